@@ -1,0 +1,88 @@
+// File and directory services: the only way the program touches the file system. None throws or
+// stops the program; each leaves its outcome in one error number, DosError (0 = success), which
+// every service clears on entry, and returns a failure value (0, -1, "") where it has a result.
+// Names are used exactly as given; "" or a name longer than PATH_MAX fails with 64.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Error numbers.
+enum DosErrorNumber : int {
+  kErrBadHandle = 52,      // FileClose of handles 0-4 or of a handle not open
+  kErrNotFound = 53,       // nothing matches
+  kErrExists = 58,         // a rename onto an existing name
+  kErrDiskFull = 61,       // a short write
+  kErrEndOfFile = 62,      // a short read, or FileReadLine at the end
+  kErrBadName = 64,        // an empty or too long name
+  kErrTooManyFiles = 67,
+  kErrWriteProtected = 70,  // a read-only file system
+  kErrCrossDevice = 74,    // a rename to another file system
+  kErrAccess = 75,         // access denied
+  kErrPathNotFound = 76,   // a directory of the name does not exist
+  kErrInvalidDrive = 77,
+  kErrNoHandles = 78,
+  kErrBadCount = 83,       // a count of 0, a small buffer, a line longer than the buffer
+  kErrDeviceFault = 57,    // an I/O error
+  kErrOther = 127,
+};
+
+int DosErrorFlag();  // -1 when DosError is not 0, else 0
+int DosErrorCode();
+void SetDosErrorCode(int number);
+// The error number of an errno value, as the services report it. `name` helps tell a missing
+// file (53) from a missing directory of its path (76).
+int ErrorNumberFromErrno(int err, const std::string& name);
+// A short English text for an error number, for messages to the user.
+std::string DosErrorText(int number);
+
+// -1 when at least one regular file matches name (a pattern: * and ? in the last part, compared
+// DOS-style and without regard to case), else 0. No match leaves DosError 0.
+int FileExists(const std::string& name);
+// As FileExists, but a directory counts too.
+int PathExists(const std::string& name);
+
+// Opens an existing file for reading and writing; handle is -1 on failure (a read-only file
+// fails with 75). Handles are never 0 to 4.
+void FileOpen(const std::string& name, int& handle);
+// Creates the file or truncates an existing one, then closes it.
+void FileCreate(const std::string& name);
+// Closes the handle; handles 0-4 are refused with 52 and stay open.
+void FileClose(int& handle);
+// Reads exactly count bytes; a count of 0 fails with 83, fewer bytes with 62 (those read stay).
+void FileReadBlock(int handle, void* buffer, std::size_t count);
+// The next line through buffer, whose length is the most bytes one call reads: up to the first
+// CR (the byte after it is skipped), or all bytes read when there is none (83 when the buffer
+// was filled: a line longer than the buffer). A final Ctrl-Z is dropped. "" with 62 at the end,
+// "" with 83 for an empty buffer.
+std::string FileReadLine(int handle, std::string& buffer);
+// Writes the text; "" fails with 83, a short write with 61.
+void FileWriteString(int handle, const std::string& text);
+// Writes count bytes; 0 fails with 83, a short write with 61.
+void FileWriteBlock(int handle, const void* buffer, std::size_t count);
+// The size of the open file; the position stays. -1 on failure.
+int64_t FileSize(int handle);
+// Copies source to target through buffer (more than 64 bytes, else 83 and progress 0), giving
+// the target the source's modification time. Progress: 0 before the source was opened, 1 when
+// it failed at the source, 2 once the target was created. A failed or short copy removes the
+// target it created.
+void FileCopy(const std::string& source, const std::string& target, std::string& buffer,
+              int& progress);
+void FileDelete(const std::string& name);
+// Renames a file. Never replaces an existing file (58), even one whose name differs only in
+// case; another file system gives 74.
+void FileRename(const std::string& oldName, const std::string& newName);
+// The number of regular files that match the pattern (see FileExists). No match: 0, DosError 0.
+int FileCount(const std::string& pattern);
+// elements[at] holds the pattern; the names of the matching files go into the elements after it,
+// each padded with blanks to 12 characters (a longer name whole). An element shorter than 12
+// characters stops the listing with 83; no match fails with 53 and writes nothing.
+void FileList(std::vector<std::string>& elements, std::size_t at);
+
+// The working directory (there are no drives): "/" followed by the path without the leading
+// slash, "/" alone at the root. The drive argument must be empty, else "" with 77.
+std::string CurrentDir(const std::string& drive);
+// There are no drive letters: always 0.
+int DriveValid(const std::string& drive);

@@ -1,0 +1,27 @@
+// The one-line field editor: edits a fixed-width field in place on the screen. Its settings
+// (EditSettings in the console state) persist between fields until changed.
+#pragma once
+
+#include <string>
+
+// Character class bits of EditField's classes argument (low byte only; -1 acts as 255).
+constexpr int kClassLetters = 1;
+constexpr int kClassDigits = 2;
+constexpr int kClassOtherPrintable = 4;  // 33-126 other than letters and digits
+constexpr int kClassHigh = 16;           // 128-255
+constexpr int kClassBlank = 32;
+
+// fillChar becomes the first character of fillChar (empty keeps it); the four flags are stored.
+void SetEditOptions(const std::string& fillChar, int exitOnExtended, int beepOnInvalid,
+                    int beepAtEnd, int noRetraceWait);
+// startPos: 1-based start of the cursor, 0 after the text. exitWhenFull: end once the field fills.
+void SetEditStart(int startPos, int exitWhenFull);
+// Stores the sign of caseMode (1 upper, -1 lower, 0 as typed) and whether Tab ends the edit.
+void SetEditCase(int caseMode, int exitOnTab);
+
+// Edits buffer (its length is the field width) at the cursor position. The text is the first
+// `length` characters. Returns the new text length in `length` and in exitKey 13 (Enter), 27
+// (Esc), 9 (Tab with exitOnTab), 0 (field full with exitWhenFull), or minus the scan code of an
+// extended key with exitOnExtended. An empty buffer returns at once with exitKey 0.
+void EditField(std::string& buffer, int& length, int classes, int mustFill, int attr,
+               int& exitKey);

@@ -1,0 +1,51 @@
+#include "services/memory_device.h"
+
+MemoryDevice& MemoryDevice::Add(Step step) {
+  script_.push_back(std::move(step));
+  return *this;
+}
+
+MemoryDevice& MemoryDevice::Key(char ch) {
+  return Add(Step{{PcKey{static_cast<uint8_t>(ch), 0}}});
+}
+
+MemoryDevice& MemoryDevice::Keys(std::string_view text) {
+  for (char ch : text) Key(ch);
+  return *this;
+}
+
+MemoryDevice& MemoryDevice::Ext(uint8_t scanCode) { return Add(Step{{PcKey{0, scanCode}}}); }
+
+MemoryDevice& MemoryDevice::Click(int button) {
+  Step step;
+  (button == 0 ? step.leftReleases : step.rightReleases) = 1;
+  return Add(step);
+}
+
+MemoryDevice& MemoryDevice::ClickBoth() {
+  Step step;
+  step.leftReleases = step.rightReleases = 1;
+  return Add(step);
+}
+
+MemoryDevice& MemoryDevice::Move(int rows, int cols) {
+  Step step;
+  step.pointerRows = rows;
+  step.pointerCols = cols;
+  return Add(step);
+}
+
+void MemoryDevice::Present(const VideoMemory&) { ++presents_; }
+
+void MemoryDevice::Pump(InputQueue& input, int maxWaitMs) {
+  if (maxWaitMs <= 0) return;
+  if (script_.empty()) throw InputEnded("the key script ran out", kScriptEndedExitCode);
+  Step step = std::move(script_.front());
+  script_.pop_front();
+  for (PcKey key : step.keys) input.keys.push_back(key);
+  input.pointerRows += step.pointerRows;
+  input.pointerCols += step.pointerCols;
+  input.releases[0] += step.leftReleases;
+  input.releases[1] += step.rightReleases;
+  nowMs_ += 1;
+}

@@ -1,0 +1,216 @@
+#include "services/screen.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "services/console.h"
+
+namespace {
+
+constexpr int kCells = kScreenColumns * kGridRows;
+constexpr int kImagePitch = 160;
+constexpr int kConsoleAttr = 7;
+
+VideoMemory& Video() { return TheConsole().video; }
+
+// Cell number of (row, col), or -1 when it lies outside the grid. Columns past 80 run on into
+// the next row, as consecutive video memory does.
+long CellIndex(long row, long col) {
+  long index = (row - 1) * kScreenColumns + (col - 1);
+  return (index < 0 || index >= kCells) ? -1 : index;
+}
+
+template <class Visit>
+void ForEachCell(int top, int left, int bottom, int right, Visit visit) {
+  for (int row = top; row <= bottom; ++row) {
+    for (int col = left; col <= right; ++col) {
+      if (col < 1 || col > kScreenColumns) continue;
+      long index = CellIndex(row, col);
+      if (index >= 0) visit(Video().cells[index]);
+    }
+  }
+}
+
+void ScrollConsoleUp() {
+  VideoMemory& v = Video();
+  int rows = v.displayRows;
+  std::copy(v.cells.begin() + kScreenColumns, v.cells.begin() + rows * kScreenColumns,
+            v.cells.begin());
+  for (int col = 0; col < kScreenColumns; ++col)
+    v.cells[(rows - 1) * kScreenColumns + col] = Cell{' ', kConsoleAttr};
+}
+
+}  // namespace
+
+int DetectAdapter() {
+  Console& c = TheConsole();
+  if (c.adapterCode == 0) c.adapterCode = (c.device && c.device->HasColor()) ? 7 : 6;
+  return c.adapterCode;
+}
+
+int MakeAttr(int foreground, int background) {
+  return static_cast<int>(static_cast<unsigned>(foreground + 16 * background) % 256u);
+}
+
+void SplitAttr(int attribute, int& foreground, int& background, int blinkMode) {
+  foreground = attribute % 16;
+  background = attribute / 16;
+  if (blinkMode != 0) background %= 8;
+}
+
+void PrintAt(std::string_view text, int row, int col, int attribute) {
+  long start = static_cast<long>(row - 1) * kScreenColumns + (col - 1);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    long index = start + static_cast<long>(i);
+    if (index < 0) continue;
+    if (index >= kCells) break;
+    Cell& cell = Video().cells[index];
+    cell.ch = static_cast<uint8_t>(text[i]);
+    if (attribute != kKeepAttr) cell.attr = static_cast<uint8_t>(attribute);
+  }
+}
+
+void FillRect(int top, int left, int bottom, int right, int attribute) {
+  ForEachCell(top, left, bottom, right, [&](Cell& cell) {
+    cell.ch = ' ';
+    if (attribute != kKeepAttr) cell.attr = static_cast<uint8_t>(attribute);
+  });
+}
+
+void SetRectAttr(int top, int left, int bottom, int right, int attribute) {
+  ForEachCell(top, left, bottom, right,
+              [&](Cell& cell) { cell.attr = static_cast<uint8_t>(attribute); });
+}
+
+void SaveRect(int top, int left, int bottom, int right, SavedRect& buffer) {
+  long rows = std::max(0, bottom - top + 1);
+  long cols = std::max(0, right - left + 1);
+  buffer.assign(static_cast<std::size_t>(rows * cols * 2), 0);
+  std::size_t at = 0;
+  for (int row = top; row <= bottom; ++row) {
+    for (int col = left; col <= right; ++col, at += 2) {
+      long index = (col >= 1 && col <= kScreenColumns) ? CellIndex(row, col) : -1;
+      if (index < 0) continue;
+      buffer[at] = Video().cells[index].ch;
+      buffer[at + 1] = Video().cells[index].attr;
+    }
+  }
+}
+
+void RestoreRect(int top, int left, int bottom, int right, const std::vector<uint8_t>& buffer) {
+  std::size_t at = 0;
+  for (int row = top; row <= bottom; ++row) {
+    for (int col = left; col <= right; ++col, at += 2) {
+      if (at + 1 >= buffer.size()) return;
+      long index = (col >= 1 && col <= kScreenColumns) ? CellIndex(row, col) : -1;
+      if (index < 0) continue;
+      Video().cells[index] = Cell{buffer[at], buffer[at + 1]};
+    }
+  }
+}
+
+void ImageSetAttr(ScreenImage& image, int top, int left, int bottom, int right, int attribute) {
+  for (int row = top; row <= bottom; ++row) {
+    for (int col = left; col <= right; ++col) {
+      long offset = static_cast<long>(row - 1) * kImagePitch + 2L * (col - 1) + 1;
+      if (offset < 0 || offset >= static_cast<long>(image.size())) continue;
+      image[static_cast<std::size_t>(offset)] = static_cast<uint8_t>(attribute);
+    }
+  }
+}
+
+void ImagePrintAt(std::string_view text, int attribute, int row, int col, ScreenImage& image) {
+  long start = static_cast<long>(row - 1) * kImagePitch + 2L * (col - 1);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    long offset = start + 2L * static_cast<long>(i);
+    if (offset < 0) continue;
+    if (offset + 1 >= static_cast<long>(image.size())) break;
+    image[static_cast<std::size_t>(offset)] = static_cast<uint8_t>(text[i]);
+    image[static_cast<std::size_t>(offset) + 1] = static_cast<uint8_t>(attribute);
+  }
+}
+
+void CopyBytes(const uint8_t* source, uint8_t* destination, std::size_t count, int backward) {
+  if (count == 0) return;
+  if (backward != 0) {
+    for (std::size_t i = 0; i < count; ++i) *(destination - i) = *(source - i);
+  } else {
+    for (std::size_t i = 0; i < count; ++i) destination[i] = source[i];
+  }
+}
+
+void SetBlink(int blink) {
+  DetectAdapter();
+  Video().blink = blink != 0;
+}
+
+void SetPaletteRegister(int16_t& reg, int16_t& colour) {
+  DetectAdapter();
+  if (reg < 0 || reg > 15) {
+    reg = -1;
+    return;
+  }
+  Video().palette[static_cast<std::size_t>(reg)] = static_cast<uint8_t>(colour & 0x3F);
+}
+
+void SetTextRows(int rows, int /*reset*/) {
+  Console& c = TheConsole();
+  DetectAdapter();
+  if (rows != 25 && rows != 43 && rows != 50) return;
+  if (!c.device || c.device->AvailableRows() < rows) return;
+  VideoMemory& v = c.video;
+  v.displayRows = rows;
+  v.cells.fill(Cell{' ', kConsoleAttr});
+  v.blink = true;
+  v.palette = VideoMemory{}.palette;
+}
+
+void HideCursor() { Video().cursor.startLine |= 0x20; }
+
+void SetCursorPosition(int row, int col) {
+  Video().cursor.row = row;
+  Video().cursor.col = col;
+}
+
+void GetCursorPosition(int& row, int& col) {
+  row = Video().cursor.row;
+  col = Video().cursor.col;
+}
+
+void SetCursorShape(int startLine, int endLine) {
+  Video().cursor.startLine = startLine;
+  Video().cursor.endLine = endLine;
+}
+
+void GetCursorShape(int& startLine, int& endLine) {
+  startLine = Video().cursor.startLine;
+  endLine = Video().cursor.endLine;
+}
+
+void ConsoleWrite(std::string_view text) {
+  CursorState& cur = Video().cursor;
+  for (char ch : text) {
+    if (ch == '\n') {
+      cur.col = 1;
+      if (++cur.row > Video().displayRows) {
+        ScrollConsoleUp();
+        cur.row = Video().displayRows;
+      }
+      continue;
+    }
+    if (cur.col > kScreenColumns) ConsoleWrite("\n");
+    long index = CellIndex(cur.row, cur.col);
+    if (index >= 0) Video().cells[index] = Cell{static_cast<uint8_t>(ch), kConsoleAttr};
+    ++cur.col;
+  }
+}
+
+void ConsoleWriteLine(std::string_view text) {
+  ConsoleWrite(text);
+  ConsoleWrite("\n");
+}
+
+void ClearConsole() {
+  FillRect(1, 1, Video().displayRows, kScreenColumns, kConsoleAttr);
+  SetCursorPosition(1, 1);
+}

@@ -1,0 +1,40 @@
+// String services for parsing and searching: byte strings, positions from 1.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+int StrLen(std::string_view s);
+// The first n characters; all of s when n is larger than its length or negative.
+std::string LeftOf(std::string_view s, int n);
+// n characters from position start (0 counts as 1); a start past the end gives ""; n larger than
+// what remains, or negative, gives the rest.
+std::string MidOf(std::string_view s, int start, int n);
+// The last n characters; all of s when n is larger than its length or negative.
+std::string RightOf(std::string_view s, int n);
+// Without leading and trailing blanks and NULs.
+std::string TrimBlanks(std::string_view s);
+// Without trailing blanks and NULs.
+std::string TrimRight(std::string_view s);
+// a-z to A-Z in s itself.
+void UpperCaseInPlace(std::string& s);
+// Leading blanks skipped, an optional minus, then digits (blanks between them skipped) in 16-bit
+// wrapping arithmetic until any other character. "" gives 0; "1 5" gives 15; "+5" gives 0.
+int16_t ParseInt(std::string_view s);
+std::string IntToStr(int n);
+// Code 0-255 of the first character; -1 for "".
+int FirstCode(std::string_view s);
+// Field n (low byte counts) of text between occurrences of delim's first character: its 1-based
+// start and length. Past the last field len = 0; "" gives start 1, len 0; empty delim gives
+// len = -1 and leaves start alone.
+void FieldBounds(std::string_view text, std::string_view delim, int n, int& start, int& len);
+// 1-based position of pattern in text at or after start, where "?" in pattern matches any
+// character; 0 when not found, start <= 0, text empty, start past the text, or the pattern longer
+// than what remains. An empty pattern gives start.
+int FindWild(int start, std::string_view text, std::string_view pattern);
+// As FindWild with a-z and A-Z equal.
+int FindWildNoCase(int start, std::string_view text, std::string_view pattern);
+// -1 when s is not empty and all letters A-Z or a-z, else 0.
+int IsAllLetters(std::string_view s);
+int MaxInt(int a, int b);

@@ -1,0 +1,64 @@
+// ShellState: everything one run of the program owns, from start-up to the end.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "config/colorscheme.h"
+#include "services/screen.h"
+#include "taglist/picklist.h"
+#include "taglist/taglist.h"
+
+inline constexpr int kSpareSlots = 20;
+inline constexpr const char* kBanner = "Scribblemark 2, your way to one-liner stardom";
+inline constexpr const char* kScreenFileName = "RAVUZER.SCR";
+
+struct ShellState {
+  // Display.
+  int adapterCode = 0;
+  bool mouseInUse = false;
+  int maxScreenRows = 25;
+  int currentRows = 25;
+  int rowsSwitchGiven = 0;
+  bool blinkEnabled = false;
+
+  // Files.
+  std::string directory;  // prefix of every tag file name, ending in "/"
+  std::string configFileName = "SM1.CFG";
+  std::string screenFileDir;  // where the screen file is looked up when the working dir has none
+
+  // Texts and colours.
+  std::string banner = kBanner;
+  std::string menuHelpLine;
+  std::string editorHelpLine;
+  std::array<std::string, 6> menuItems;
+  ColorScheme colors;
+
+  // Screens.
+  ScreenImage image25;
+  ScreenImage imageTall;
+  SavedRect screenSave;
+
+  // Main menu.
+  std::vector<int16_t> menuTagged = std::vector<int16_t>(6, 0);
+  ListPosition menuPosition;
+  std::string tagFileName;
+  std::string tagFilePath;
+  bool pickAborted = false, allowNewFile = false, loadAfterPick = false;
+  bool cloneMode = false, renameMode = false, nameAborted = false;
+  int64_t loadedLines = 0;
+
+  // The open tag file and the editor.
+  TagList tagList;
+  ListPosition editorPosition;
+  bool listChanged = false;
+  int64_t tagCount = 0;
+  std::string searchText;
+  bool ignoreCase = true;
+
+  // The end of the run: set by ExitProgram and StopAfterStartupError.
+  bool finished = false;
+  int exitCode = 0;
+};

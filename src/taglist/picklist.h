@@ -1,0 +1,27 @@
+// The pick-list engine: every menu and list of the program. One call is one modal selection in a
+// framed window, driven by keyboard and mouse, that returns when a hot key is pressed.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+// The entry shown in the top list row and the row of the cursor bar (from 1). topItem 0 asks for
+// a fresh start at the top.
+struct ListPosition {
+  int64_t topItem = 0;
+  int cursorRow = 0;
+};
+
+// Runs one selection over items (entry k is items[k - 1]); tagged parallels items (-1 tagged).
+// tagLimit 0 no tagging, -1 unlimited, n > 0 at most n. Results: resultKey (the upper-cased hot
+// key, or "" when the tag limit closed the list), tagged, tagCount, position. frameStyle, explode,
+// shadow and title are consumed by DrawWindow.
+void RunPickList(int mousePresent, std::span<const std::string_view> items,
+                 std::span<int16_t> tagged, int tagLimit, int64_t& tagCount, int topRow,
+                 int leftCol, int width, int maxRows, int& frameStyle, int windowAttr,
+                 int textAttr, int cursorAttr, int taggedAttr, int taggedCursorAttr, int& explode,
+                 int& shadow, int titleColor, std::string& title, std::string& resultKey,
+                 const std::string& hotKeys, const std::string& mouseKeys, ListPosition& position,
+                 int closeOnLimit, int blinkMode, int numbering, int gauge);

@@ -1,0 +1,24 @@
+// Tag file storage: a tag file is lines of CP437 text each ending in CR LF. The reader takes the
+// whole file in one read into the program's read buffer; the filler points the entries of a
+// TagList at its lines; the writer writes a TagList back in one write. Each leaves its status in
+// DosError: 0, the file services' own number, 62 for an empty file, 14 or 7 when the file or a
+// buffer does not fit in memory, 100 when the list has fewer entries than the file has lines.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "taglist/taglist.h"
+
+// Reads the whole file into the read buffer and returns its number of lines: the CRs of the text
+// (NULs at the end and a final Ctrl-Z dropped), plus one for a last line without CR. 0 whenever
+// the file was not loaded.
+int64_t ReadTagFile(const std::string& fileName);
+// Puts the lines of the read buffer, in order and without line ends, into entries 1 on of list
+// (entries behind them keep what they held), and hands the buffer to the list. With no buffer it
+// does nothing; with more lines than entries it changes nothing (100).
+void FillTagList(TagList& list);
+// Creates or truncates the file and writes entries 1 to n, n the last entry that is not empty,
+// each followed by CR LF, in one write. The buffer is had before the file is touched, so a
+// shortage (7) never leaves the file truncated.
+void WriteTagFile(const std::string& fileName, const TagList& list);

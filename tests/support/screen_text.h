@@ -1,0 +1,17 @@
+// Reading the grid back in tests: rows of characters and rows of attributes as strings, so that
+// a failing comparison shows the screen.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// The characters of row `row`, columns first..last, as CP437 bytes (NUL shown as a blank).
+std::string RowText(int row, int first = 1, int last = 80);
+// The attributes of row `row`, columns first..last, each as two hex digits joined by blanks.
+std::string RowAttrs(int row, int first = 1, int last = 80);
+// The attribute of one cell.
+int CellAttr(int row, int col);
+// The character code of one cell.
+int CellChar(int row, int col);
+// Rows first..last of the screen as text.
+std::vector<std::string> ScreenRows(int first, int last);
