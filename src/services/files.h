@@ -1,7 +1,8 @@
 // File and directory services: the only way the program touches the file system. None throws or
 // stops the program; each leaves its outcome in one error number, DosError (0 = success), which
 // every service clears on entry, and returns a failure value (0, -1, "") where it has a result.
-// Names are used exactly as given; "" or a name longer than PATH_MAX fails with 64.
+// Names are used exactly as given; "", a name longer than PATH_MAX or one holding a NUL (which
+// would name another file) fails with 64.
 #pragma once
 
 #include <cstddef>
@@ -11,21 +12,21 @@
 
 // Error numbers.
 enum DosErrorNumber : int {
-  kErrBadHandle = 52,      // FileClose of handles 0-4 or of a handle not open
-  kErrNotFound = 53,       // nothing matches
-  kErrExists = 58,         // a rename onto an existing name
-  kErrDiskFull = 61,       // a short write
-  kErrEndOfFile = 62,      // a short read, or FileReadLine at the end
-  kErrBadName = 64,        // an empty or too long name
+  kErrBadHandle = 52,  // FileClose of handles 0-4 or of a handle not open
+  kErrNotFound = 53,   // nothing matches
+  kErrExists = 58,     // a rename onto an existing name
+  kErrDiskFull = 61,   // a short write
+  kErrEndOfFile = 62,  // a short read, or FileReadLine at the end
+  kErrBadName = 64,    // an empty or too long name
   kErrTooManyFiles = 67,
   kErrWriteProtected = 70,  // a read-only file system
-  kErrCrossDevice = 74,    // a rename to another file system
-  kErrAccess = 75,         // access denied
-  kErrPathNotFound = 76,   // a directory of the name does not exist
+  kErrCrossDevice = 74,     // a rename to another file system
+  kErrAccess = 75,          // access denied
+  kErrPathNotFound = 76,    // a directory of the name does not exist
   kErrInvalidDrive = 77,
   kErrNoHandles = 78,
-  kErrBadCount = 83,       // a count of 0, a small buffer, a line longer than the buffer
-  kErrDeviceFault = 57,    // an I/O error
+  kErrBadCount = 83,     // a count of 0, a small buffer, a line longer than the buffer
+  kErrDeviceFault = 57,  // an I/O error
   kErrOther = 127,
 };
 
@@ -49,7 +50,7 @@ int PathExists(const std::string& name);
 void FileOpen(const std::string& name, int& handle);
 // Creates the file or truncates an existing one, then closes it.
 void FileCreate(const std::string& name);
-// Closes the handle; handles 0-4 are refused with 52 and stay open.
+// Closes the handle; handles 0-4 are refused with 52 and stay open, a handle not open gives 52.
 void FileClose(int& handle);
 // Reads exactly count bytes; a count of 0 fails with 83, fewer bytes with 62 (those read stay).
 void FileReadBlock(int handle, void* buffer, std::size_t count);
@@ -66,8 +67,9 @@ void FileWriteBlock(int handle, const void* buffer, std::size_t count);
 int64_t FileSize(int handle);
 // Copies source to target through buffer (more than 64 bytes, else 83 and progress 0), giving
 // the target the source's modification time. Progress: 0 before the source was opened, 1 when
-// it failed at the source, 2 once the target was created. A failed or short copy removes the
-// target it created.
+// it failed at the source, 2 once the target was created. A copy that fails after creating or
+// truncating the target removes it (a regular file only). A target that is the source itself
+// (the same name, a link to it) is refused with 58 and the source stays as it was.
 void FileCopy(const std::string& source, const std::string& target, std::string& buffer,
               int& progress);
 void FileDelete(const std::string& name);
@@ -77,8 +79,9 @@ void FileRename(const std::string& oldName, const std::string& newName);
 // The number of regular files that match the pattern (see FileExists). No match: 0, DosError 0.
 int FileCount(const std::string& pattern);
 // elements[at] holds the pattern; the names of the matching files go into the elements after it,
-// each padded with blanks to 12 characters (a longer name whole). An element shorter than 12
-// characters stops the listing with 83; no match fails with 53 and writes nothing.
+// in name order, each written over the element's start and padded with blanks to 12 characters
+// (a longer name whole). An element shorter than 12 characters, or none left for a name, stops
+// the listing with 83; no match fails with 53 and writes nothing.
 void FileList(std::vector<std::string>& elements, std::size_t at);
 
 // The working directory (there are no drives): "/" followed by the path without the leading

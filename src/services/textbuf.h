@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,7 +34,8 @@ int64_t LinesJoin(const Strings& strings, std::size_t first, uint8_t* buffer, st
   uint8_t* out = buffer;
   for (std::size_t i = first; i < first + count; ++i) {
     std::string_view s(strings[i]);
-    if (!s.empty()) out = static_cast<uint8_t*>(__builtin_mempcpy(out, s.data(), s.size()));
+    if (!s.empty()) std::memcpy(out, s.data(), s.size());
+    out += s.size();
     *out++ = 13;
     *out++ = 10;
   }
