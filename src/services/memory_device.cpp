@@ -6,7 +6,9 @@ MemoryDevice& MemoryDevice::Add(Step step) {
 }
 
 MemoryDevice& MemoryDevice::Key(char ch) {
-  return Add(Step{{PcKey{static_cast<uint8_t>(ch), 0}}});
+  Step step;
+  step.keys.push_back(PcKey{static_cast<uint8_t>(ch), 0});
+  return Add(std::move(step));
 }
 
 MemoryDevice& MemoryDevice::Keys(std::string_view text) {
@@ -14,7 +16,11 @@ MemoryDevice& MemoryDevice::Keys(std::string_view text) {
   return *this;
 }
 
-MemoryDevice& MemoryDevice::Ext(uint8_t scanCode) { return Add(Step{{PcKey{0, scanCode}}}); }
+MemoryDevice& MemoryDevice::Ext(uint8_t scanCode) {
+  Step step;
+  step.keys.push_back(PcKey{0, scanCode});
+  return Add(std::move(step));
+}
 
 MemoryDevice& MemoryDevice::Click(int button) {
   Step step;
@@ -35,13 +41,23 @@ MemoryDevice& MemoryDevice::Move(int rows, int cols) {
   return Add(step);
 }
 
-void MemoryDevice::Present(const VideoMemory&) { ++presents_; }
+MemoryDevice& MemoryDevice::Do(std::function<void()> action) {
+  Step step;
+  step.action = std::move(action);
+  return Add(std::move(step));
+}
+
+void MemoryDevice::Present(const VideoMemory& video) {
+  ++presents_;
+  if (recordFrames_) frames_.push_back(video);
+}
 
 void MemoryDevice::Pump(InputQueue& input, int maxWaitMs) {
   if (maxWaitMs <= 0) return;
   if (script_.empty()) throw InputEnded("the key script ran out", kScriptEndedExitCode);
   Step step = std::move(script_.front());
   script_.pop_front();
+  if (step.action) step.action();
   for (PcKey key : step.keys) input.keys.push_back(key);
   input.pointerRows += step.pointerRows;
   input.pointerCols += step.pointerCols;

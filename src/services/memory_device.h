@@ -3,6 +3,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -17,6 +18,7 @@ class MemoryDevice : public ConsoleDevice {
     int pointerCols = 0;
     int leftReleases = 0;
     int rightReleases = 0;
+    std::function<void()> action;  // run when the step is delivered (to change files meanwhile)
   };
   struct ToneRecord {
     int frequencyHz;
@@ -34,6 +36,7 @@ class MemoryDevice : public ConsoleDevice {
   MemoryDevice& Click(int button);            // a release of button 0 (left) or 1 (right)
   MemoryDevice& ClickBoth();                  // both buttons released together
   MemoryDevice& Move(int rows, int cols = 0);  // the pointer moved
+  MemoryDevice& Do(std::function<void()> action);  // runs at that wait; delivers no input
   MemoryDevice& Add(Step step);
   bool ScriptDone() const { return script_.empty(); }
 
@@ -42,6 +45,9 @@ class MemoryDevice : public ConsoleDevice {
   // Records.
   const std::vector<ToneRecord>& Tones() const { return tones_; }
   int Presents() const { return presents_; }
+  // The grid as it was at every Present (unless recording was turned off, as long runs do).
+  const std::vector<VideoMemory>& Frames() const { return frames_; }
+  void RecordFrames(bool on) { recordFrames_ = on; }
 
   int AvailableRows() override { return rows_; }
   bool HasColor() override { return color_; }
@@ -62,6 +68,8 @@ class MemoryDevice : public ConsoleDevice {
   bool pointer_;
   int64_t nowMs_ = 0;
   int presents_ = 0;
+  std::vector<VideoMemory> frames_;
+  bool recordFrames_ = true;
   std::deque<Step> script_;
   std::vector<ToneRecord> tones_;
 };

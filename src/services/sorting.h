@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -62,6 +63,7 @@ void SortStrings(std::vector<std::string>& strings, int64_t count, int descendin
 // The keys are not moved.
 template <class Compare>
 void IndexSortBy(std::span<int32_t> index, int64_t count, int descending, Compare compare) {
+  count = std::min(count, static_cast<int64_t>(index.size()));
   auto before = [&](int64_t a, int64_t b) {
     int c = compare(index[static_cast<std::size_t>(a)], index[static_cast<std::size_t>(b)]);
     return descending ? c > 0 : c < 0;

@@ -1,3 +1,20 @@
 #include "shell/run.h"
 
-int RunRavuzer(ConsoleDevice&, const std::vector<std::string>&) { return 0; }
+#include "services/console.h"
+#include "services/install_paths.h"
+#include "shell/menu.h"
+#include "shell/shell_state.h"
+#include "shell/startup.h"
+
+int RunRavuzer(ConsoleDevice& device, const std::vector<std::string>& args) {
+  ConsoleScope scope(device);
+  ShellState state;
+  state.screenFileDir = InstalledDataDir();
+  try {
+    StartUp(state, args);
+    while (!state.finished) MainMenu(state);
+  } catch (const InputEnded& ended) {
+    return ended.exitCode;
+  }
+  return state.exitCode;
+}

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -12,6 +11,23 @@
 
 // An entry that holds exactly this text is a placeholder: a free slot the user may fill.
 inline constexpr std::string_view kPlaceholder = "?";
+
+// Keeps copies of texts in large blocks, so that changing a million entries costs a few
+// allocations rather than one each. A kept text stays where it is until Clear.
+class TextStore {
+ public:
+  // A view of a copy of text that lives as long as the store (or until Clear).
+  std::string_view Keep(std::string_view text);
+  void Clear() { blocks_.clear(); }
+
+ private:
+  struct Block {
+    std::unique_ptr<char[]> bytes;
+    std::size_t size = 0;
+    std::size_t used = 0;
+  };
+  std::vector<Block> blocks_;  // the last block is the one being filled
+};
 
 struct TagList {
   std::vector<std::string_view> entries;  // entry i (from 1) is entries[i - 1]
@@ -33,6 +49,6 @@ struct TagList {
 
   // The bytes the entries point into; set by FillTagList.
   std::shared_ptr<const uint8_t[]> fileBytes;
-  // Texts of entries that were set; a deque, so views of them stay valid.
-  std::deque<std::string> texts;
+  // Texts of entries that were set.
+  TextStore texts;
 };

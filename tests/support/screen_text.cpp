@@ -38,3 +38,20 @@ std::vector<std::string> ScreenRows(int first, int last) {
   for (int row = first; row <= last; ++row) rows.push_back(RowText(row));
   return rows;
 }
+
+std::string FrameRowText(const VideoMemory& frame, int row, int first, int last) {
+  std::string text;
+  for (int col = first; col <= last; ++col) {
+    uint8_t ch = frame.cells[static_cast<std::size_t>((row - 1) * kScreenColumns + col - 1)].ch;
+    text += ch == 0 ? ' ' : static_cast<char>(ch);
+  }
+  return text;
+}
+
+bool AnyFrameShows(const std::vector<VideoMemory>& frames, const std::string& text, int row) {
+  for (const VideoMemory& frame : frames) {
+    for (int r = row == 0 ? 1 : row; r <= (row == 0 ? kGridRows : row); ++r)
+      if (FrameRowText(frame, r).find(text) != std::string::npos) return true;
+  }
+  return false;
+}

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "services/console.h"
+
 // The characters of row `row`, columns first..last, as CP437 bytes (NUL shown as a blank).
 std::string RowText(int row, int first = 1, int last = 80);
 // The attributes of row `row`, columns first..last, each as two hex digits joined by blanks.
@@ -15,3 +17,8 @@ int CellAttr(int row, int col);
 int CellChar(int row, int col);
 // Rows first..last of the screen as text.
 std::vector<std::string> ScreenRows(int first, int last);
+
+// The text of row `row` in a grid the device presented.
+std::string FrameRowText(const VideoMemory& frame, int row, int first = 1, int last = 80);
+// True when some presented frame shows text somewhere on row `row` (any row when row is 0).
+bool AnyFrameShows(const std::vector<VideoMemory>& frames, const std::string& text, int row = 0);

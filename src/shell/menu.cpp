@@ -1,0 +1,279 @@
+#include "shell/menu.h"
+
+#include <string_view>
+#include <vector>
+
+#include "config/colorconfig.h"
+#include "services/files.h"
+#include "services/screen.h"
+#include "services/sorting.h"
+#include "services/strings.h"
+#include "services/timing.h"
+#include "shell/dialogs.h"
+#include "shell/editor.h"
+#include "shell/startup.h"
+#include "taglist/tagfile.h"
+
+namespace {
+
+const std::string kEnter = "\r";
+const std::string kEsc = "\x1B";
+const std::string kF2 = std::string("\0<", 2);  // character 0, then the scan code 60
+const std::string kMenuHotKeys = "ECRDSQ0123456789" + kEnter + kEsc + kF2;
+constexpr int kInfoTicks = 18;
+constexpr int kNameClasses = 3;       // letters and digits: no dot, blank or path
+constexpr int kDirectoryClasses = 7;  // letters, digits and the other printable characters
+
+enum Choice { kEdit = 1, kClone, kRename, kDelete, kSwitch, kQuit };
+
+// Shows an information box while op runs; on success it stays for the pause, on failure an
+// "Error" box says what failed and why.
+template <class Op>
+bool RunFileOperation(ShellState& state, const std::string& info, const std::string& title,
+                      const std::string& failure, Op op) {
+  ShowInfo(state, info, title);
+  op();
+  if (DosErrorFlag()) {
+    RestoreWholeScreen(state);
+    ShowFileError(state, failure);
+    return false;
+  }
+  WaitTicks(kInfoTicks);
+  RestoreWholeScreen(state);
+  return true;
+}
+
+// Writes the banner as the one line of a new tag file.
+void CreateTagFile(ShellState& state) {
+  FileCreate(state.tagFilePath);
+  if (DosErrorFlag()) return;
+  int handle = -1;
+  FileOpen(state.tagFilePath, handle);
+  if (handle == -1) return;
+  FileWriteString(handle, state.banner + "\r\n");
+  int written = DosErrorCode();
+  FileClose(handle);
+  if (written != 0) SetDosErrorCode(written);
+}
+
+// Loads the picked file into the TagList with the spare slots behind it. False (after saying
+// why) when the file cannot be read; an empty file opens as a list of placeholders.
+bool LoadTagFile(ShellState& state) {
+  int64_t lines = ReadTagFile(state.tagFilePath);
+  if (DosErrorFlag() && DosErrorCode() != kErrEndOfFile) {
+    ShowFileError(state, "Cannot read " + state.tagFileName);
+    return false;
+  }
+  state.loadedLines = lines;
+  state.tagList.Create(static_cast<std::size_t>(lines + kSpareSlots));
+  FillTagList(state.tagList);
+  if (lines >= 1 && TrimBlanks(state.tagList.Get(static_cast<std::size_t>(lines))).empty())
+    state.loadedLines = lines - 1;
+  for (auto i = static_cast<std::size_t>(state.loadedLines) + 1; i <= state.tagList.Capacity(); ++i)
+    state.tagList.Set(i, kPlaceholder);
+  return true;
+}
+
+}  // namespace
+
+void ChangeColourSet(ShellState& state, char digit) {
+  state.configFileName = std::string("SM") + digit + ".CFG";
+  FillRect(1, 1, state.currentRows, 80, 0);
+  LoadColorConfig(state.configFileName, state.colors, state.blinkEnabled);
+  RecolourBackgroundImages(state);
+  RedrawMainScreen(state);
+}
+
+namespace {
+
+void CloneFile(ShellState& state) {
+  state.cloneMode = true;
+  std::string source = state.tagFilePath, sourceName = state.tagFileName;
+  AskFileName(state);
+  if (state.nameAborted) return;
+  std::string buffer(4096, ' ');
+  int progress = 0;
+  RunFileOperation(state, "Cloning " + state.tagFileName + " file", "Clone File",
+                   "Cannot copy " + sourceName + " to " + state.tagFileName,
+                   [&] { FileCopy(source, state.tagFilePath, buffer, progress); });
+  state.menuPosition.cursorRow = 1;
+}
+
+void RenameFile(ShellState& state) {
+  state.renameMode = true;
+  std::string oldPath = state.tagFilePath, oldName = state.tagFileName;
+  AskFileName(state);
+  if (state.nameAborted) return;
+  RunFileOperation(state, "Renaming " + state.tagFileName + " file", "Rename File",
+                   "Cannot rename " + oldName + " to " + state.tagFileName,
+                   [&] { FileRename(oldPath, state.tagFilePath); });
+  state.menuPosition.cursorRow = 1;
+}
+
+void DeleteFile(ShellState& state) {
+  std::string answer = AskConfirm(state, "Confirm deletion of " + state.tagFileName + " (Y/N)?",
+                                  "File Deletion", "YN");
+  if (answer != "Y") return;
+  RunFileOperation(state, "Deleting " + state.tagFileName + " file", "Delete File",
+                   "Cannot delete " + state.tagFileName, [&] { FileDelete(state.tagFilePath); });
+  state.menuPosition.cursorRow = 1;
+}
+
+}  // namespace
+
+void MainMenu(ShellState& state) {
+  std::vector<std::string_view> items(state.menuItems.begin(), state.menuItems.end());
+  int64_t noTags = 0;
+  ShellList list{3, 55, 16, 6, "Options", kMenuHotKeys, 0, -1, 0, 0};
+  std::string key = RunShellList(state, list, items, state.menuTagged, noTags, state.menuPosition);
+
+  if (key.size() == 1 && key[0] >= '0' && key[0] <= '9') {
+    ChangeColourSet(state, key[0]);
+    return;
+  }
+  if (key == kF2) {
+    ToggleScreenRows(state);
+    return;
+  }
+  if (key == kEsc) {
+    ExitProgram(state);
+    return;
+  }
+  if (key != kEnter) {
+    int at = FindWildNoCase(1, kMenuHotKeys, key);
+    // A key that names no entry (such as "<" or the NUL of both buttons) does nothing and leaves
+    // the cursor bar where it was.
+    if (at < kEdit || at > kQuit) return;
+    state.menuPosition.cursorRow = at;
+  }
+  int64_t choice = state.menuPosition.topItem + state.menuPosition.cursorRow - 1;
+
+  state.pickAborted = state.allowNewFile = state.loadAfterPick = false;
+  if (choice >= kEdit && choice <= kDelete) {
+    state.allowNewFile = state.loadAfterPick = choice == kEdit;
+    PickTagFile(state);
+    if (state.pickAborted) return;
+  }
+  state.cloneMode = state.renameMode = false;
+  switch (choice) {
+    case kEdit:
+      TagEditor(state);
+      break;
+    case kClone:
+      CloneFile(state);
+      break;
+    case kRename:
+      RenameFile(state);
+      break;
+    case kDelete:
+      DeleteFile(state);
+      break;
+    case kSwitch:
+      SwitchDirectory(state);
+      break;
+    case kQuit:
+      ExitProgram(state);
+      break;
+    default:
+      break;
+  }
+}
+
+void PickTagFile(ShellState& state) {
+  SaveWholeScreen(state);
+  std::string pattern = state.directory + "*.TAG";
+  int count = FileCount(pattern);
+  std::vector<std::string> names(static_cast<std::size_t>(count) + 1, std::string(12, ' '));
+  names[0] = pattern;
+  if (count > 0) FileList(names, 0);
+  names.erase(names.begin());
+  SortStrings(names, static_cast<int64_t>(names.size()), 0);
+  if (state.allowNewFile) names.insert(names.begin(), "< New File >");
+  std::vector<std::string_view> items(names.begin(), names.end());
+  std::vector<int16_t> tagged(items.size(), 0);
+
+  ShellList list{4, 61, 12, 18, "*.TAG", kEnter + kEsc, 0, 0, 0, 0};
+  for (;;) {
+    ListPosition position;
+    int64_t noTags = 0;
+    std::string key = RunShellList(state, list, items, tagged, noTags, position);
+    RestoreWholeScreen(state);
+    if (key == kEsc) {
+      state.pickAborted = true;
+      return;
+    }
+    if (key != kEnter) continue;
+    int64_t chosen = position.topItem + position.cursorRow - 1;
+    // Enter in an empty list picks nothing.
+    if (chosen < 1 || chosen > static_cast<int64_t>(items.size())) continue;
+    if (chosen == 1 && state.allowNewFile) {
+      state.cloneMode = state.renameMode = false;
+      AskFileName(state);
+      if (state.nameAborted) continue;
+    } else {
+      state.tagFileName = TrimBlanks(items[static_cast<std::size_t>(chosen - 1)]);
+      state.tagFilePath = state.directory + state.tagFileName;
+    }
+    if (!state.loadAfterPick || LoadTagFile(state)) return;
+  }
+}
+
+void AskFileName(ShellState& state) {
+  std::string prompt, title;
+  if (state.cloneMode) {
+    prompt = "Type name of clone file (.TAG assumed)";
+    title = "Clone .TAG File";
+  } else if (state.renameMode) {
+    prompt = "Type new filename (.TAG assumed)";
+    title = "Rename .TAG File";
+  } else {
+    prompt = "Type name of new file (.TAG assumed)";
+    title = "Create new .TAG File";
+  }
+  for (;;) {
+    state.nameAborted = false;
+    std::string name;
+    if (AskText(state, prompt, title, 8, kNameClasses, name) == 27) {
+      state.nameAborted = true;
+      return;
+    }
+    UpperCaseInPlace(name);
+    // An empty name would make the hidden file ".TAG": ask again.
+    if (name.empty()) continue;
+    state.tagFileName = name + ".TAG";
+    state.tagFilePath = state.directory + state.tagFileName;
+    if (FileExists(state.tagFilePath)) {
+      ShowMessage(state, state.tagFileName + " already exists.", "Duplicate File");
+      continue;
+    }
+    if (state.cloneMode || state.renameMode) return;
+    CreateTagFile(state);
+    if (!DosErrorFlag()) return;
+    ShowFileError(state, "Cannot create " + state.tagFileName);
+    state.nameAborted = true;
+    return;
+  }
+}
+
+void SwitchDirectory(ShellState& state) {
+  for (;;) {
+    std::string typed = state.directory;
+    if (AskText(state, "Directory name (end with \\, omit if drive only):", "Switch Directory", 64,
+                kDirectoryClasses, typed) == 27)
+      return;
+    std::string candidate = state.directory;
+    bool error = false;
+    ValidateDirectory(typed, candidate, error);
+    if (error) {
+      ShowMessage(state, "Invalid directory or drive specification", "Error");
+      continue;
+    }
+    if (FileCount(candidate + "*.TAG") == 0) {
+      ShowMessage(state, "No .TAG files in " + candidate, "Error");
+      continue;
+    }
+    state.directory = candidate;
+    state.menuPosition.cursorRow = 1;
+    return;
+  }
+}

@@ -1,0 +1,252 @@
+#include "taglist/tagfile.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "services/files.h"
+#include "services/textbuf.h"
+
+namespace {
+
+constexpr int kErrFileTooLarge = 14;
+constexpr int kErrNoBufferMemory = 7;
+constexpr int kErrListTooSmall = 100;
+constexpr uint8_t kCr = 13;
+constexpr uint8_t kLf = 10;
+constexpr uint8_t kCtrlZ = 26;
+
+// Bytes from malloc, released with free.
+struct FreeBytes {
+  void operator()(uint8_t* bytes) const { std::free(bytes); }
+};
+
+// Unmaps pages of a given size.
+struct Unmap {
+  std::size_t bytes = 0;
+  void operator()(uint32_t* pages) const { munmap(pages, bytes); }
+};
+
+// Where the lines that end in a CR end, found while the lines are counted so that the filler
+// need not search the text again: the offset of each such CR, in order. Reserved for the most
+// there can be; only the pages used are touched.
+struct LineEnds {
+  std::unique_ptr<uint32_t[], Unmap> offsets;
+  int64_t count = 0;
+};
+
+// The program's one read buffer: the bytes of the file last read, then at least one NUL up to
+// an even length, so the line counter may look one byte past the text; with the line count, the
+// offset of the text's last byte and where its lines end. Empty when the last read loaded
+// nothing.
+struct ReadBuffer {
+  std::shared_ptr<uint8_t[]> bytes;
+  int64_t length = 0;
+  int64_t lines = 0;
+  int64_t end = 0;
+  LineEnds lineEnds;
+};
+ReadBuffer readBuffer;
+
+// No buffer can be larger than the machine's memory; asking for one would only end in the
+// allocation failing or the program being killed when it is touched.
+int64_t MemoryBytes() {
+  return static_cast<int64_t>(sysconf(_SC_PHYS_PAGES)) * sysconf(_SC_PAGESIZE);
+}
+
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+
+// Uninitialised bytes (a file of 100 MB is read straight into them, so clearing them first
+// would only cost time), or null when they cannot be had. Large buffers ask for huge pages:
+// faulting in a hundred megabytes 4 KB at a time costs more than reading them.
+uint8_t* NewBytes(int64_t count) {
+  if (count > MemoryBytes()) return nullptr;
+  const auto size = static_cast<std::size_t>(count);
+  if (size < 2 * kHugePage) return static_cast<uint8_t*>(std::malloc(size));
+  const std::size_t rounded = (size + kHugePage - 1) / kHugePage * kHugePage;
+  void* bytes = std::aligned_alloc(kHugePage, rounded);
+  if (bytes != nullptr) madvise(bytes, rounded, MADV_HUGEPAGE);
+  return static_cast<uint8_t*>(bytes);
+}
+
+// Room for the ends of the lines of a text whose last byte is at end: two CRs a line apart are
+// at least two bytes apart. None when the offsets would not fit or the pages cannot be had;
+// the filler then finds the lines itself.
+LineEnds ReserveLineEnds(int64_t end) {
+  LineEnds ends;
+  if (end >= int64_t{UINT32_MAX}) return ends;
+  const auto bytes = static_cast<std::size_t>(end / 2 + 2) * sizeof(uint32_t);
+  void* pages = mmap(nullptr, bytes, PROT_READ | PROT_WRITE,
+                     MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (pages == MAP_FAILED) return ends;
+  madvise(pages, bytes, MADV_HUGEPAGE);
+  ends.offsets = std::unique_ptr<uint32_t[], Unmap>(static_cast<uint32_t*>(pages), Unmap{bytes});
+  return ends;
+}
+
+#if defined(__SSE2__)
+// Bit k set where bytes[k] is a CR, for the 64 bytes from bytes.
+uint64_t CrMask(const uint8_t* bytes) {
+  const __m128i cr = _mm_set1_epi8(kCr);
+  uint64_t mask = 0;
+  for (int part = 0; part < 4; ++part) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * part));
+    mask |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, cr)))}
+            << (16 * part);
+  }
+  return mask;
+}
+#endif
+
+// The lines of the text bytes[0, end] (end > 0), counted as TextLineCount over its first end
+// bytes counts them; ends receives the CRs at which a walk with NextLineLength ends lines (a line
+// ends at a CR, the byte after it is skipped whatever it is). One pass does both: a hundred
+// megabytes are searched once, not once to count and again to fill.
+int64_t ScanLines(const uint8_t* bytes, int64_t end, LineEnds& ends) {
+  uint32_t* offsets = ends.offsets.get();
+  int64_t crs = 0;    // the CRs of the whole text
+  int64_t start = 0;  // where the walk's next line starts
+  auto at = [&](int64_t offset) {
+    ++crs;
+    if (offset < start || offsets == nullptr) return;  // the byte after a line's CR
+    offsets[ends.count++] = static_cast<uint32_t>(offset);
+    start = offset + 2;
+  };
+  int64_t block = 0;
+#if defined(__SSE2__)
+  for (; block + 64 <= end + 1; block += 64)
+    for (uint64_t mask = CrMask(bytes + block); mask != 0; mask &= mask - 1)
+      at(block + std::countr_zero(mask));
+#endif
+  for (; block <= end; ++block)
+    if (bytes[block] == kCr) at(block);
+  // Every CR but those among the last two bytes starts another line, and a final CR LF that a
+  // NUL follows is no line end at all.
+  crs -= (bytes[end] == kCr) + (bytes[end - 1] == kCr);
+  const bool finalLineEnd =
+      end >= 2 && bytes[end - 2] == kCr && bytes[end - 1] == kLf && bytes[end] == 0;
+  return 1 + crs - (finalLineEnd ? 1 : 0);
+}
+
+// Counts the lines of the text in buffer.bytes[0, buffer.length) (length >= 2, a NUL at the end)
+// and notes where they end.
+void CountLines(ReadBuffer& buffer) {
+  const uint8_t* bytes = buffer.bytes.get();
+  buffer.end = TextLastIndex(bytes, buffer.length);
+  if (buffer.end > 0) {
+    buffer.lineEnds = ReserveLineEnds(buffer.end);
+    buffer.lines = ScanLines(bytes, buffer.end, buffer.lineEnds);
+    return;
+  }
+  // The text is at most the byte at offset 0: none when that is NUL or the final Ctrl-Z.
+  buffer.lines = bytes[0] == 0 || (bytes[0] == kCtrlZ && bytes[1] == 0) ? 0 : 1;
+}
+
+// Points lines[0, count) at the lines of the buffer: those whose ends the count noted, then
+// the rest by the walk.
+void PointAtLines(const ReadBuffer& buffer, int64_t count, std::string_view* lines) {
+  const char* text = reinterpret_cast<const char*>(buffer.bytes.get());
+  const uint32_t* ends = buffer.lineEnds.offsets.get();
+  const int64_t noted = std::min(count, buffer.lineEnds.count);
+  int64_t start = 0;
+  int64_t i = 0;
+  for (; i < noted; ++i) {
+    lines[i] = std::string_view(text + start, ends[i] - static_cast<std::size_t>(start));
+    start = int64_t{ends[i]} + 2;
+  }
+  for (; i < count; ++i) {
+    const int64_t from = start;
+    const int64_t length = NextLineLength(buffer.bytes.get(), start, buffer.end);
+    // The count takes in every CR, also those a CR before them swallowed, so the walk can run
+    // past the text (CR CR LF line ends do): those last lines are empty.
+    lines[i] = length > 0 ? std::string_view(text + from, static_cast<std::size_t>(length))
+                          : std::string_view();
+  }
+}
+
+// Reads the open file whole into buffer and counts its lines; returns the status.
+int LoadFile(int handle, ReadBuffer& buffer) {
+  const int64_t size = FileSize(handle);
+  if (size < 0) return DosErrorFlag() ? DosErrorCode() : kErrOther;
+  if (size > MemoryBytes()) return kErrFileTooLarge;
+  if (size < 1) return kErrEndOfFile;
+  const int64_t length = (size + 2) & ~int64_t{1};
+  std::shared_ptr<uint8_t[]> bytes(NewBytes(length), FreeBytes());
+  if (!bytes) return kErrNoBufferMemory;
+  std::memset(bytes.get() + size, 0, static_cast<std::size_t>(length - size));
+  FileReadBlock(handle, bytes.get(), static_cast<std::size_t>(size));
+  if (DosErrorFlag()) return DosErrorCode();
+  buffer.bytes = std::move(bytes);
+  buffer.length = length;
+  CountLines(buffer);
+  return 0;
+}
+
+}  // namespace
+
+int64_t ReadTagFile(const std::string& fileName) {
+  readBuffer = {};
+  int handle = -1;
+  FileOpen(fileName, handle);
+  if (handle == -1) return 0;
+  const int status = LoadFile(handle, readBuffer);
+  FileClose(handle);
+  if (!DosErrorFlag()) SetDosErrorCode(status);
+  return status == 0 ? readBuffer.lines : 0;
+}
+
+void FillTagList(TagList& list) {
+  SetDosErrorCode(0);
+  const ReadBuffer buffer = std::move(readBuffer);
+  readBuffer = ReadBuffer();
+  if (!buffer.bytes) return;
+  const int64_t lines = buffer.lines;  // counted by the read, over the same bytes
+  if (lines > static_cast<int64_t>(list.Capacity())) {
+    SetDosErrorCode(kErrListTooSmall);
+    return;
+  }
+  if (lines == 0) return;
+  // Entries behind the new lines keep their texts; those that point into bytes of an earlier
+  // file are copied before those bytes go.
+  if (list.fileBytes) {
+    for (auto i = static_cast<std::size_t>(lines) + 1; i <= list.Capacity(); ++i)
+      list.Set(i, list.Get(i));
+  }
+  PointAtLines(buffer, lines, list.entries.data());
+  list.fileBytes = buffer.bytes;
+}
+
+void WriteTagFile(const std::string& fileName, const TagList& list) {
+  const std::vector<std::string_view>& entries = list.entries;
+  const std::size_t count =
+      entries.empty() ? 0 : LastNonEmpty(entries, entries.size() - 1, entries.size());
+  const int64_t total = LinesTextSize(entries, 0, count);
+  std::unique_ptr<uint8_t[], FreeBytes> buffer;
+  if (total > 0) {
+    buffer.reset(NewBytes(total));
+    if (!buffer) {
+      // Refused before the file is touched: a shortage never leaves it truncated.
+      SetDosErrorCode(kErrNoBufferMemory);
+      return;
+    }
+  }
+  FileCreate(fileName);
+  if (DosErrorFlag() || total == 0) return;
+  int handle = -1;
+  FileOpen(fileName, handle);
+  if (handle == -1) return;
+  LinesJoin(entries, 0, buffer.get(), count);
+  FileWriteBlock(handle, buffer.get(), static_cast<std::size_t>(total));
+  const int status = DosErrorCode();
+  FileClose(handle);
+  if (!DosErrorFlag()) SetDosErrorCode(status);
+}

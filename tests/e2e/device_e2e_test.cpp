@@ -1,0 +1,440 @@
+// The terminal device in a real terminal: the probe program shows the grid and reports the input
+// it receives, so keys, glyphs, colours, the cursor, the mouse and resizes can be checked from
+// outside.
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "e2e/tmux_session.h"
+
+namespace {
+
+const std::string kProbe = std::string("'") + DEVICE_PROBE_EXE + "'";
+
+class DeviceE2e : public TmuxTest {
+ protected:
+  std::unique_ptr<TmuxSession> StartProbe(TmuxOptions options = {}) {
+    auto session = std::make_unique<TmuxSession>(kProbe, std::move(options));
+    EXPECT_TRUE(session->WaitFor("BOTTOM")) << session->Screen();
+    return session;
+  }
+};
+
+// The probe's report of the n-th key.
+std::string KeyReport(int count, const std::string& key) {
+  return "KEY #" + std::to_string(count) + " " + key;
+}
+
+struct KeyCase {
+  std::string keys;  // a tmux key name, or text typed as it is
+  bool literal;
+  std::string expected;  // character code and scan code
+};
+
+class DeviceKeys : public DeviceE2e, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(DeviceKeys, TerminalKeysArriveAsPcKeys) {
+  const std::vector<KeyCase> cases = {
+      {"F1", false, "0:59"},
+      {"F2", false, "0:60"},
+      {"F10", false, "0:68"},
+      {"Up", false, "0:72"},
+      {"Down", false, "0:80"},
+      {"Left", false, "0:75"},
+      {"Right", false, "0:77"},
+      {"PPage", false, "0:73"},
+      {"NPage", false, "0:81"},
+      {"Home", false, "0:71"},
+      {"End", false, "0:79"},
+      {"IC", false, "0:82"},
+      {"DC", false, "0:83"},
+      {"C-Home", false, "0:119"},
+      {"C-End", false, "0:117"},
+      {"C-Left", false, "0:115"},
+      {"C-Right", false, "0:116"},
+      {"BSpace", false, "8:0"},
+      {"C-h", false, "8:0"},
+      {"Enter", false, "13:0"},
+      {"Tab", false, "9:0"},
+      // Raw input: flow control, interrupt, suspend and quit arrive as characters.
+      {"C-s", false, "19:0"},
+      {"C-q", false, "17:0"},
+      {"C-c", false, "3:0"},
+      {"C-z", false, "26:0"},
+      {"C-\\", false, "28:0"},
+      {"a", true, "97:0"},
+      {"é", true, "130:0"},
+      {"£", true, "156:0"},
+      // A character CP437 lacks is refused: only the b arrives.
+      {"€b", true, "98:0"},
+  };
+  TmuxOptions options;
+  options.term = GetParam();
+  auto session = StartProbe(options);
+  int count = 0;
+  for (const KeyCase& c : cases) {
+    if (c.literal) {
+      session->SendText(c.keys);
+    } else {
+      session->SendKeys({c.keys});
+    }
+    ++count;
+    EXPECT_TRUE(session->WaitFor(KeyReport(count, c.expected), 2000))
+        << c.keys << " under " << options.term << "\n"
+        << session->Screen();
+    // Resynchronise on what arrived, so one wrong key does not fail the rest.
+    std::string row = session->Row(10);
+    count = std::atoi(row.substr(row.find('#') + 1).c_str());
+  }
+}
+
+std::string TermTestName(const ::testing::TestParamInfo<std::string>& term) {
+  std::string name = term.param;
+  for (char& ch : name)
+    if (ch == '-') ch = '_';
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, DeviceKeys,
+                         ::testing::Values("xterm-256color", "tmux-256color", "screen"),
+                         TermTestName);
+
+TEST_F(DeviceE2e, BackspaceIsEightWhicheverCodeTheTerminalNamesForIt) {
+  // vt100 names ^H as its Backspace key, so the ^? tmux sends arrives as a plain character.
+  TmuxOptions options;
+  options.term = "vt100";
+  auto session = StartProbe(options);
+  session->SendKeys({"BSpace"});
+  EXPECT_TRUE(session->WaitFor(KeyReport(1, "8:0"), 2000)) << session->Screen();
+  session->SendKeys({"C-h"});
+  EXPECT_TRUE(session->WaitFor(KeyReport(2, "8:0"), 2000)) << session->Screen();
+}
+
+TEST_F(DeviceE2e, EscAnswersAtOnceUnlessTheUserSetTheDelay) {
+  struct Case {
+    std::string escDelay;  // "" leaves ESCDELAY unset
+    int atLeastMs, belowMs;
+  };
+  for (const Case& c : std::vector<Case>{{"", 0, 400}, {"900", 700, 3000}}) {
+    TmuxOptions options;
+    if (!c.escDelay.empty()) options.env.push_back({"ESCDELAY", c.escDelay});
+    auto session = StartProbe(options);
+    auto start = std::chrono::steady_clock::now();
+    session->SendKeys({"Escape"});
+    ASSERT_TRUE(session->WaitFor(KeyReport(1, "27:0"), 4000)) << session->Screen();
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                  std::chrono::steady_clock::now() - start)
+                  .count();
+    EXPECT_GE(ms, c.atLeastMs) << "ESCDELAY=" << c.escDelay;
+    EXPECT_LT(ms, c.belowMs) << "ESCDELAY=" << c.escDelay;
+  }
+}
+
+TEST_F(DeviceE2e, EveryByteShowsAsItsCp437Glyph) {
+  auto session = StartProbe();
+  std::vector<std::string> rows = session->Capture();
+  ASSERT_GE(rows.size(), 8u);
+  for (int r = 0; r < 8; ++r) {
+    std::string bytes;
+    for (int b = r * 32; b < r * 32 + 32; ++b) bytes += static_cast<char>(b);
+    std::string expected = Cp437ToUtf8(bytes);
+    expected.erase(expected.find_last_not_of(' ') + 1);
+    EXPECT_EQ(rows[r], expected) << "bytes " << r * 32 << " to " << r * 32 + 31;
+  }
+  // Byte 27 among them must not have acted as an escape: the rows below are intact.
+  EXPECT_EQ(rows[8], "ABCDEFG");
+  EXPECT_EQ(rows[24], "BOTTOM" + std::string(73, ' ') + "Z");
+}
+
+TEST_F(DeviceE2e, WithoutUtf8BytesShowAsLineDrawingOrAscii) {
+  TmuxOptions options;
+  options.lang = "C";
+  auto session = StartProbe(options);
+  std::vector<std::vector<PaneCell>> cells = session->CaptureCells();
+  ASSERT_GE(cells.size(), 25u);
+  for (int r = 0; r < 8; ++r) {
+    // Byte 255 (a blank) ends row 8, and tmux leaves out trailing blanks.
+    ASSERT_EQ(cells[r].size(), r == 7 ? 31u : 32u) << "row " << r + 1;
+    for (const PaneCell& cell : cells[r]) {
+      ASSERT_EQ(cell.text.size(), 1u) << "row " << r + 1;
+      EXPECT_TRUE(cell.text[0] >= 32 && cell.text[0] < 127) << "row " << r + 1;
+    }
+  }
+  struct Case {
+    int byte;
+    std::string text;
+    bool lineDrawing;
+  };
+  const std::vector<Case> cases = {
+      {0xC4, "q", true},  {0xCD, "q", true},  {0xB3, "x", true},  {0xBA, "x", true},
+      {0xC9, "l", true},  {0xDA, "l", true},  {0xBC, "j", true},  {0xCE, "n", true},
+      {0xB1, "a", true},  {0x82, "e", false}, {0x1B, "<", false}, {0x00, " ", false},
+      {0x41, "A", false},
+  };
+  for (const Case& c : cases) {
+    const PaneCell& cell = cells[c.byte / 32][c.byte % 32];
+    EXPECT_EQ(cell.text, c.text) << "byte " << c.byte;
+    EXPECT_EQ(cell.lineDrawing, c.lineDrawing) << "byte " << c.byte;
+  }
+  EXPECT_EQ(session->Row(25), "BOTTOM" + std::string(73, ' ') + "Z");
+}
+
+struct Shown {
+  int fg, bg;
+  bool bold = false, blink = false, reverse = false;
+};
+
+void ExpectShown(const PaneCell& cell, const Shown& shown, const std::string& what) {
+  EXPECT_EQ(cell.fg, shown.fg) << what;
+  EXPECT_EQ(cell.bg, shown.bg) << what;
+  EXPECT_EQ(cell.bold, shown.bold) << what;
+  EXPECT_EQ(cell.blink, shown.blink) << what;
+  EXPECT_EQ(cell.reverse, shown.reverse) << what;
+}
+
+TEST_F(DeviceE2e, AttributesShowInTheTerminalsColours) {
+  struct Case {
+    std::string name;
+    std::string term;
+    bool noColor;
+    // The samples 07 1F 4E 70 9F 0F 78, then 1F after palette register 1 became 63 (white), then
+    // 9F with blinking on.
+    std::vector<Shown> samples;
+    Shown paletteChanged;
+    Shown blinking;
+  };
+  const std::vector<Case> cases = {
+      {"256 colours",
+       "xterm-256color",
+       false,
+       {{248, 16}, {231, 19}, {227, 124}, {16, 248}, {231, 63}, {231, 16}, {240, 248}},
+       {231, 231},
+       {231, 231, false, true}},
+      {"16 colours",
+       "rxvt-unicode",
+       false,
+       {{7, 0}, {15, 4}, {11, 1}, {0, 7}, {15, 12}, {15, 0}, {8, 7}},
+       {15, 4},
+       {15, 4, false, true}},
+      {"8 colours",
+       "xterm",
+       false,
+       {{7, 0}, {7, 4, true}, {3, 1, true}, {0, 7}, {7, 4, true}, {7, 0, true}, {0, 7, true}},
+       {7, 4, true},
+       {7, 4, true, true}},
+      {"NO_COLOR",
+       "xterm-256color",
+       true,
+       {{-1, -1},
+        {-1, -1, true},
+        {-1, -1, true},
+        {-1, -1, false, false, true},
+        {-1, -1, true},
+        {-1, -1, true},
+        {-1, -1, true, false, true}},
+       {-1, -1, true},
+       {-1, -1, true, true}},
+      {"monochrome terminal",
+       "vt100",
+       false,
+       {{-1, -1},
+        {-1, -1, true},
+        {-1, -1, true},
+        {-1, -1, false, false, true},
+        {-1, -1, true},
+        {-1, -1, true},
+        {-1, -1, true, false, true}},
+       {-1, -1, true},
+       {-1, -1, true, true}},
+  };
+  for (const Case& c : cases) {
+    TmuxOptions options;
+    options.term = c.term;
+    options.noColor = c.noColor;
+    auto session = StartProbe(options);
+    EXPECT_TRUE(session->WaitFor(c.samples[0].fg == -1 ? "COLOR 0" : "COLOR 1")) << c.name;
+    std::vector<std::vector<PaneCell>> cells = session->CaptureCells();
+    ASSERT_GE(cells.size(), 9u) << c.name;
+    ASSERT_GE(cells[8].size(), 7u) << c.name;
+    for (std::size_t i = 0; i < c.samples.size(); ++i)
+      ExpectShown(cells[8][i], c.samples[i], c.name + ", sample " + cells[8][i].text);
+
+    session->SendKeys({"P"});
+    ASSERT_TRUE(session->WaitFor(KeyReport(1, "80:0"))) << c.name;
+    ExpectShown(session->CaptureCells()[8][1], c.paletteChanged, c.name + ", palette changed");
+    session->SendKeys({"B"});
+    ASSERT_TRUE(session->WaitFor(KeyReport(2, "66:0"))) << c.name;
+    ExpectShown(session->CaptureCells()[8][4], c.blinking, c.name + ", blinking");
+  }
+}
+
+TEST_F(DeviceE2e, CursorFollowsItsShapeAndPosition) {
+  auto session = StartProbe();
+  EXPECT_EQ(session->Format("#{cursor_flag}"), "0");
+  // C steps hidden -> short -> tall -> hidden; the probe puts the cursor at row 12, column 40.
+  const std::vector<std::string> expected = {"1 39,11", "1 39,11", "0"};
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    session->SendKeys({"C"});
+    ASSERT_TRUE(session->WaitFor(KeyReport(static_cast<int>(i) + 1, "67:0")));
+    std::string shown = session->Format("#{cursor_flag} #{cursor_x},#{cursor_y}");
+    if (expected[i] == "0") shown = shown.substr(0, 1);
+    EXPECT_EQ(shown, expected[i]) << "after " << i + 1 << " steps";
+  }
+}
+
+TEST_F(DeviceE2e, MouseReportsBecomeReleasesAndPointerMoves) {
+  using Mouse = TmuxSession::Mouse;
+  struct Case {
+    Mouse action;
+    int row, col;
+    std::string expected;  // rows and columns moved, left and right releases, all summed
+  };
+  const std::vector<Case> cases = {
+      {Mouse::kLeftClick, 3, 5, "PTR 0 0 1 0"},  // the first event only places the pointer
+      {Mouse::kLeftClick, 6, 10, "PTR 3 5 2 0"},  {Mouse::kRightClick, 6, 10, "PTR 3 5 2 1"},
+      {Mouse::kWheelUp, 6, 10, "PTR 2 5 2 1"},    {Mouse::kWheelDown, 6, 10, "PTR 3 5 2 1"},
+      {Mouse::kWheelDown, 6, 10, "PTR 4 5 2 1"},  {Mouse::kMove, 10, 20, "PTR 8 15 2 1"},
+      {Mouse::kMove, 9, 18, "PTR 7 13 2 1"},      {Mouse::kLeftPress, 9, 18, "PTR 7 13 2 1"},
+      {Mouse::kLeftRelease, 4, 8, "PTR 2 3 3 1"},
+  };
+  auto session = StartProbe();
+  ASSERT_TRUE(session->WaitFor("POINTER 1"));
+  // Moves without a button are reported only in the terminal's any-motion mode.
+  EXPECT_EQ(session->Format("#{mouse_any_flag} #{mouse_sgr_flag}"), "1 1");
+  for (const Case& c : cases) {
+    session->SendMouse(c.action, c.row, c.col);
+    EXPECT_TRUE(session->WaitFor(c.expected, 2000)) << "at " << c.row << "," << c.col << "\n"
+                                                    << session->Screen();
+  }
+  EXPECT_TRUE(session->WaitFor(KeyReport(0, "0:0"))) << "mouse reports must not arrive as keys";
+}
+
+TEST_F(DeviceE2e, ResizeRedrawsAndTooSmallAWindowHolds) {
+  auto session = StartProbe();
+  const std::string bottom = "BOTTOM" + std::string(73, ' ') + "Z";
+  const std::string notice = "Please enlarge the window to at least 80 x 25";
+
+  session->Resize(100, 30);
+  ASSERT_TRUE(session->WaitFor("AVAIL 30")) << session->Screen();
+  EXPECT_EQ(session->Row(25), bottom);
+  EXPECT_EQ(session->Row(26), "");
+  EXPECT_EQ(session->Row(9), "ABCDEFG");
+
+  for (auto [width, height] : std::vector<std::pair<int, int>>{{79, 25}, {80, 24}, {60, 10}}) {
+    session->Resize(width, height);
+    EXPECT_TRUE(session->WaitFor([&](const std::vector<std::string>& rows) {
+      return !rows.empty() && rows[0] == notice && rows.size() > 1 && rows[1].empty();
+    })) << width
+        << " x " << height << "\n"
+        << session->Screen();
+  }
+  session->SendKeys({"a"});  // discarded while the program holds
+  session->Resize(80, 25);
+  ASSERT_TRUE(session->WaitFor(bottom)) << session->Screen();
+  EXPECT_EQ(session->Row(10), KeyReport(0, "0:0"));
+  EXPECT_EQ(session->Row(9), "ABCDEFG");
+}
+
+TEST_F(DeviceE2e, FiftyRowsShowInATallWindow) {
+  TmuxOptions options;
+  options.height = 50;
+  auto session = StartProbe(options);
+  const std::string bottom = "BOTTOM" + std::string(73, ' ') + "Z";
+  ASSERT_TRUE(session->WaitFor("AVAIL 50"));
+  EXPECT_EQ(session->Row(25), bottom);
+
+  session->SendKeys({"T"});
+  ASSERT_TRUE(session->WaitFor("ROWS 50"));
+  EXPECT_EQ(session->Row(50), bottom);
+  EXPECT_EQ(session->Row(25), "");
+
+  // Fifty rows shown need fifty lines.
+  session->Resize(80, 40);
+  EXPECT_TRUE(session->WaitFor("Please enlarge the window to at least 80 x 50"))
+      << session->Screen();
+  session->Resize(80, 50);
+  ASSERT_TRUE(session->WaitFor(bottom));
+  EXPECT_EQ(session->Row(50), bottom);
+
+  session->SendKeys({"T"});
+  ASSERT_TRUE(session->WaitFor("ROWS 25"));
+  EXPECT_EQ(session->Row(25), bottom);
+  for (int row = 26; row <= 50; ++row) EXPECT_EQ(session->Row(row), "") << "row " << row;
+}
+
+TEST_F(DeviceE2e, TerminalIsLeftAsItWasOnExitAndOnACrash) {
+  struct Case {
+    std::string key;
+    int exitCode;
+  };
+  for (const Case& c : std::vector<Case>{{"Q", 0}, {"X", 134}}) {
+    auto session = StartProbe();
+    EXPECT_EQ(session->Format("#{alternate_on}"), "1");
+    session->SendKeys({c.key});
+    std::optional<int> code = session->WaitForExit();
+    ASSERT_TRUE(code.has_value()) << c.key << "\n" << session->Screen();
+    EXPECT_EQ(*code, c.exitCode) << c.key;
+    EXPECT_EQ(session->Row(1), TmuxSession::kReadyLine) << c.key;
+    EXPECT_EQ(session->Format("#{alternate_on} #{cursor_flag} #{keypad_cursor_flag} "
+                              "#{mouse_any_flag} #{mouse_standard_flag} #{mouse_sgr_flag}"),
+              "0 1 0 0 0 0")
+        << c.key;
+    EXPECT_FALSE(session->TtyBefore().empty());
+    EXPECT_EQ(session->TtyAfter(), session->TtyBefore()) << c.key;
+  }
+}
+
+TEST_F(DeviceE2e, WithoutAUsableTerminalItSaysWhyAndEnds) {
+  struct Case {
+    std::string command;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"setsid -w " + kProbe + " </dev/null >/dev/null 2>err", "no terminal"},
+      {"TERM=nonesuch " + kProbe + " 2>err", "cannot use the terminal type 'nonesuch'"},
+      {"unset TERM; " + kProbe + " 2>err", "TERM is not set"},
+  };
+  for (const Case& c : cases) {
+    TmuxSession session(c.command);
+    std::optional<int> code = session.WaitForExit();
+    ASSERT_TRUE(code.has_value()) << c.command;
+    EXPECT_EQ(*code, 1) << c.command;
+    std::ifstream err(session.WorkDir() + "/err");
+    std::string message((std::istreambuf_iterator<char>(err)), std::istreambuf_iterator<char>());
+    EXPECT_NE(message.find(c.message), std::string::npos) << c.command << ": " << message;
+  }
+}
+
+TEST_F(DeviceE2e, RedirectedOutputStillDrawsOnTheTerminal) {
+  TmuxSession session(kProbe + " > out.txt");
+  ASSERT_TRUE(session.WaitFor("BOTTOM")) << session.Screen();
+  session.SendKeys({"Q"});
+  std::optional<int> code = session.WaitForExit();
+  ASSERT_TRUE(code.has_value());
+  EXPECT_EQ(*code, 0);
+  EXPECT_EQ(std::filesystem::file_size(session.WorkDir() + "/out.txt"), 0u);
+  EXPECT_EQ(session.TtyAfter(), session.TtyBefore());
+}
+
+TEST_F(DeviceE2e, AHungUpTerminalEndsTheRun) {
+  // SIGHUP ignored, so the program itself must notice that its terminal has gone.
+  TmuxSession session("trap '' HUP; " + kProbe + "; echo $? > probe_exit");
+  ASSERT_TRUE(session.WaitFor("BOTTOM"));
+  std::string exitFile = session.WorkDir() + "/probe_exit";
+  session.Kill();
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (!std::filesystem::exists(exitFile) && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  std::ifstream in(exitFile);
+  int code = -1;
+  in >> code;
+  EXPECT_EQ(code, 1);
+}
+
+}  // namespace

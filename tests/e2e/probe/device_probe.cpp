@@ -1,0 +1,116 @@
+// A small program on the terminal device for the end-to-end tests: shows every CP437 glyph and a
+// few attributes, and reports each key, pointer move and button release it receives.
+//   rows 1-8   bytes 0-255, 32 a row
+//   row 9      "ABCDEFG" in the attributes 07 1F 4E 70 9F 0F 78
+//   row 10     "KEY #n c:s"  the count of keys so far and the last key's character and scan code
+//   row 11     "PTR r c L R" the pointer rows and columns moved and the releases, summed
+//   row 12     "AVAIL rows COLOR c POINTER p BLINK b ROWS r"
+//   last row   "BOTTOM" at column 1, "Z" at column 80
+// Keys that act: Q quits (exit code 0), P switches palette register 1 between 1 and 63, B
+// switches blinking, C steps the cursor hidden / short at row 12 column 40 / tall, T switches
+// between 25 and 50 rows, X aborts.
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <string>
+
+#include "services/console.h"
+#include "services/terminal_device.h"
+
+namespace {
+
+void Put(VideoMemory& video, int row, int col, const std::string& text, uint8_t attr = 0x07) {
+  for (std::size_t i = 0; i < text.size() && col + static_cast<int>(i) <= kScreenColumns; ++i)
+    video.cells[(row - 1) * kScreenColumns + col - 1 + static_cast<int>(i)] = {
+        static_cast<uint8_t>(text[i]), attr};
+}
+
+void Draw(VideoMemory& video, TerminalDevice& device, int keyCount, PcKey last,
+          const InputQueue& moved) {
+  video.cells.fill(Cell{32, 0x07});
+  for (int b = 0; b < 256; ++b)
+    video.cells[(b / 32) * kScreenColumns + b % 32] = {static_cast<uint8_t>(b), 0x07};
+  const uint8_t attrs[] = {0x07, 0x1F, 0x4E, 0x70, 0x9F, 0x0F, 0x78};
+  for (int i = 0; i < 7; ++i)
+    Put(video, 9, 1 + i, std::string(1, static_cast<char>('A' + i)), attrs[i]);
+  char line[120];
+  std::snprintf(line, sizeof line, "KEY #%d %d:%d", keyCount, last.charCode, last.scanCode);
+  Put(video, 10, 1, line);
+  std::snprintf(line, sizeof line, "PTR %d %d %d %d", moved.pointerRows, moved.pointerCols,
+                moved.releases[0], moved.releases[1]);
+  Put(video, 11, 1, line);
+  std::snprintf(line, sizeof line, "AVAIL %d COLOR %d POINTER %d BLINK %d ROWS %d",
+                device.AvailableRows(), device.HasColor() ? 1 : 0, device.HasPointer() ? 1 : 0,
+                video.blink ? 1 : 0, video.displayRows);
+  Put(video, 12, 1, line);
+  Put(video, video.displayRows, 1, "BOTTOM");
+  Put(video, video.displayRows, kScreenColumns, "Z");
+}
+
+int Run() {
+  TerminalDevice device;
+  VideoMemory video;
+  video.blink = false;
+  video.cursor = {12, 40, 0x26, 7};
+  InputQueue input, moved;
+  int keyCount = 0;
+  PcKey last;
+  for (;;) {
+    Draw(video, device, keyCount, last, moved);
+    device.Present(video);
+    device.Pump(input, 55);
+    moved.pointerRows += input.pointerRows;
+    moved.pointerCols += input.pointerCols;
+    moved.releases[0] += input.releases[0];
+    moved.releases[1] += input.releases[1];
+    input.pointerRows = input.pointerCols = input.releases[0] = input.releases[1] = 0;
+    while (!input.keys.empty()) {
+      last = input.keys.front();
+      input.keys.pop_front();
+      ++keyCount;
+      switch (last.scanCode == 0 ? last.charCode : 0) {
+        case 'Q':
+          return 0;
+        case 'P':
+          video.palette[1] = video.palette[1] == 1 ? 63 : 1;
+          break;
+        case 'B':
+          video.blink = !video.blink;
+          break;
+        case 'C':
+          if (video.cursor.startLine & 0x20) {
+            video.cursor.startLine = 6;
+          } else if (video.cursor.startLine == 6) {
+            video.cursor.startLine = 4;
+          } else {
+            video.cursor.startLine = 0x26;
+          }
+          break;
+        case 'T':
+          if (video.displayRows == 25 && device.AvailableRows() >= 50) {
+            video.displayRows = 50;
+          } else {
+            video.displayRows = 25;
+          }
+          break;
+        case 'X':
+          std::abort();
+        default:
+          break;
+      }
+    }
+  }
+}
+
+}  // namespace
+
+int main() {
+  try {
+    return Run();
+  } catch (const InputEnded& ended) {
+    return ended.exitCode;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "device_probe: %s\n", e.what());
+    return 1;
+  }
+}

@@ -1,0 +1,173 @@
+// The program's start-up and end in a real terminal: the main screen, the start-up errors, the
+// F2 row switch and the terminal left as it was.
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "e2e/tmux_session.h"
+
+namespace {
+
+const std::string kRavuzer = std::string("'") + RAVUZER_EXE + "'";
+const std::string kWithScreenFile = std::string("cp '") + RAVUZER_SCREEN_FILE + "' RAVUZER.SCR && ";
+const std::string kHelpLine =
+    "  Select option then <Enter>/ClickL  F2=ExtScreen  1..0=Chg Colors  <Esc>=Quit";
+
+std::string TrimRight(std::string text) {
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
+
+// Columns first..last of a row of the screen file as a pane shows them.
+std::string PictureText(int row, int first = 1, int last = 80) {
+  static const std::string picture = [] {
+    std::ifstream in(RAVUZER_SCREEN_FILE, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }();
+  std::string bytes;
+  for (int col = first; col <= last; ++col) {
+    std::size_t at = static_cast<std::size_t>((row - 1) * 160 + (col - 1) * 2);
+    bytes += at < picture.size() ? picture[at] : '\0';
+  }
+  return TrimRight(Cp437ToUtf8(bytes));
+}
+
+// Columns first..last of a captured row.
+std::string PaneText(const std::vector<std::vector<PaneCell>>& cells, int row, int first = 1,
+                     int last = 80) {
+  std::string text;
+  for (int col = first; col <= last; ++col) {
+    const std::vector<PaneCell>& cellsOfRow = cells[static_cast<std::size_t>(row - 1)];
+    text += col <= static_cast<int>(cellsOfRow.size()) ? cellsOfRow[col - 1].text : " ";
+  }
+  return TrimRight(text);
+}
+
+// The menu window covers columns 53 on of rows 2 to 10: the picture shows left of it and on the
+// rows below.
+void ExpectPictureRows(const std::vector<std::vector<PaneCell>>& cells, int firstPaneRow,
+                       int firstPictureRow, int count) {
+  for (int i = 0; i < count; ++i) {
+    int paneRow = firstPaneRow + i, pictureRow = firstPictureRow + i;
+    int last = paneRow <= 10 ? 52 : 80;
+    EXPECT_EQ(PaneText(cells, paneRow, 1, last), PictureText(pictureRow, 1, last))
+        << "pane row " << paneRow << ", picture row " << pictureRow;
+  }
+}
+
+void ExpectBlankRows(const std::vector<std::vector<PaneCell>>& cells, int first, int last) {
+  for (int row = first; row <= last; ++row) EXPECT_EQ(PaneText(cells, row), "") << "row " << row;
+}
+
+void ExpectTerminalAsItWas(TmuxSession& session) {
+  EXPECT_EQ(session.Row(1), TmuxSession::kReadyLine);
+  EXPECT_EQ(session.Format("#{alternate_on} #{cursor_flag} #{mouse_any_flag}"), "0 1 0");
+  EXPECT_EQ(session.TtyAfter(), session.TtyBefore());
+}
+
+class StartupE2e : public TmuxTest {};
+
+TEST_F(StartupE2e, MainScreenShowsThePictureAndTheHelpLine) {
+  TmuxSession session(kWithScreenFile + kRavuzer);
+  ASSERT_TRUE(session.WaitFor(kHelpLine)) << session.Screen();
+  std::vector<std::vector<PaneCell>> cells = session.CaptureCells();
+  ASSERT_EQ(cells.size(), 25u);
+  EXPECT_EQ(PaneText(cells, 25), kHelpLine);
+  ExpectPictureRows(cells, 1, 1, 24);
+  EXPECT_NE(PaneText(cells, 3, 53, 80).find("Edit .TAG file"), std::string::npos);
+  // The background colour, white on dark grey: bright backgrounds, not blinking.
+  const PaneCell& background = cells[19][0];
+  EXPECT_EQ(background.fg, 231);
+  EXPECT_EQ(background.bg, 240);
+  EXPECT_FALSE(background.blink);
+}
+
+TEST_F(StartupE2e, StartUpErrorsSayWhyAndEndAfterAKey) {
+  struct Case {
+    std::string command;
+    std::vector<std::string> rows;
+  };
+  const std::vector<Case> cases = {
+      {kWithScreenFile + kRavuzer + " /no/such/dir/",
+       {"Invalid command-line parameter", "or drive / subdirectory not found:", "/no/such/dir/",
+        "Press any key..."}},
+      {kWithScreenFile + kRavuzer + " D:",
+       {"Invalid command-line parameter",
+        "or drive / subdirectory not found:", "D:", "Press any key..."}},
+      {kWithScreenFile + kRavuzer + " /tmp",
+       {"Invalid command-line parameter", "or drive / subdirectory not found:", "/tmp",
+        "Press any key..."}},
+      {kRavuzer, {"RAVUZER.SCR file missing. Program terminated", "Press any key..."}},
+  };
+  for (const Case& c : cases) {
+    TmuxSession session(c.command);
+    ASSERT_TRUE(session.WaitFor("Press any key...")) << c.command << "\n" << session.Screen();
+    std::vector<std::string> rows = session.Capture();
+    for (std::size_t i = 0; i < c.rows.size(); ++i)
+      EXPECT_EQ(rows[i], c.rows[i]) << c.command << ", row " << i + 1;
+    EXPECT_FALSE(session.ExitCode().has_value()) << c.command << ": must wait for a key";
+    session.SendKeys({"x"});
+    std::optional<int> code = session.WaitForExit();
+    ASSERT_TRUE(code.has_value()) << c.command;
+    EXPECT_EQ(*code, 1) << c.command;
+    ExpectTerminalAsItWas(session);
+  }
+}
+
+TEST_F(StartupE2e, F2SwitchesToFiftyRowsWhereTheTerminalHasThem) {
+  struct Case {
+    int height;
+    std::string arguments;
+    bool tall;  // F2 shows 50 rows
+  };
+  const std::vector<Case> cases = {{50, " /50", true}, {50, "", true}, {25, " /50", false}};
+  for (const Case& c : cases) {
+    TmuxOptions options;
+    options.height = c.height;
+    TmuxSession session(kWithScreenFile + kRavuzer + c.arguments, options);
+    std::string what = std::to_string(c.height) + " lines, arguments '" + c.arguments + "'";
+    ASSERT_TRUE(session.WaitFor(kHelpLine)) << what << "\n" << session.Screen();
+    EXPECT_EQ(session.Row(25), kHelpLine) << what;
+
+    session.SendKeys({"F2"});
+    if (c.tall) {
+      ASSERT_TRUE(session.WaitFor([](const std::vector<std::string>& rows) {
+        return rows.size() == 50 && rows[49] == kHelpLine;
+      })) << what
+          << "\n"
+          << session.Screen();
+      std::vector<std::vector<PaneCell>> cells = session.CaptureCells();
+      ExpectPictureRows(cells, 1, 1, 10);
+      ExpectBlankRows(cells, 11, 24);
+      ExpectPictureRows(cells, 25, 12, 12);
+      ExpectBlankRows(cells, 37, 49);
+
+      session.SendKeys({"F2"});
+      ASSERT_TRUE(session.WaitFor([](const std::vector<std::string>& rows) {
+        return rows.size() >= 25 && rows[24] == kHelpLine;
+      })) << what;
+      cells = session.CaptureCells();
+      ExpectPictureRows(cells, 1, 1, 24);
+      ExpectBlankRows(cells, 26, 50);
+    } else {
+      // A terminal of 25 lines cannot show more: the screen stays as it was.
+      session.SendKeys({"E"});  // something visible after F2 has been handled
+      ASSERT_TRUE(session.WaitFor("*.TAG")) << what << "\n" << session.Screen();
+      EXPECT_EQ(session.Row(25), kHelpLine) << what;
+    }
+  }
+}
+
+TEST_F(StartupE2e, EscEndsWithExitCodeZeroAndTheTerminalAsItWas) {
+  TmuxSession session(kWithScreenFile + kRavuzer);
+  ASSERT_TRUE(session.WaitFor(kHelpLine)) << session.Screen();
+  session.SendKeys({"Escape"});
+  std::optional<int> code = session.WaitForExit();
+  ASSERT_TRUE(code.has_value()) << session.Screen();
+  EXPECT_EQ(*code, 0);
+  ExpectTerminalAsItWas(session);
+}
+
+}  // namespace

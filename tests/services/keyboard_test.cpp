@@ -1,0 +1,200 @@
+#include "services/keyboard.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "services/memory_device.h"
+#include "services/timing.h"
+
+namespace {
+
+class KeyboardTest : public ::testing::Test {
+ protected:
+  void TypeAhead(std::vector<PcKey> keys) {
+    for (PcKey key : keys) TheConsole().input.keys.push_back(key);
+  }
+  MemoryDevice device;
+  ConsoleScope scope{device};
+};
+
+constexpr PcKey Plain(char ch) {
+  return PcKey{static_cast<uint8_t>(ch), 0};
+}
+constexpr PcKey Extended(uint8_t scan) {
+  return PcKey{0, scan};
+}
+
+void Script(MemoryDevice& device, PcKey key) {
+  if (key.charCode == 0) {
+    device.Ext(key.scanCode);
+  } else {
+    device.Key(static_cast<char>(key.charCode));
+  }
+}
+
+TEST_F(KeyboardTest, WaitKeyDiscardsTypeAheadAndCodesExtendedKeysNegative) {
+  struct Case {
+    PcKey next;
+    int expected;
+  };
+  for (Case c : {Case{Extended(kScanUp), -72}, Case{Plain('a'), 97}, Case{Extended(kScanF2), -60},
+                 Case{PcKey{0xE1, 0}, 225}}) {
+    TypeAhead({Plain('x'), Plain('y'), Extended(kScanDown)});
+    Script(device, c.next);
+    int presentsBefore = device.Presents();
+    EXPECT_EQ(WaitKey(), c.expected);
+    EXPECT_TRUE(TheConsole().input.keys.empty());
+    EXPECT_GT(device.Presents(), presentsBefore) << "the screen is shown before blocking";
+  }
+}
+
+TEST_F(KeyboardTest, GetKeyFromUpperCasesAndIgnoresOtherKeys) {
+  struct Case {
+    std::string validKeys;
+    std::vector<PcKey> typeAhead;
+    std::vector<PcKey> script;
+    std::string expected;
+    std::size_t scriptLeft;
+  };
+  const Case cases[] = {
+      {"YN", {}, {Plain('y')}, "Y", 0},
+      {"YN", {}, {Plain('x'), Extended(kScanF1), Plain('n'), Plain('y')}, "N", 1},
+      {"YN", {Plain('q'), Plain('Y')}, {Plain('n')}, "Y", 1},  // keys already waiting count
+      {"", {Extended(kScanF1)}, {Extended(kScanUp), Plain('q')}, "Q", 0},
+      {"", {}, {Plain('5')}, "5", 0},
+      {"yn", {}, {Plain('y'), Plain('Y'), Plain('n')}, "", 0},  // Y is not in "yn": refused
+  };
+  for (const Case& c : cases) {
+    MemoryDevice local;
+    ConsoleScope inner(local);
+    TypeAhead(c.typeAhead);
+    for (PcKey key : c.script) Script(local, key);
+    std::string key = "unset";
+    if (c.expected.empty()) {
+      EXPECT_THROW(GetKeyFrom(c.validKeys, key), InputEnded) << c.validKeys;
+      continue;
+    }
+    GetKeyFrom(c.validKeys, key);
+    EXPECT_EQ(key, c.expected) << c.validKeys;
+    std::size_t left = 0;
+    while (!local.ScriptDone()) {
+      local.Pump(TheConsole().input, 1);
+      ++left;
+    }
+    EXPECT_EQ(left, c.scriptLeft) << c.validKeys;
+  }
+}
+
+TEST_F(KeyboardTest, ReadKeyNoWaitNeverBlocks) {
+  device.Key('z');
+  PcKey key;
+  EXPECT_FALSE(ReadKeyNoWait(key));
+  TypeAhead({Plain('a')});
+  ASSERT_TRUE(ReadKeyNoWait(key));
+  EXPECT_EQ(key.charCode, 'a');
+  EXPECT_FALSE(device.ScriptDone());
+}
+
+TEST_F(KeyboardTest, FlushKeyboardEmptiesTheQueue) {
+  TypeAhead({Plain('a'), Extended(kScanUp)});
+  FlushKeyboard();
+  PcKey key;
+  EXPECT_FALSE(ReadKeyNoWait(key));
+}
+
+TEST_F(KeyboardTest, SetTypematicStoresOnlyValidPairs) {
+  struct Case {
+    int delay, rate;
+    bool taken;
+  };
+  for (Case c : {Case{4, 20, false}, Case{0, 31, false}, Case{-1, 10, false}, Case{2, 1, false},
+                 Case{0, 30, true}, Case{3, 2, true}}) {
+    TheConsole().typematicDelay = 1;
+    TheConsole().typematicRate = 20;
+    SetTypematic(c.delay, c.rate);
+    EXPECT_EQ(TheConsole().typematicDelay, c.taken ? c.delay : 1) << c.delay << "," << c.rate;
+    EXPECT_EQ(TheConsole().typematicRate, c.taken ? c.rate : 20) << c.delay << "," << c.rate;
+  }
+}
+
+TEST_F(KeyboardTest, SetLockKeysWritesTheHighBitsOnly) {
+  struct Case {
+    int insert, caps, num, scroll;
+    uint8_t before, after;
+  };
+  for (Case c : {Case{0, 0, 0, 0, 0xFF, 0x0F}, Case{-1, 0, 0, 0, 0x03, 0x83},
+                 Case{0, 1, 0, 5, 0x80, 0x50}, Case{1, 1, 1, 1, 0x00, 0xF0}}) {
+    SetKeyboardFlags(c.before);
+    SetLockKeys(c.insert, c.caps, c.num, c.scroll);
+    EXPECT_EQ(KeyboardFlags(), c.after);
+  }
+}
+
+TEST_F(KeyboardTest, TickCountFollowsTheClock) {
+  for (auto [ms, ticks] : {std::pair{0, 0}, {54, 0}, {55, 1}, {1000, 18}, {10000, 182}}) {
+    MemoryDevice local;
+    ConsoleScope inner(local);
+    local.SleepMs(ms);
+    EXPECT_EQ(TickCount(), ticks) << ms;
+  }
+}
+
+TEST_F(KeyboardTest, WaitTicksLastsBetweenNMinusOneAndNTicks) {
+  constexpr double kMsPerTick = 10000.0 / 182.0;
+  for (int offset : {0, 1, 30, 54, 55, 500}) {
+    for (int n : {1, 2, 18}) {
+      MemoryDevice local;
+      ConsoleScope inner(local);
+      local.SleepMs(offset);
+      int64_t startTick = TickCount();
+      WaitTicks(n);
+      double elapsed = static_cast<double>(local.NowMs() - offset);
+      EXPECT_EQ(TickCount() - startTick, n) << offset << " " << n;
+      EXPECT_GE(elapsed, (n - 1) * kMsPerTick) << offset << " " << n;
+      EXPECT_LE(elapsed, n * kMsPerTick + 1) << offset << " " << n;
+      EXPECT_EQ(local.Presents(), 1);
+    }
+  }
+}
+
+TEST_F(KeyboardTest, WaitTicksOfZeroOrLessReturnsAtOnce) {
+  for (int n : {0, -3}) {
+    WaitTicks(n);
+    EXPECT_EQ(device.NowMs(), 0) << n;
+    EXPECT_EQ(device.Presents(), 0) << n;
+  }
+}
+
+TEST_F(KeyboardTest, ToneSoundsFrom37HzTakenAsUnsigned) {
+  struct Case {
+    int freq, ticks;
+    std::vector<MemoryDevice::ToneRecord> tones;
+    int64_t maxMs;
+  };
+  const Case cases[] = {
+      {36, 5, {}, 0},
+      {0, 3, {}, 0},
+      {1000, 1, {{1000, 1}}, 55},
+      {37, 2, {{37, 2}}, 110},
+      {-1, 1, {{65535, 1}}, 55},  // a negative frequency is a very high one, not silence
+  };
+  for (const Case& c : cases) {
+    MemoryDevice local;
+    ConsoleScope inner(local);
+    Tone(c.freq, c.ticks);
+    EXPECT_EQ(local.Tones(), c.tones) << c.freq;
+    EXPECT_LE(local.NowMs(), c.maxMs) << c.freq;
+    if (!c.tones.empty()) {
+      EXPECT_GT(local.NowMs(), 0) << c.freq;
+    }
+  }
+}
+
+TEST_F(KeyboardTest, BellIsThePlainBeep) {
+  Bell();
+  EXPECT_EQ(device.Tones(), (std::vector<MemoryDevice::ToneRecord>{{0, 0}}));
+  EXPECT_EQ(device.NowMs(), 0);
+}
+
+}  // namespace

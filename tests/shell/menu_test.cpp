@@ -1,0 +1,287 @@
+#include "shell/menu.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
+#include <filesystem>
+
+#include "services/console.h"
+#include "support/screen_text.h"
+#include "support/shell_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kBannerLine = "Scribblemark 2, your way to one-liner stardom\r\n";
+constexpr char kEsc = 27;
+constexpr char kEnter = 13;
+
+// A run started in a directory of tag files, the menu ready.
+struct MenuRun : ShellRun {
+  explicit MenuRun(std::initializer_list<std::pair<std::string, std::string>> files = {
+                       {"FUNNY.TAG", "One\r\nTwo\r\n"}, {"WISE.TAG", "Three\r\n"}})
+      : ShellRun(25, true, true) {
+    for (const auto& [name, bytes] : files) dir.Write(name, bytes);
+  }
+  // Runs menu cycles until the script is used up.
+  void Drive() { EXPECT_EQ(RunMenu(), MemoryDevice::kScriptEndedExitCode); }
+};
+
+// Runs start-up first, then scripts keys and drives the menu.
+void StartAndDrive(MenuRun& run) {
+  run.Start();
+  run.Drive();
+}
+
+TEST(MainMenu, ShowsTheOptionsWindowOverThePicture) {
+  MenuRun run;
+  StartAndDrive(run);
+  EXPECT_EQ(RowText(2, 54, 71), "\xDA[Options]\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xBF");
+  EXPECT_EQ(RowText(3, 55, 70), "Edit .TAG file  ");
+  EXPECT_EQ(RowText(8, 55, 70), "Quit RAVUZER    ");
+  EXPECT_EQ(RowText(9, 54, 71), "\xC0" + std::string(16, '\xC4') + "\xD9");
+  const ColorScheme& c = run.state.colors;
+  EXPECT_EQ(CellAttr(3, 55), c.slots[kWindowCursorColor].attr);
+  EXPECT_EQ(CellAttr(4, 55), c.slots[kWindowTextColor].attr);
+  EXPECT_EQ(CellAttr(10, 53), 8);  // the shadow
+}
+
+TEST(MainMenu, NewFileIsCreatedWithTheBannerAndOpened) {
+  MenuRun run;
+  run.device.Key('e').Key(kEnter).Keys("new").Key(kEnter);
+  StartAndDrive(run);
+  EXPECT_EQ(run.dir.Read("NEW.TAG"), kBannerLine);
+  EXPECT_EQ(run.state.tagFileName, "NEW.TAG");
+  EXPECT_EQ(run.state.tagFilePath, run.state.directory + "NEW.TAG");
+  ASSERT_EQ(run.state.tagList.Capacity(), 21u);
+  EXPECT_EQ(run.state.tagList.Get(1), "Scribblemark 2, your way to one-liner stardom");
+  for (std::size_t i = 2; i <= 21; ++i) EXPECT_EQ(run.state.tagList.Get(i), "?");
+  EXPECT_EQ(run.state.loadedLines, 1);
+  EXPECT_EQ(run.state.menuPosition.cursorRow, 1);
+}
+
+TEST(MainMenu, EditLoadsThePickedFile) {
+  MenuRun run({{"FUNNY.TAG", "One\r\nTwo\r\n  \r\n"}, {"WISE.TAG", "Three\r\n"}});
+  run.device.Key('E').Ext(kScanDown).Key(kEnter);
+  StartAndDrive(run);
+  EXPECT_EQ(run.state.tagFileName, "FUNNY.TAG");
+  ASSERT_EQ(run.state.tagList.Capacity(), 23u);
+  EXPECT_EQ(run.state.tagList.Get(1), "One");
+  EXPECT_EQ(run.state.tagList.Get(2), "Two");
+  EXPECT_EQ(run.state.loadedLines, 2);  // the blank last line is an empty slot
+  EXPECT_EQ(run.state.tagList.Get(3), "?");
+  EXPECT_EQ(run.state.tagList.Get(23), "?");
+}
+
+TEST(MainMenu, FilePickerListsSortedNamesUnderItsTitle) {
+  MenuRun run({{"b.tag", "x\r\n"}, {"A.TAG", "x\r\n"}, {"C.TAG", "x\r\n"}, {"D.TXT", "x\r\n"}});
+  fs::create_directory(run.dir / "DIR.TAG");
+  run.device.Key('c');
+  StartAndDrive(run);
+  EXPECT_EQ(RowText(3, 60, 73), "\xDA[*.TAG]\xC4\xC4\xC4\xC4\xC4\xBF");
+  EXPECT_EQ(RowText(4, 61, 72), "A.TAG       ");
+  EXPECT_EQ(RowText(5, 61, 72), "b.tag       ");
+  EXPECT_EQ(RowText(6, 61, 72), "C.TAG       ");
+  EXPECT_EQ(RowText(7, 60, 73), "\xC0" + std::string(12, '\xC4') + "\xD9");
+}
+
+TEST(MainMenu, CloneCopiesTheFileAndPutsTheCursorBackOnEdit) {
+  MenuRun run;
+  run.device.Key('C').Key(kEnter).Keys("new").Key(kEnter);
+  StartAndDrive(run);
+  EXPECT_EQ(run.dir.Read("NEW.TAG"), "One\r\nTwo\r\n");
+  EXPECT_EQ(run.dir.Read("FUNNY.TAG"), "One\r\nTwo\r\n");
+  EXPECT_TRUE(AnyFrameShows(run.device.Frames(), " Cloning NEW.TAG file ", 8));
+  EXPECT_TRUE(AnyFrameShows(run.device.Frames(), "[Clone .TAG File]", 7));
+  EXPECT_EQ(run.state.menuPosition.cursorRow, 1);
+  EXPECT_EQ(RowText(3, 55, 70), "Edit .TAG file  ");
+  EXPECT_EQ(run.state.tagFileName, "NEW.TAG");
+}
+
+TEST(MainMenu, CloneOntoAnExistingNameAsksAgain) {
+  MenuRun run({{"FUNNY.TAG", "One\r\n"}, {"NEW.TAG", "Old\r\n"}});
+  run.device.Key('C').Key(kEnter).Keys("new").Key(kEnter).Key(' ').Key(kEsc);
+  StartAndDrive(run);
+  EXPECT_TRUE(AnyFrameShows(run.device.Frames(), " NEW.TAG already exists. ", 8));
+  EXPECT_TRUE(AnyFrameShows(run.device.Frames(), "[Duplicate File]", 6));
+  EXPECT_EQ(run.dir.Read("NEW.TAG"), "Old\r\n");
+  EXPECT_TRUE(run.state.nameAborted);
+}
+
+TEST(MainMenu, EmptyNameIsRefusedAndAskedAgain) {
+  MenuRun run;
+  run.device.Key('e').Key(kEnter).Key(kEnter).Keys("x1").Key(kEnter);
+  StartAndDrive(run);
+  EXPECT_FALSE(run.dir.Exists(".TAG"));
+  EXPECT_EQ(run.dir.Read("X1.TAG"), kBannerLine);
+}
+
+TEST(MainMenu, RenameAndDelete) {
+  MenuRun run;
+  run.device.Key('R').Key(kEnter).Keys("renamed").Key(kEnter);  // FUNNY.TAG is first
+  run.device.Key('D').Key(kEnter).Key('n');                     // RENAMED.TAG is first now
+  run.device.Key('D').Ext(kScanDown).Key(kEnter).Key('x').Key('y');
+  StartAndDrive(run);
+  EXPECT_FALSE(run.dir.Exists("FUNNY.TAG"));
+  EXPECT_EQ(run.dir.Read("RENAMED.TAG"), "One\r\nTwo\r\n");
+  EXPECT_FALSE(run.dir.Exists("WISE.TAG"));
+  EXPECT_TRUE(AnyFrameShows(run.device.Frames(), " Confirm deletion of RENAMED.TAG (Y/N)? ", 8));
+  EXPECT_TRUE(AnyFrameShows(run.device.Frames(), " Deleting WISE.TAG file ", 8));
+  EXPECT_EQ(run.state.menuPosition.cursorRow, 1);
+}
+
+TEST(MainMenu, SwitchDirectoryValidatesAndNeedsTagFiles) {
+  MenuRun run;
+  fs::create_directories(run.dir / "sigs");
+  fs::create_directories(run.dir / "empty");
+  run.dir.Write("sigs/OTHER.TAG", "x\r\n");
+  std::string base = run.dir.Path() + "/";
+  auto typeDirectory = [&](const std::string& text) {
+    run.device.Ext(kScanCtrlEnd).Keys(text).Key(kEnter);  // clear the field, type, accept
+  };
+  run.device.Key('s');
+  run.device.Ext(kScanCtrlEnd);
+  typeDirectory(base + "nowhere/");
+  run.device.Key(' ');
+  typeDirectory(base + "empty/");
+  run.device.Key(' ');
+  typeDirectory(base + "sigs/");
+  run.Start();
+  run.Drive();
+  EXPECT_TRUE(AnyFrameShows(run.device.Frames(), " Invalid directory or drive specification ", 8));
+  EXPECT_TRUE(AnyFrameShows(run.device.Frames(), " No .TAG files in " + base + "empty/ ", 8));
+  EXPECT_EQ(run.state.directory, base + "sigs/");
+  EXPECT_TRUE(AnyFrameShows(run.device.Frames(), "[Switch Directory]", 7));
+}
+
+TEST(MainMenu, DigitsLoadColourSets) {
+  MenuRun run;
+  run.dir.Write("SM5.CFG", "BACKGROUND_COLOR 14,1\r\nHELP_LINE_COLOR 0,7\r\n");
+  run.device.Key('5');
+  run.Start();
+  run.Drive();
+  EXPECT_EQ(run.state.configFileName, "SM5.CFG");
+  EXPECT_EQ(CellAttr(12, 1), 0x1E);
+  EXPECT_EQ(CellAttr(25, 1), 0x70);
+  run.device.Key('7');  // no SM7.CFG: the built-in colours come back
+  run.Drive();
+  EXPECT_EQ(CellAttr(12, 1), 143);
+  EXPECT_EQ(CellAttr(25, 1), 143);
+}
+
+TEST(MainMenu, QuitEscAndTheRightButtonEndTheProgram) {
+  for (int way = 0; way < 4; ++way) {
+    MenuRun run;
+    if (way == 0) run.device.Key('q');
+    if (way == 1) run.device.Key(kEsc);
+    if (way == 2) run.device.Click(1);
+    if (way == 3) run.device.Ext(kScanCtrlEnd).Key(kEnter);
+    run.Start();
+    EXPECT_EQ(run.RunMenu(), 0) << way;
+    EXPECT_TRUE(run.state.finished);
+  }
+}
+
+TEST(MainMenu, LeftClickActsAsEnter) {
+  MenuRun run;
+  run.device.Click(0).Key(kEnter).Keys("mouse").Key(kEnter);
+  StartAndDrive(run);
+  EXPECT_EQ(run.dir.Read("MOUSE.TAG"), kBannerLine);
+}
+
+TEST(MainMenu, KeysThatNameNoEntryLeaveTheBarWhereItWas) {
+  MenuRun run;
+  run.device.Ext(kScanDown).Key('<').ClickBoth();
+  StartAndDrive(run);
+  EXPECT_EQ(run.state.menuPosition.cursorRow, 2);
+  EXPECT_EQ(RowText(4, 55, 70), "Clone .TAG file ");
+  EXPECT_EQ(CellAttr(4, 55), run.state.colors.slots[kWindowCursorColor].attr);
+}
+
+TEST(MainMenu, TwentyFiveFilesScrollAndEnterOpensTheFirstShownRow) {
+  MenuRun run({});
+  for (int i = 1; i <= 25; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "F%02d.TAG", i);
+    run.dir.Write(name, std::string("file ") + name + "\r\n");
+  }
+  // "< New File >" and 25 names in 18 rows: PgDn shows entries 9 to 26 with the bar on the
+  // first shown row, entry 9 (F08).
+  run.device.Key('e').Ext(kScanPgDn).Key(kEnter);
+  StartAndDrive(run);
+  EXPECT_EQ(run.state.tagFileName, "F08.TAG");
+  EXPECT_EQ(run.state.tagList.Get(1), "file F08.TAG");
+}
+
+TEST(MainMenu, EnterInAnEmptyFileListDoesNothing) {
+  MenuRun run({});
+  run.device.Key('d').Key(kEnter).Key(kEsc);
+  StartAndDrive(run);
+  EXPECT_TRUE(run.state.pickAborted);
+  EXPECT_FALSE(AnyFrameShows(run.device.Frames(), "Confirm deletion"));
+}
+
+TEST(MainMenu, UnreadableTagFileIsReportedAndNotOpened) {
+  MenuRun run;
+  run.device.Key('e').Ext(kScanDown).Do([&] {
+    fs::remove(run.dir / "FUNNY.TAG");
+    fs::create_directory(run.dir / "FUNNY.TAG");
+  });
+  run.device.Key(kEnter).Key(' ').Key(kEsc);
+  StartAndDrive(run);
+  EXPECT_TRUE(AnyFrameShows(run.device.Frames(), "Cannot read FUNNY.TAG", 8));
+  EXPECT_TRUE(run.state.pickAborted);
+  EXPECT_EQ(run.state.tagList.Capacity(), 1u);
+}
+
+TEST(MainMenu, EmptyTagFileOpensAsPlaceholders) {
+  MenuRun run({{"EMPTY.TAG", ""}});
+  run.device.Key('e').Ext(kScanDown).Key(kEnter);
+  StartAndDrive(run);
+  ASSERT_EQ(run.state.tagList.Capacity(), 20u);
+  EXPECT_EQ(run.state.tagList.Get(1), "?");
+  EXPECT_EQ(run.state.loadedLines, 0);
+}
+
+TEST(MainMenu, RenameOntoANameDifferingOnlyInCaseIsRefused) {
+  MenuRun run({{"FUNNY.TAG", "One\r\n"}, {"other.tag", "x\r\n"}});
+  run.device.Key('r').Key(kEnter).Keys("other").Key(kEnter).Key(' ');
+  StartAndDrive(run);
+  EXPECT_TRUE(AnyFrameShows(run.device.Frames(), " Cannot rename FUNNY.TAG to OTHER.TAG: ", 8));
+  EXPECT_TRUE(AnyFrameShows(run.device.Frames(), "[Error]", 6));
+  EXPECT_EQ(run.dir.Read("FUNNY.TAG"), "One\r\n");
+  EXPECT_EQ(run.dir.Read("other.tag"), "x\r\n");
+}
+
+TEST(MainMenu, FailedCreateIsReported) {
+  MenuRun run({});
+  fs::create_directory(run.dir / "sub");
+  run.device.Key('e').Key(kEnter).Keys("gone").Do([&] { fs::remove_all(run.dir / "sub"); });
+  run.device.Key(kEnter).Key(' ').Key(kEsc);
+  run.Start({"sub/"});
+  run.Drive();
+  EXPECT_TRUE(AnyFrameShows(run.device.Frames(), " Cannot create GONE.TAG: ", 8));
+  EXPECT_TRUE(run.state.pickAborted);
+}
+
+TEST(MainMenu, FailedCopyRemovesThePartialTarget) {
+  MenuRun run({{"BIG.TAG", std::string(100000, 'x') + "\r\n"}});
+  run.device.Key('c').Key(kEnter).Keys("copy").Key(kEnter).Key(' ');
+  run.Start();
+  struct rlimit saved {};
+  getrlimit(RLIMIT_FSIZE, &saved);
+  auto previous = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = saved;
+  small.rlim_cur = 50000;
+  setrlimit(RLIMIT_FSIZE, &small);
+  run.Drive();
+  setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, previous);
+  EXPECT_TRUE(AnyFrameShows(run.device.Frames(), "Cannot copy BIG.TAG to COPY.TAG", 8));
+  EXPECT_FALSE(run.dir.Exists("COPY.TAG"));
+  EXPECT_EQ(run.dir.Read("BIG.TAG").size(), 100002u);
+}
+
+}  // namespace

@@ -1,0 +1,275 @@
+#include "taglist/tagfile.h"
+
+#include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "services/files.h"
+#include "services/memory_device.h"
+#include "support/temp_dir.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define RAVUZER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define RAVUZER_ASAN 1
+#endif
+#endif
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+class TagFileTest : public ::testing::Test {
+ protected:
+  MemoryDevice device;
+  ConsoleScope scope{device};
+  TempDir dir;
+
+  // Reads the file the way the menu opens one: a list of lines + spare entries, then filled.
+  int64_t Load(const std::string& name, TagList& list, std::size_t spare = 2) {
+    const int64_t lines = ReadTagFile(dir / name);
+    list.Create(static_cast<std::size_t>(lines) + spare);
+    FillTagList(list);
+    return lines;
+  }
+};
+
+Lines Entries(const TagList& list) {
+  Lines out;
+  for (std::string_view entry : list.entries) out.emplace_back(entry);
+  return out;
+}
+
+std::string Bytes(const char* text, std::size_t size) { return std::string(text, size); }
+
+TEST_F(TagFileTest, ReadsLinesAndWritesThemBack) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    Lines lines;
+    std::string written;
+    int status = 0;
+  };
+  const Case cases[] = {
+      {"two lines", "A\r\nB\r\n", {"A", "B"}, "A\r\nB\r\n"},
+      {"last line without line end", "A\r\nB", {"A", "B"}, "A\r\nB\r\n"},
+      {"one character", "A", {"A"}, "A\r\n"},
+      {"two characters", "AB", {"AB"}, "AB\r\n"},
+      {"line end then Ctrl-Z", "A\r\n\x1a", {"A"}, "A\r\n"},
+      {"trailing NULs", Bytes("A\r\nB\r\n\0\0\0", 9), {"A", "B"}, "A\r\nB\r\n"},
+      {"only Ctrl-Z", "\x1a", {}, ""},
+      {"only NULs", Bytes("\0\0\0\0", 4), {}, ""},
+      {"Ctrl-Z then NULs", Bytes("\x1a\0\0", 3), {}, ""},
+      {"a character then Ctrl-Z", "X\x1a", {"X"}, "X\r\n"},
+      {"only the last Ctrl-Z dropped", "\x1a\x1a", {"\x1a"}, "\x1a\r\n"},
+      {"CR alone swallows the next byte", "AB\rXCD\r\n", {"AB", "CD"}, "AB\r\nCD\r\n"},
+      {"LF without CR stays in the line", "A\nB\r\n", {"A\nB"}, "A\nB\r\n"},
+      {"NUL inside a line stays", Bytes("A\0B\r\n", 5), {Bytes("A\0B", 3)},
+       Bytes("A\0B\r\n", 5)},
+      {"empty lines in the middle", "A\r\n\r\n\r\nB\r\n", {"A", "", "", "B"},
+       "A\r\n\r\n\r\nB\r\n"},
+      {"placeholder line", "?\r\nB\r\n", {"?", "B"}, "?\r\nB\r\n"},
+      {"ends CR LF CR LF", "A\r\n\r\n", {"A", ""}, "A\r\n"},
+      {"only empty lines", "\r\n\r\n", {"", ""}, ""},
+      {"empty file", "", {}, "", kErrEndOfFile},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    dir.Write("IN.TAG", c.bytes);
+    dir.Write("OUT.TAG", "an older and longer file\r\nto be replaced\r\n");
+    EXPECT_EQ(ReadTagFile(dir / "IN.TAG"), static_cast<int64_t>(c.lines.size()));
+    EXPECT_EQ(DosErrorCode(), c.status);
+    TagList list;
+    list.Create(c.lines.size() + 2);
+    FillTagList(list);
+    EXPECT_EQ(DosErrorCode(), 0);
+    Lines expected = c.lines;
+    expected.resize(c.lines.size() + 2);
+    EXPECT_EQ(Entries(list), expected);
+    WriteTagFile(dir / "OUT.TAG", list);
+    EXPECT_EQ(DosErrorCode(), 0);
+    EXPECT_TRUE(dir.Exists("OUT.TAG"));
+    EXPECT_EQ(dir.Read("OUT.TAG"), c.written);
+  }
+}
+
+TEST_F(TagFileTest, ListTooSmallIsLeftAlone) {
+  dir.Write("TWO.TAG", "A\r\nB\r\n");
+  TagList list;
+  list.Create(1);
+  list.Set(1, "old");
+  EXPECT_EQ(ReadTagFile(dir / "TWO.TAG"), 2);
+  FillTagList(list);
+  EXPECT_EQ(DosErrorCode(), 100);
+  EXPECT_EQ(Entries(list), Lines{"old"});
+  // The buffer is gone: a second fill has nothing to take.
+  FillTagList(list);
+  EXPECT_EQ(DosErrorCode(), 0);
+  EXPECT_EQ(Entries(list), Lines{"old"});
+}
+
+TEST_F(TagFileTest, MissingFileCopiesNothing) {
+  dir.Write("ONE.TAG", "A\r\n");
+  ASSERT_EQ(ReadTagFile(dir / "ONE.TAG"), 1);
+  // The failed read drops the buffer of the one before.
+  EXPECT_EQ(ReadTagFile(dir / "NONE.TAG"), 0);
+  EXPECT_EQ(DosErrorCode(), kErrNotFound);
+  TagList list;
+  list.Create(2);
+  list.Set(1, "kept");
+  FillTagList(list);
+  EXPECT_EQ(DosErrorCode(), 0);
+  EXPECT_EQ(Entries(list), (Lines{"kept", ""}));
+}
+
+TEST_F(TagFileTest, EntriesOutliveLaterReads) {
+  dir.Write("A.TAG", "a1\r\na2\r\na3\r\n");
+  dir.Write("B.TAG", "b1\r\nb2\r\nb3\r\n");
+  dir.Write("C.TAG", "c1\r\n");
+  TagList first, second;
+  Load("A.TAG", first, 0);
+  Load("B.TAG", second, 1);
+  second.Set(4, "set");
+  // Filled again without being created anew: the entries behind the new line keep their texts,
+  // though the bytes they came from are released.
+  ASSERT_EQ(ReadTagFile(dir / "C.TAG"), 1);
+  FillTagList(second);
+  EXPECT_EQ(DosErrorCode(), 0);
+  EXPECT_EQ(Entries(first), (Lines{"a1", "a2", "a3"}));
+  EXPECT_EQ(Entries(second), (Lines{"c1", "b2", "b3", "set"}));
+  WriteTagFile(dir / "OUT.TAG", second);
+  EXPECT_EQ(dir.Read("OUT.TAG"), "c1\r\nb2\r\nb3\r\nset\r\n");
+}
+
+TEST_F(TagFileTest, WritesChangedEntriesAndSkipsTrailingEmptyOnes) {
+  TagList list;
+  list.Create(6);
+  list.Set(1, "first");
+  list.Set(3, std::string(70000, 'x'));
+  list.Set(4, "?");
+  WriteTagFile(dir / "OUT.TAG", list);
+  EXPECT_EQ(DosErrorCode(), 0);
+  EXPECT_EQ(dir.Read("OUT.TAG"), "first\r\n\r\n" + std::string(70000, 'x') + "\r\n?\r\n");
+}
+
+TEST_F(TagFileTest, FailedCreateKeepsItsStatus) {
+  TagList list;
+  list.Create(1);
+  list.Set(1, "A");
+  WriteTagFile(dir / "NO-SUCH-DIR/OUT.TAG", list);
+  EXPECT_EQ(DosErrorCode(), kErrPathNotFound);
+  EXPECT_FALSE(dir.Exists("NO-SUCH-DIR"));
+}
+
+// Large files are read and written whole, well past the 64 KB of one 16-bit transfer.
+TEST_F(TagFileTest, LargeFilesRoundTrip) {
+  for (int64_t count : {3000, 1000000}) {
+    SCOPED_TRACE(count);
+    std::string bytes;
+    bytes.reserve(static_cast<std::size_t>(count) * 40);
+    char line[64];
+    for (int64_t i = 1; i <= count; ++i) {
+      int n = std::snprintf(line, sizeof line, "Saying %lld: %.*s\r\n", static_cast<long long>(i),
+                            static_cast<int>(i % 32), "the quick brown fox jumps over it");
+      bytes.append(line, static_cast<std::size_t>(n));
+    }
+    ASSERT_GT(bytes.size(), 65536u);
+    dir.Write("BIG.TAG", bytes);
+    TagList list;
+    ASSERT_EQ(Load("BIG.TAG", list, 20), count);
+    EXPECT_EQ(DosErrorCode(), 0);
+    EXPECT_EQ(list.Get(1), "Saying 1: t");
+    EXPECT_EQ(list.Get(static_cast<std::size_t>(count)),
+              "Saying " + std::to_string(count) + ": " +
+                  std::string("the quick brown fox jumps over it").substr(0, count % 32));
+    EXPECT_EQ(list.Get(static_cast<std::size_t>(count) + 1), "");
+    WriteTagFile(dir / "OUT.TAG", list);
+    EXPECT_EQ(DosErrorCode(), 0);
+    EXPECT_TRUE(dir.Read("OUT.TAG") == bytes);
+  }
+}
+
+// Runs body in a child process, so that a memory limit set there ends with it, and gives back
+// its exit code.
+int RunInChild(const std::function<int()>& body) {
+  const pid_t pid = fork();
+  if (pid == 0) _exit(body());
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Lets the process map only `headroom` more bytes than it has mapped now.
+bool LimitAddressSpace(std::size_t headroom) {
+  std::FILE* f = std::fopen("/proc/self/statm", "r");
+  unsigned long long pages = 0;
+  const bool read = f && std::fscanf(f, "%llu", &pages) == 1;
+  if (f) std::fclose(f);
+  if (!read) return false;
+  const rlimit limit{pages * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + headroom,
+                     RLIM_INFINITY};
+  return setrlimit(RLIMIT_AS, &limit) == 0;
+}
+
+int64_t MachineMemory() {
+  return static_cast<int64_t>(sysconf(_SC_PHYS_PAGES)) * sysconf(_SC_PAGESIZE);
+}
+
+constexpr int kNoLimit = 200;
+
+// A file or list that does not fit in memory is refused before anything is read or written.
+TEST_F(TagFileTest, MemoryShortage) {
+  struct Case {
+    const char* what;
+    int64_t bytes;
+    bool limit;
+  };
+  const Case cases[] = {
+      {"larger than the machine's memory", MachineMemory() + (int64_t{1} << 30), false},
+      {"the allocation fails", int64_t{512} << 20, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+#ifdef RAVUZER_ASAN
+    if (c.limit) continue;  // the sanitizer's allocator dies rather than fail an allocation
+#endif
+    // Reading: a sparse file of that size.
+    dir.Write("HUGE.TAG", "");
+    std::filesystem::resize_file(dir / "HUGE.TAG", static_cast<std::uintmax_t>(c.bytes));
+    int status = RunInChild([&] {
+      if (c.limit && !LimitAddressSpace(64 << 20)) return kNoLimit;
+      const int64_t lines = ReadTagFile(dir / "HUGE.TAG");
+      return lines == 0 ? DosErrorCode() : 0;
+    });
+    EXPECT_EQ(status, c.limit ? 7 : 14);
+
+    // Writing: entries viewing one large reserved (never touched) region, adding up to that size.
+    const std::size_t region = std::size_t{1} << 29;
+    void* reserved = mmap(nullptr, region, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE,
+                          -1, 0);
+    ASSERT_NE(reserved, MAP_FAILED);
+    TagList list;
+    list.Create(static_cast<std::size_t>(c.bytes) / region + 1);
+    for (std::string_view& entry : list.entries) entry = {static_cast<char*>(reserved), region};
+    dir.Write("OLD.TAG", "old\r\n");
+    status = RunInChild([&] {
+      if (c.limit && !LimitAddressSpace(64 << 20)) return kNoLimit;
+      WriteTagFile(dir / "OLD.TAG", list);
+      return DosErrorCode();
+    });
+    munmap(reserved, region);
+    EXPECT_EQ(status, 7);
+    EXPECT_EQ(dir.Read("OLD.TAG"), "old\r\n");
+  }
+}
+
+}  // namespace
