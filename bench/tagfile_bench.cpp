@@ -2,7 +2,6 @@
 // `cp` + `sync` on the same files, and the memory a loaded file takes.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -33,7 +32,9 @@ std::string TagFilePath(int64_t lines) {
   return made[lines] = path;
 }
 
-std::string CopyPath(int64_t lines) { return TagFilePath(lines) + ".copy"; }
+std::string CopyPath(int64_t lines) {
+  return TagFilePath(lines) + ".copy";
+}
 
 // Average seconds of the standard tool's runs, by line count, for the ratios.
 std::map<int64_t, double> wcSeconds, cpSyncSeconds;
@@ -127,34 +128,31 @@ long StatusKb(const std::string& key) {
   return -1;
 }
 
-// The peak memory a load adds, measured in a child process so that nothing else the benchmark
-// holds counts: the peak is reset to the current size, the file loaded, the new peak read.
+constexpr const char* kMeasureFlag = "--load-memory";
+
+// Run as `tagfile_bench --load-memory FILE`: loads the file in this fresh process and prints the
+// bytes its peak memory grew by.
+int MeasureLoad(const char* path) {
+  const long before = StatusKb("VmRSS:");
+  TagList list;
+  Load(path, list);
+  std::printf("%ld\n", (StatusKb("VmHWM:") - before) * 1024);
+  return list.Capacity() > 20 ? 0 : 1;
+}
+
+// The peak memory of a load against the file's size, measured in a process of its own, so
+// that nothing else this one holds or has freed counts.
 void BM_LoadMemory(benchmark::State& state) {
   const std::string path = TagFilePath(state.range(0));
+  const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
   const double fileBytes = static_cast<double>(std::filesystem::file_size(path));
   double peakBytes = 0;
   for (auto _ : state) {
-    int fds[2];
-    if (pipe(fds) != 0) std::abort();
-    const pid_t pid = fork();
-    if (pid == 0) {
-      close(fds[0]);
-      std::ofstream("/proc/self/clear_refs") << "5";
-      const long before = StatusKb("VmRSS:");
-      TagList list;
-      Load(path, list);
-      long after = StatusKb("VmHWM:");
-      if (after < before) after = StatusKb("VmRSS:");  // the peak could not be reset
-      const long delta = after - before;
-      if (write(fds[1], &delta, sizeof delta) != sizeof delta) _exit(1);
-      _exit(0);
-    }
-    close(fds[1]);
-    long deltaKb = 0;
-    if (read(fds[0], &deltaKb, sizeof deltaKb) != sizeof deltaKb) state.SkipWithError("no figure");
-    close(fds[0]);
-    waitpid(pid, nullptr, 0);
-    peakBytes = static_cast<double>(deltaKb) * 1024;
+    std::FILE* child = popen(("'" + self + "' " + kMeasureFlag + " '" + path + "'").c_str(), "r");
+    long bytes = -1;
+    if (!child || std::fscanf(child, "%ld", &bytes) != 1) state.SkipWithError("no figure");
+    if (child && pclose(child) != 0) state.SkipWithError("load failed");
+    peakBytes = static_cast<double>(bytes);
   }
   state.counters["peak_MB"] = peakBytes / 1e6;
   state.counters["file_MB"] = fileBytes / 1e6;
@@ -175,4 +173,11 @@ BENCHMARK(BM_LoadMemory)->Apply(Sizes)->Iterations(1);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == kMeasureFlag) return MeasureLoad(argv[2]);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -22,6 +22,8 @@ void SetEditCase(int caseMode, int exitOnTab);
 // Edits buffer (its length is the field width) at the cursor position. The text is the first
 // `length` characters. Returns the new text length in `length` and in exitKey 13 (Enter), 27
 // (Esc), 9 (Tab with exitOnTab), 0 (field full with exitWhenFull), or minus the scan code of an
-// extended key with exitOnExtended. An empty buffer returns at once with exitKey 0.
+// extended key with exitOnExtended. An empty buffer returns at once with exitKey 0. A length
+// outside 0 to the width is taken as the nearer bound, and a startPos past the text puts the
+// cursor after the text; cells past column 80 are not drawn.
 void EditField(std::string& buffer, int& length, int classes, int mustFill, int attr,
                int& exitKey);

@@ -55,12 +55,12 @@ void QuickSortPositions(int64_t count, Before before, Swap swap) {
 }
 
 // Sorts the first count strings in place, ascending (descending when non-zero), without regard
-// to the case of a-z. Nothing happens for count < 1.
+// to the case of a-z. Nothing happens for count < 1; a count past the end stops at the end.
 void SortStrings(std::vector<std::string>& strings, int64_t count, int descending);
 
 // Orders the first count entries of index (0-based key numbers) so that the keys they name are
 // ascending (descending when non-zero), comparing key numbers with compare(a, b) -> <0, 0, >0.
-// The keys are not moved.
+// The keys are not moved; a count past the end of index stops at its end.
 template <class Compare>
 void IndexSortBy(std::span<int32_t> index, int64_t count, int descending, Compare compare) {
   count = std::min(count, static_cast<int64_t>(index.size()));

@@ -117,7 +117,8 @@ int64_t ScanLines(const uint8_t* bytes, int64_t end, LineEnds& ends) {
   int64_t start = 0;  // where the walk's next line starts
   auto at = [&](int64_t offset) {
     ++crs;
-    if (offset < start || offsets == nullptr) return;  // the byte after a line's CR
+    // A CR right after a line's CR was taken for its LF: it ends no line.
+    if (offsets == nullptr || offset < start) return;
     offsets[ends.count++] = static_cast<uint32_t>(offset);
     start = offset + 2;
   };
@@ -127,8 +128,10 @@ int64_t ScanLines(const uint8_t* bytes, int64_t end, LineEnds& ends) {
     for (uint64_t mask = CrMask(bytes + block); mask != 0; mask &= mask - 1)
       at(block + std::countr_zero(mask));
 #endif
-  for (; block <= end; ++block)
-    if (bytes[block] == kCr) at(block);
+  for (const uint8_t* cr = bytes + block;
+       (cr = static_cast<const uint8_t*>(std::memchr(cr, kCr, bytes + end + 1 - cr))) != nullptr;
+       ++cr)
+    at(cr - bytes);
   // Every CR but those among the last two bytes starts another line, and a final CR LF that a
   // NUL follows is no line end at all.
   crs -= (bytes[end] == kCr) + (bytes[end - 1] == kCr);
@@ -194,7 +197,7 @@ int LoadFile(int handle, ReadBuffer& buffer) {
 }  // namespace
 
 int64_t ReadTagFile(const std::string& fileName) {
-  readBuffer = {};
+  readBuffer = ReadBuffer();
   int handle = -1;
   FileOpen(fileName, handle);
   if (handle == -1) return 0;

@@ -93,7 +93,8 @@ TEST_F(ColorConfigTest, Lines) {
       {"empty background", "HELP_LINE_COLOR 3,\r\n", {{kHelpLineColor, 3, 8}}},
       {"background above 7", "PROMPT_EDIT_COLOR 1,9\r\n", {{kPromptEditColor, 1, 9}}, {}, true},
       {"background 7", "PROMPT_EDIT_COLOR 1,7\r\n", {{kPromptEditColor, 1, 7}}},
-      {"later line wins value by value", "INFO_WINDOW_COLOR 1,2\r\nINFO_WINDOW_COLOR 3\r\n",
+      {"later line wins value by value",
+       "INFO_WINDOW_COLOR 1,2\r\nINFO_WINDOW_COLOR 3\r\n",
        {{kInfoWindowColor, 3, 2}}},
       {"every slot",
        "BACKGROUND_COLOR 0,1\r\nWINDOW_COLOR 1,2\r\nWINDOW_TEXT_COLOR 2,3\r\n"
@@ -111,15 +112,22 @@ TEST_F(ColorConfigTest, Lines) {
         {kPromptWindowColor, 8, 1},
         {kPromptEditColor, 9, 2},
         {kInfoWindowColor, 10, 3}}},
-      {"comments and blank lines", "; colours\r\n\r\n[OTHER]\r\nEDIT_FIELD_COLOR 1,2\r\n",
+      {"comments and blank lines",
+       "; colours\r\n\r\n[OTHER]\r\nEDIT_FIELD_COLOR 1,2\r\n",
        {{kEditFieldColor, 1, 2}}},
-      {"palette", "COLOR_PALETTE 7,6,5,4,3,2,1,0,63,62,61,60,59,58,57,56,99\r\n", {},
+      {"palette",
+       "COLOR_PALETTE 7,6,5,4,3,2,1,0,63,62,61,60,59,58,57,56,99\r\n",
+       {},
        ColorPalette{7, 6, 5, 4, 3, 2, 1, 0, 63, 62, 61, 60, 59, 58, 57, 56}},
-      {"short palette", "color_palette  1, 2 0,,4\r\n", {},
+      {"short palette",
+       "color_palette  1, 2 0,,4\r\n",
+       {},
        ColorPalette{1, 20, 0, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
       {"palette key alone", "COLOR_PALETTE\r\n", {}, ColorPalette{}},
-      {"second palette wins", "COLOR_PALETTE 9,9,9,9\r\nWINDOW_COLOR 1,2\r\nCOLOR_PALETTE 5,6\r\n",
-       {{kWindowColor, 1, 2}}, ColorPalette{5, 6}},
+      {"second palette wins",
+       "COLOR_PALETTE 9,9,9,9\r\nWINDOW_COLOR 1,2\r\nCOLOR_PALETTE 5,6\r\n",
+       {{kWindowColor, 1, 2}},
+       ColorPalette{5, 6}},
       {"a line over 2047 characters ends the reading",
        "WINDOW_COLOR 1,2\r\n" + longLine + "HELP_LINE_COLOR 3,4\r\nCOLOR_PALETTE 1\r\n",
        {{kWindowColor, 1, 2}}},
@@ -185,9 +193,9 @@ TEST_P(DemoColorSets, SetEverySlotReadably) {
     const std::size_t at = text.find("\r\n" + slot.name + " ");
     ASSERT_NE(at, std::string::npos);
     int foreground = -1, background = -1;
-    ASSERT_EQ(std::sscanf(text.c_str() + at + 2 + slot.name.size(), "%d , %d", &foreground,
-                          &background),
-              2);
+    ASSERT_EQ(
+        std::sscanf(text.c_str() + at + 2 + slot.name.size(), "%d , %d", &foreground, &background),
+        2);
     EXPECT_EQ(slot.foreground, foreground);
     EXPECT_EQ(slot.background, background);
     // Readable with the set's palette, with the standard one, and where bright colours show
@@ -200,7 +208,9 @@ TEST_P(DemoColorSets, SetEverySlotReadably) {
 
   // The cursor bar and tagged entries stand out from the entries around them, the bars also
   // where bright backgrounds show as their dark twins.
-  auto dark = [this](int slot) { return colors.slots[static_cast<std::size_t>(slot)].background % 8; };
+  auto dark = [this](int slot) {
+    return colors.slots[static_cast<std::size_t>(slot)].background % 8;
+  };
   auto attr = [this](int slot) { return colors.slots[static_cast<std::size_t>(slot)].attr; };
   EXPECT_NE(dark(kWindowCursorColor), dark(kWindowTextColor));
   EXPECT_NE(dark(kTaggedCursorColor), dark(kWindowTextColor));

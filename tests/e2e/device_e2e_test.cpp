@@ -7,6 +7,7 @@
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -274,7 +275,7 @@ TEST_F(DeviceE2e, AttributesShowInTheTerminalsColours) {
   }
 }
 
-TEST_F(DeviceE2e, CursorFollowsItsShapeAndPosition) {
+TEST_F(DeviceE2e, CursorIsHiddenOrShownAtItsCell) {
   auto session = StartProbe();
   EXPECT_EQ(session->Format("#{cursor_flag}"), "0");
   // C steps hidden -> short -> tall -> hidden; the probe puts the cursor at row 12, column 40.
@@ -409,6 +410,32 @@ TEST_F(DeviceE2e, WithoutAUsableTerminalItSaysWhyAndEnds) {
     std::string message((std::istreambuf_iterator<char>(err)), std::istreambuf_iterator<char>());
     EXPECT_NE(message.find(c.message), std::string::npos) << c.command << ": " << message;
   }
+}
+
+// CPU time (user and system, in clock ticks) the process has used so far.
+long CpuTicks(const std::string& pid) {
+  std::ifstream in("/proc/" + pid + "/stat");
+  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::istringstream fields(stat.substr(stat.rfind(')') + 2));  // after the command name
+  std::string field;
+  long user = 0, system = 0;
+  for (int i = 3; fields >> field; ++i) {
+    if (i == 14) user = std::stol(field);
+    if (i == 15) system = std::stol(field);
+  }
+  return user + system;
+}
+
+TEST_F(DeviceE2e, WaitingForInputUsesNoCpu) {
+  // The probe waits as the program does: present, then block for up to one tick, in a loop.
+  TmuxSession session("echo $$ > pid; exec " + kProbe);
+  ASSERT_TRUE(session.WaitFor("BOTTOM"));
+  std::string pid;
+  std::ifstream(session.WorkDir() + "/pid") >> pid;
+  ASSERT_FALSE(pid.empty());
+  long before = CpuTicks(pid);
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  EXPECT_LE(CpuTicks(pid) - before, 4) << "clock ticks of CPU in 2 s of waiting";
 }
 
 TEST_F(DeviceE2e, RedirectedOutputStillDrawsOnTheTerminal) {

@@ -9,11 +9,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "services/files.h"
 #include "services/memory_device.h"
+#include "services/textbuf.h"
 #include "support/temp_dir.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -49,7 +51,9 @@ Lines Entries(const TagList& list) {
   return out;
 }
 
-std::string Bytes(const char* text, std::size_t size) { return std::string(text, size); }
+std::string Bytes(const char* text, std::size_t size) {
+  return std::string(text, size);
+}
 
 TEST_F(TagFileTest, ReadsLinesAndWritesThemBack) {
   struct Case {
@@ -66,6 +70,7 @@ TEST_F(TagFileTest, ReadsLinesAndWritesThemBack) {
       {"two characters", "AB", {"AB"}, "AB\r\n"},
       {"line end then Ctrl-Z", "A\r\n\x1a", {"A"}, "A\r\n"},
       {"trailing NULs", Bytes("A\r\nB\r\n\0\0\0", 9), {"A", "B"}, "A\r\nB\r\n"},
+      {"NUL padding before the Ctrl-Z", Bytes("A\r\n\0\x1a", 5), {"A"}, "A\r\n"},
       {"only Ctrl-Z", "\x1a", {}, ""},
       {"only NULs", Bytes("\0\0\0\0", 4), {}, ""},
       {"Ctrl-Z then NULs", Bytes("\x1a\0\0", 3), {}, ""},
@@ -73,13 +78,14 @@ TEST_F(TagFileTest, ReadsLinesAndWritesThemBack) {
       {"only the last Ctrl-Z dropped", "\x1a\x1a", {"\x1a"}, "\x1a\r\n"},
       {"CR alone swallows the next byte", "AB\rXCD\r\n", {"AB", "CD"}, "AB\r\nCD\r\n"},
       {"LF without CR stays in the line", "A\nB\r\n", {"A\nB"}, "A\nB\r\n"},
-      {"NUL inside a line stays", Bytes("A\0B\r\n", 5), {Bytes("A\0B", 3)},
-       Bytes("A\0B\r\n", 5)},
-      {"empty lines in the middle", "A\r\n\r\n\r\nB\r\n", {"A", "", "", "B"},
-       "A\r\n\r\n\r\nB\r\n"},
+      {"NUL inside a line stays", Bytes("A\0B\r\n", 5), {Bytes("A\0B", 3)}, Bytes("A\0B\r\n", 5)},
+      {"empty lines in the middle", "A\r\n\r\n\r\nB\r\n", {"A", "", "", "B"}, "A\r\n\r\n\r\nB\r\n"},
       {"placeholder line", "?\r\nB\r\n", {"?", "B"}, "?\r\nB\r\n"},
       {"ends CR LF CR LF", "A\r\n\r\n", {"A", ""}, "A\r\n"},
       {"only empty lines", "\r\n\r\n", {"", ""}, ""},
+      // Every CR counts a line, also one swallowed as the LF of the CR before it; the walk then
+      // runs past the text, and those last lines are empty.
+      {"CR CR LF line ends", "A\r\r\nB\r\r\n", {"A", "\nB", "\n", ""}, "A\r\n\nB\r\n\n\r\n"},
       {"empty file", "", {}, "", kErrEndOfFile},
   };
   for (const Case& c : cases) {
@@ -99,6 +105,45 @@ TEST_F(TagFileTest, ReadsLinesAndWritesThemBack) {
     EXPECT_EQ(DosErrorCode(), 0);
     EXPECT_TRUE(dir.Exists("OUT.TAG"));
     EXPECT_EQ(dir.Read("OUT.TAG"), c.written);
+  }
+}
+
+// The lines of a file by the plain walk: the text up to its last byte, the line count over it,
+// then one line after another up to each CR, skipping the byte after it.
+Lines WalkLines(std::string bytes) {
+  if (bytes.empty()) return {};
+  bytes.resize((bytes.size() + 2) & ~std::size_t{1}, '\0');
+  const auto* buffer = reinterpret_cast<const uint8_t*>(bytes.data());
+  const int64_t end = TextLastIndex(buffer, static_cast<int64_t>(bytes.size()));
+  int64_t count = TextLineCount(buffer, end);
+  if (end == 0) count = bytes[0] == 0 || (bytes[0] == 26 && bytes[1] == 0) ? 0 : 1;
+  Lines lines;
+  for (int64_t i = 0, position = 0; i < count; ++i) {
+    const int64_t from = position;
+    const int64_t length = NextLineLength(buffer, position, end);
+    lines.push_back(
+        length > 0 ? bytes.substr(static_cast<std::size_t>(from), static_cast<std::size_t>(length))
+                   : "");
+  }
+  return lines;
+}
+
+// Random mixes of the bytes the rules single out, long enough to run over many blocks of the
+// scan, give the lines of the walk.
+TEST_F(TagFileTest, LinesAreThoseOfThePlainWalk) {
+  std::mt19937 random(20240601);
+  const char alphabet[] = {'A', 'b', '?', 13, 13, 13, 10, 10, 0, 26};
+  for (int round = 0; round < 500; ++round) {
+    std::string bytes(std::uniform_int_distribution<std::size_t>(1, 300)(random), ' ');
+    const bool sparse = round % 2 == 0;  // long lines with few line ends, or dense ones
+    for (char& b : bytes)
+      b = sparse && random() % 8 != 0 ? 'x' : alphabet[random() % sizeof alphabet];
+    dir.Write("R.TAG", bytes);
+    TagList list;
+    const int64_t lines = Load("R.TAG", list, 0);
+    const Lines expected = WalkLines(bytes);
+    ASSERT_EQ(lines, static_cast<int64_t>(expected.size())) << ::testing::PrintToString(bytes);
+    ASSERT_EQ(Entries(list), expected) << ::testing::PrintToString(bytes);
   }
 }
 
@@ -215,8 +260,7 @@ bool LimitAddressSpace(std::size_t headroom) {
   const bool read = f && std::fscanf(f, "%llu", &pages) == 1;
   if (f) std::fclose(f);
   if (!read) return false;
-  const rlimit limit{pages * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + headroom,
-                     RLIM_INFINITY};
+  const rlimit limit{pages * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + headroom, RLIM_INFINITY};
   return setrlimit(RLIMIT_AS, &limit) == 0;
 }
 
@@ -254,8 +298,8 @@ TEST_F(TagFileTest, MemoryShortage) {
 
     // Writing: entries viewing one large reserved (never touched) region, adding up to that size.
     const std::size_t region = std::size_t{1} << 29;
-    void* reserved = mmap(nullptr, region, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE,
-                          -1, 0);
+    void* reserved =
+        mmap(nullptr, region, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     ASSERT_NE(reserved, MAP_FAILED);
     TagList list;
     list.Create(static_cast<std::size_t>(c.bytes) / region + 1);
