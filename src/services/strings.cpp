@@ -93,7 +93,8 @@ void RarestBytes(std::string_view pattern, std::size_t& first, std::size_t& seco
   if (second == std::string_view::npos) second = first;
 }
 
-// The block's byte numbers (0 to 7) whose top bit is set in one 8-byte lane, lowest first.
+// Takes the first marked byte (top bit set) in memory order out of an 8-byte lane; returns its
+// number, 0 to 7.
 int TakeLowestByte(uint64_t& bits) {
   if constexpr (std::endian::native == std::endian::little) {
     int byte = std::countr_zero(bits) / 8;

@@ -17,8 +17,7 @@ constexpr std::size_t kHugePage = std::size_t{2} << 20;
 // faulted in 4 KB at a time would cost as much as reading the file.
 template <class T>
 void AssignLarge(std::vector<T>& v, std::size_t count, const T& value) {
-  v.clear();
-  v.shrink_to_fit();
+  std::vector<T>().swap(v);
   v.reserve(count);
   const std::size_t bytes = count * sizeof(T);
   if (bytes >= 2 * kHugePage) {
@@ -36,16 +35,14 @@ std::string_view TextStore::Keep(std::string_view text) {
   if (text.empty()) return {};
   Block* target = blocks_.empty() ? nullptr : &blocks_.back();
   if (target == nullptr || target->size - target->used < text.size()) {
+    // A long text gets a block of its own, put before the block being filled so that the free
+    // room of that one is not lost.
+    const bool own = text.size() > kBlockSize / 4;
     Block block;
-    block.size = text.size() > kBlockSize / 4 ? text.size() : kBlockSize;
+    block.size = own ? text.size() : kBlockSize;
     block.bytes = std::make_unique_for_overwrite<char[]>(block.size);
-    if (block.size == text.size() && target != nullptr) {
-      // A long text gets a block of its own; the block being filled stays last, so its free
-      // room is not lost.
-      target = &*blocks_.insert(blocks_.end() - 1, std::move(block));
-    } else {
-      target = &blocks_.emplace_back(std::move(block));
-    }
+    target = own && target != nullptr ? &*blocks_.insert(blocks_.end() - 1, std::move(block))
+                                      : &blocks_.emplace_back(std::move(block));
   }
   char* at = target->bytes.get() + target->used;
   std::memcpy(at, text.data(), text.size());

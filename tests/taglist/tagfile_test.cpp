@@ -6,8 +6,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <charconv>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <random>
 #include <string>
@@ -53,6 +55,14 @@ Lines Entries(const TagList& list) {
 
 std::string Bytes(const char* text, std::size_t size) {
   return std::string(text, size);
+}
+
+// The bytes of a file, read in one piece (files of tens of megabytes here).
+std::string ReadWhole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::string bytes(static_cast<std::size_t>(std::filesystem::file_size(path)), '\0');
+  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  return bytes;
 }
 
 TEST_F(TagFileTest, ReadsLinesAndWritesThemBack) {
@@ -217,29 +227,32 @@ TEST_F(TagFileTest, FailedCreateKeepsItsStatus) {
 
 // Large files are read and written whole, well past the 64 KB of one 16-bit transfer.
 TEST_F(TagFileTest, LargeFilesRoundTrip) {
+  const std::string_view words = "the quick brown fox jumps over it";
+  auto line = [&](int64_t i) {
+    char digits[24];
+    char* end = std::to_chars(digits, digits + sizeof digits, i).ptr;
+    std::string text = "Saying ";
+    text.append(digits, static_cast<std::size_t>(end - digits))
+        .append(": ")
+        .append(words.substr(0, static_cast<std::size_t>(i % 32)));
+    return text;
+  };
   for (int64_t count : {3000, 1000000}) {
     SCOPED_TRACE(count);
     std::string bytes;
     bytes.reserve(static_cast<std::size_t>(count) * 40);
-    char line[64];
-    for (int64_t i = 1; i <= count; ++i) {
-      int n = std::snprintf(line, sizeof line, "Saying %lld: %.*s\r\n", static_cast<long long>(i),
-                            static_cast<int>(i % 32), "the quick brown fox jumps over it");
-      bytes.append(line, static_cast<std::size_t>(n));
-    }
+    for (int64_t i = 1; i <= count; ++i) bytes.append(line(i)).append("\r\n");
     ASSERT_GT(bytes.size(), 65536u);
     dir.Write("BIG.TAG", bytes);
     TagList list;
     ASSERT_EQ(Load("BIG.TAG", list, 20), count);
     EXPECT_EQ(DosErrorCode(), 0);
-    EXPECT_EQ(list.Get(1), "Saying 1: t");
-    EXPECT_EQ(list.Get(static_cast<std::size_t>(count)),
-              "Saying " + std::to_string(count) + ": " +
-                  std::string("the quick brown fox jumps over it").substr(0, count % 32));
+    for (int64_t i : {int64_t{1}, count / 2, count})
+      EXPECT_EQ(list.Get(static_cast<std::size_t>(i)), line(i));
     EXPECT_EQ(list.Get(static_cast<std::size_t>(count) + 1), "");
     WriteTagFile(dir / "OUT.TAG", list);
     EXPECT_EQ(DosErrorCode(), 0);
-    EXPECT_TRUE(dir.Read("OUT.TAG") == bytes);
+    EXPECT_TRUE(ReadWhole(dir / "OUT.TAG") == bytes);
   }
 }
 

@@ -1,0 +1,224 @@
+// Whole journeys a user takes in a real terminal: file maintenance from the main menu, the mouse
+// in a list, and an editing session saved with its backup, checked on screen and on disk.
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "e2e/tmux_session.h"
+
+namespace {
+
+const std::string kRavuzer = std::string("'") + RAVUZER_EXE + "'";
+const std::string kDemo = RAVUZER_SOURCE_DIR "/data/demo";
+// The demo's tag files and colour sets with the built screen file, then the program.
+const std::string kDemoRun = std::string("cp '") + RAVUZER_SCREEN_FILE + "' RAVUZER.SCR && cp '" +
+                             kDemo + "'/*.TAG '" + kDemo + "'/SM*.CFG . && " + kRavuzer;
+const std::string kHelpLine =
+    "  Select option then <Enter>/ClickL  F2=ExtScreen  1..0=Chg Colors  <Esc>=Quit";
+const std::string kBannerLine = "Scribblemark 2, your way to one-liner stardom\r\n";
+
+std::string FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool FileExists(const std::string& path) { return std::ifstream(path).good(); }
+
+// Columns first..last of a pane row, cell by cell.
+std::string Cells(TmuxSession& session, int row, int first, int last) {
+  std::vector<std::vector<PaneCell>> cells = session.CaptureCells();
+  std::string text;
+  for (int col = first; col <= last; ++col) {
+    const auto& r = cells[static_cast<std::size_t>(row - 1)];
+    text += col <= static_cast<int>(r.size()) ? r[static_cast<std::size_t>(col - 1)].text : " ";
+  }
+  return text;
+}
+
+// Waits until the main menu is back after an operation: its help line, its whole window (no box
+// covers its last entry) and no information box.
+bool BackAtTheMenu(TmuxSession& session) {
+  return session.WaitFor([](const std::vector<std::string>& rows) {
+    return rows.size() >= 25 && rows[24] == kHelpLine &&
+           rows[2].find("Edit .TAG file") != std::string::npos &&
+           rows[7].find("Quit RAVUZER") != std::string::npos &&
+           std::none_of(rows.begin(), rows.end(), [](const std::string& row) {
+             for (const char* box : {"[*.TAG]", "Cloning ", "Renaming ", "Deleting ", "Saving "})
+               if (row.find(box) != std::string::npos) return true;
+             return false;
+           });
+  });
+}
+
+class JourneyE2e : public TmuxTest {};
+
+TEST_F(JourneyE2e, CreateCloneRenameDeleteRecolourAndQuit) {
+  TmuxSession session(kDemoRun);
+  const std::string dir = session.WorkDir() + "/";
+  ASSERT_TRUE(session.WaitFor(kHelpLine)) << session.Screen();
+  EXPECT_EQ(Cells(session, 2, 54, 71), "┌[Options]───────┐");
+  EXPECT_EQ(Cells(session, 9, 54, 71), "└────────────────┘");
+
+  // Create: E, "< New File >", a name; the new file opens in the editor.
+  session.SendKeys({"e"});
+  ASSERT_TRUE(session.WaitFor("< New File >")) << session.Screen();
+  EXPECT_EQ(Cells(session, 3, 60, 73), "┌[*.TAG]─────┐");
+  session.SendKeys({"Enter"});
+  ASSERT_TRUE(session.WaitFor("Type name of new file (.TAG assumed)")) << session.Screen();
+  session.SendText("journey");
+  session.SendKeys({"Enter"});
+  ASSERT_TRUE(session.WaitFor("JOURNEY.TAG File Maintenance")) << session.Screen();
+  EXPECT_EQ(FileBytes(dir + "JOURNEY.TAG"), kBannerLine);
+  session.SendKeys({"Escape"});
+  ASSERT_TRUE(BackAtTheMenu(session)) << session.Screen();
+
+  // Clone it: the list is COMPUTER, FUNNY, JOURNEY, WISDOM.
+  session.SendKeys({"c"});
+  ASSERT_TRUE(session.WaitFor("JOURNEY.TAG")) << session.Screen();
+  session.SendKeys({"Down", "Down", "Enter"});
+  ASSERT_TRUE(session.WaitFor("Type name of clone file (.TAG assumed)")) << session.Screen();
+  session.SendText("copy");
+  session.SendKeys({"Enter"});
+  ASSERT_TRUE(session.WaitFor("Cloning COPY.TAG file")) << session.Screen();
+  ASSERT_TRUE(BackAtTheMenu(session)) << session.Screen();
+  EXPECT_EQ(FileBytes(dir + "COPY.TAG"), kBannerLine);
+
+  // Rename the clone: COMPUTER, COPY, FUNNY, ...
+  session.SendKeys({"r"});
+  ASSERT_TRUE(session.WaitFor("COPY.TAG")) << session.Screen();
+  session.SendKeys({"Down", "Enter"});
+  ASSERT_TRUE(session.WaitFor("Type new filename (.TAG assumed)")) << session.Screen();
+  session.SendText("moved");
+  session.SendKeys({"Enter"});
+  ASSERT_TRUE(BackAtTheMenu(session)) << session.Screen();
+  EXPECT_FALSE(FileExists(dir + "COPY.TAG"));
+  EXPECT_EQ(FileBytes(dir + "MOVED.TAG"), kBannerLine);
+
+  // Delete it: COMPUTER, FUNNY, JOURNEY, MOVED, WISDOM.
+  session.SendKeys({"d"});
+  ASSERT_TRUE(session.WaitFor("MOVED.TAG")) << session.Screen();
+  session.SendKeys({"Down", "Down", "Down", "Enter"});
+  ASSERT_TRUE(session.WaitFor("Confirm deletion of MOVED.TAG (Y/N)?")) << session.Screen();
+  session.SendKeys({"y"});
+  ASSERT_TRUE(BackAtTheMenu(session)) << session.Screen();
+  EXPECT_FALSE(FileExists(dir + "MOVED.TAG"));
+  EXPECT_EQ(FileBytes(dir + "JOURNEY.TAG"), kBannerLine);
+
+  // Another colour set changes the background's colours; the picture stays.
+  PaneCell before = session.CaptureCells()[15][0];
+  session.SendKeys({"2"});
+  ASSERT_TRUE(session.WaitFor([&](const std::vector<std::string>&) {
+    PaneCell now = session.CaptureCells()[15][0];
+    return now.fg != before.fg || now.bg != before.bg;
+  })) << session.Screen();
+  ASSERT_TRUE(BackAtTheMenu(session)) << session.Screen();
+
+  session.SendKeys({"q"});
+  std::optional<int> code = session.WaitForExit();
+  ASSERT_TRUE(code.has_value()) << session.Screen();
+  EXPECT_EQ(*code, 0);
+}
+
+TEST_F(JourneyE2e, MouseWheelMovesTheBarAndButtonsChooseAndCancel) {
+  TmuxSession session(kDemoRun);
+  ASSERT_TRUE(session.WaitFor(kHelpLine)) << session.Screen();
+  // The mouse is a motion device: the bar follows the pointer's moves, so every click here is
+  // made where the pointer already is. One wheel step down puts the bar on "Clone .TAG file".
+  session.SendMouse(TmuxSession::Mouse::kWheelDown, 3, 60);
+  ASSERT_TRUE(session.WaitFor([&](const std::vector<std::string>&) {
+    return session.CaptureCells()[3][55].bg != session.CaptureCells()[2][55].bg;
+  })) << session.Screen();
+  session.SendMouse(TmuxSession::Mouse::kLeftClick, 3, 60);
+  ASSERT_TRUE(session.WaitFor("[*.TAG]")) << session.Screen();
+  EXPECT_EQ(Cells(session, 4, 61, 72), "COMPUTER.TAG");  // no "< New File >": not Edit
+  session.SendMouse(TmuxSession::Mouse::kLeftClick, 3, 60);
+  ASSERT_TRUE(session.WaitFor("Type name of clone file (.TAG assumed)")) << session.Screen();
+  session.SendKeys({"Escape"});
+  ASSERT_TRUE(BackAtTheMenu(session)) << session.Screen();
+  // The right button is Esc, which ends the program from the menu.
+  session.SendMouse(TmuxSession::Mouse::kRightClick, 3, 60);
+  std::optional<int> code = session.WaitForExit();
+  ASSERT_TRUE(code.has_value()) << session.Screen();
+  EXPECT_EQ(*code, 0);
+}
+
+// The sort key of a signature: from its first letter, upper case.
+std::string SortKey(const std::string& line) {
+  auto first = std::find_if(line.begin(), line.end(), [](char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+  });
+  std::string key(first, line.end());
+  for (char& c : key)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  return key.empty() ? std::string(1, '\xFF') : key;
+}
+
+std::vector<std::string> Lines(const std::string& bytes) {
+  std::vector<std::string> lines;
+  for (std::size_t at = 0; at < bytes.size();) {
+    std::size_t end = bytes.find("\r\n", at);
+    lines.push_back(bytes.substr(at, end - at));
+    at = end + 2;
+  }
+  return lines;
+}
+
+TEST_F(JourneyE2e, EditFindReplaceSortAndSaveWithABackup) {
+  TmuxSession session(kDemoRun);
+  const std::string dir = session.WorkDir() + "/";
+  const std::string original = FileBytes(kDemo + "/FUNNY.TAG");
+  ASSERT_TRUE(session.WaitFor(kHelpLine)) << session.Screen();
+  session.SendKeys({"e"});
+  ASSERT_TRUE(session.WaitFor("FUNNY.TAG")) << session.Screen();
+  session.SendKeys({"Down", "Down", "Enter"});  // < New File >, COMPUTER, FUNNY
+  ASSERT_TRUE(session.WaitFor("FUNNY.TAG File Maintenance")) << session.Screen();
+
+  // Edit entry 2: clear the field and type a new saying.
+  session.SendKeys({"Down", "e"});
+  session.SendKeys({"C-End"});
+  session.SendText("A freshly edited saying.");
+  session.SendKeys({"Enter"});
+  ASSERT_TRUE(session.WaitFor("A freshly edited saying.")) << session.Screen();
+
+  // Find "floppy" and replace it with "hard" in the tagged entry.
+  session.SendKeys({"f"});
+  ASSERT_TRUE(session.WaitFor("Please type SM search argument below:")) << session.Screen();
+  session.SendText("flo?py");
+  session.SendKeys({"Enter"});
+  ASSERT_TRUE(session.WaitFor([](const std::vector<std::string>& rows) {
+    return rows.size() > 2 && rows[2].find("My dog ate my floppy disk.") != std::string::npos;
+  })) << session.Screen();
+  session.SendKeys({"r"});
+  ASSERT_TRUE(session.WaitFor("Type replacement text for: flo?py")) << session.Screen();
+  session.SendText("hard");
+  session.SendKeys({"Enter"});
+  ASSERT_TRUE(session.WaitFor("My dog ate my hard disk.")) << session.Screen();
+
+  // Sort, leave, save.
+  session.SendKeys({"s"});
+  session.SendKeys({"Escape"});
+  ASSERT_TRUE(session.WaitFor("FUNNY.TAG file has changed.  Save before exit (Y/N/Oops)?"))
+      << session.Screen();
+  session.SendKeys({"y"});
+  ASSERT_TRUE(session.WaitFor("Saving FUNNY.TAG File")) << session.Screen();
+  ASSERT_TRUE(BackAtTheMenu(session)) << session.Screen();
+
+  std::vector<std::string> expected = Lines(original);
+  expected[1] = "A freshly edited saying.";
+  std::replace(expected.begin(), expected.end(),
+               std::string("My dog ate my floppy disk. It took him two bytes."),
+               std::string("My dog ate my hard disk. It took him two bytes."));
+  std::sort(expected.begin(), expected.end(),
+            [](const std::string& a, const std::string& b) { return SortKey(a) < SortKey(b); });
+  std::string bytes;
+  for (const std::string& line : expected) bytes += line + "\r\n";
+  EXPECT_EQ(FileBytes(dir + "FUNNY.TAG"), bytes);
+  EXPECT_EQ(FileBytes(dir + "FUNNY.BAK"), original);
+
+  session.SendKeys({"Escape"});
+  ASSERT_TRUE(session.WaitForExit().has_value());
+}
+
+}  // namespace
