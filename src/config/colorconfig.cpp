@@ -76,7 +76,7 @@ void LoadColorConfig(const std::string& fileName, ColorScheme& colors, bool& bli
   SetDefaultScheme(colors);
   if (FileExists(fileName)) {
     int handle = -1;
-    FileOpen(fileName, handle);
+    FileOpenForReading(fileName, handle);
     if (handle != -1) {
       std::string buffer(kLineBufferSize, ' ');
       for (;;) {

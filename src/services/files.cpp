@@ -407,11 +407,13 @@ int PathExists(const std::string& name) {
   return ExistsAs(name, Kinds::kFilesAndDirectories);
 }
 
-void FileOpen(const std::string& name, int& handle) {
+namespace {
+
+void OpenWith(const std::string& name, int flags, int& handle) {
   Begin();
   handle = -1;
   if (!NameUsable(name)) return;
-  int fd = open(name.c_str(), O_RDWR | O_CLOEXEC);
+  int fd = open(name.c_str(), flags | O_CLOEXEC);
   if (fd < 0) {
     FailErrno(name);
     return;
@@ -427,6 +429,14 @@ void FileOpen(const std::string& name, int& handle) {
     fd = moved;
   }
   handle = fd;
+}
+
+}  // namespace
+
+void FileOpen(const std::string& name, int& handle) { OpenWith(name, O_RDWR, handle); }
+
+void FileOpenForReading(const std::string& name, int& handle) {
+  OpenWith(name, O_RDONLY, handle);
 }
 
 void FileCreate(const std::string& name) {

@@ -48,6 +48,9 @@ int PathExists(const std::string& name);
 // Opens an existing file for reading and writing; handle is -1 on failure (a read-only file
 // fails with 75). Handles are never 0 to 4.
 void FileOpen(const std::string& name, int& handle);
+// As FileOpen, for reading only: a file the user may read but not write opens too (an installed
+// screen file, a colour set, a tag file to look at). Writing to the handle fails.
+void FileOpenForReading(const std::string& name, int& handle);
 // Creates the file or truncates an existing one, then closes it.
 void FileCreate(const std::string& name);
 // Closes the handle; handles 0-4 are refused with 52 and stay open, a handle not open gives 52.

@@ -167,7 +167,7 @@ void StartUp(ShellState& state, const std::vector<std::string>& args) {
   }
   ScreenImage picture(kImageBytes25, 0);
   int handle = -1;
-  FileOpen(screenFile, handle);
+  FileOpenForReading(screenFile, handle);
   if (handle != -1) {
     FileReadBlock(handle, picture.data(), picture.size());
     FileClose(handle);

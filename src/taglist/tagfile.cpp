@@ -199,7 +199,7 @@ int LoadFile(int handle, ReadBuffer& buffer) {
 int64_t ReadTagFile(const std::string& fileName) {
   readBuffer = ReadBuffer();
   int handle = -1;
-  FileOpen(fileName, handle);
+  FileOpenForReading(fileName, handle);
   if (handle == -1) return 0;
   const int status = LoadFile(handle, readBuffer);
   FileClose(handle);

@@ -173,6 +173,20 @@ TEST_F(FilesTest, PermissionDenialsGive75AndChangeNothing) {
     if (code == kCannotDrop) GTEST_SKIP() << "root here cannot give up its access rights";
     EXPECT_EQ(code, kErrAccess) << c.what;
   }
+  // Opened for reading only, the same read-only file opens and reads.
+  int readable = RunInChild(
+      [&] {
+        int handle = -1;
+        FileOpenForReading(dir / "locked", handle);
+        if (handle == -1) return DosErrorCode();
+        char bytes[4] = {};
+        FileReadBlock(handle, bytes, sizeof bytes);
+        int code = DosErrorCode() != 0 ? DosErrorCode() : std::string(bytes, 4) == "keep" ? 0 : 1;
+        FileClose(handle);
+        return code;
+      },
+      true);
+  EXPECT_EQ(readable, 0);
   EXPECT_EQ(dir.Read("locked"), "keep");
   EXPECT_TRUE(dir.Exists("fixed/stays"));
   EXPECT_FALSE(dir.Exists("fixed/moved"));
