@@ -56,6 +56,8 @@ void CreateTagFile(ShellState& state) {
   if (written != 0) SetDosErrorCode(written);
 }
 
+}  // namespace
+
 // Loads the picked file into the TagList with the spare slots behind it. False (after saying
 // why) when the file cannot be read; an empty file opens as a list of placeholders.
 bool LoadTagFile(ShellState& state) {
@@ -73,8 +75,6 @@ bool LoadTagFile(ShellState& state) {
     state.tagList.Set(i, kPlaceholder);
   return true;
 }
-
-}  // namespace
 
 void ChangeColourSet(ShellState& state, char digit) {
   state.configFileName = std::string("SM") + digit + ".CFG";

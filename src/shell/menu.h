@@ -10,6 +10,10 @@ void MainMenu(ShellState& state);
 // tagFileName and tagFilePath, or pickAborted on Esc; for Edit also creates a new file or loads
 // the picked one into the TagList (a file that cannot be read is reported and not opened).
 void PickTagFile(ShellState& state);
+// Loads tagFilePath into the TagList with the spare slots behind it: lines + 20 entries, a blank
+// last line not counted in loadedLines, placeholders behind. False, after saying why in an
+// "Error" box, when the file cannot be read; an empty file opens as placeholders only.
+bool LoadTagFile(ShellState& state);
 // The name prompt for a clone, a rename or a new file (8 letters or digits, ".TAG" added).
 // Refuses an empty or existing name and asks again; creates the new file with the banner line.
 void AskFileName(ShellState& state);

@@ -28,6 +28,16 @@ void DrawTextBox(int left, int right, int foreground, int background, int titleC
              title);
 }
 
+// A box of one line of text in attr (a note or a question), centred, with its title.
+void DrawTextInBox(const std::string& message, std::string& title, int attr, int blinkMode) {
+  int foreground = 0, background = 0;
+  SplitAttr(attr, foreground, background, blinkMode);
+  int left = BoxLeft(kBoxCentre, Length(message));
+  int right = left + Length(message) + 1;
+  DrawTextBox(left, right, foreground, background, foreground, title);
+  PrintAt(message, 8, left + 1, attr);
+}
+
 }  // namespace
 
 int BoxLeft(int centre, int width) {
@@ -39,12 +49,7 @@ int BoxLeft(int centre, int width) {
 }
 
 void InfoBox(const std::string& message, std::string& title, int attr, int blinkMode) {
-  int foreground = 0, background = 0;
-  SplitAttr(attr, foreground, background, blinkMode);
-  int left = BoxLeft(kBoxCentre, Length(message));
-  int right = left + Length(message) + 1;
-  DrawTextBox(left, right, foreground, background, foreground, title);
-  PrintAt(message, 8, left + 1, attr);
+  DrawTextInBox(message, title, attr, blinkMode);
 }
 
 void MessageBox(const std::string& message, std::string& title) {
@@ -82,11 +87,6 @@ void PromptBox(const std::string& prompt, std::string& buffer, int& frameStyle, 
 
 void ConfirmBox(const std::string& validKeys, const std::string& message, std::string& title,
                 int attr, int blinkMode, std::string& answer) {
-  int foreground = 0, background = 0;
-  SplitAttr(attr, foreground, background, blinkMode);
-  int left = BoxLeft(kBoxCentre, Length(message));
-  int right = left + Length(message) + 1;
-  DrawTextBox(left, right, foreground, background, foreground, title);
-  PrintAt(message, 8, left + 1, attr);
+  DrawTextInBox(message, title, attr, blinkMode);
   GetKeyFrom(validKeys, answer);
 }

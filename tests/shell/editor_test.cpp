@@ -32,21 +32,6 @@ int Attr(const EditorRun& run, ColorSlotIndex slot) {
   return run.state.colors.slots[slot].attr;
 }
 
-// A file of the lines joined with CR LF.
-std::string File(const std::vector<std::string>& lines) {
-  std::string bytes;
-  for (const std::string& line : lines) bytes += line + "\r\n";
-  return bytes;
-}
-
-// A list of these entries, untagged.
-TagList ListOf(const std::vector<std::string>& entries) {
-  TagList list;
-  list.Create(entries.size());
-  for (std::size_t i = 0; i < entries.size(); ++i) list.Set(i + 1, entries[i]);
-  return list;
-}
-
 const std::vector<std::string> kSearchFile = {"John Smith", "SMITH here", "smith lower", "smyth",
                                               "nobody",     "",           "last"};
 

@@ -29,19 +29,6 @@ const std::string kBannerLine = "Scribblemark 2, your way to one-liner stardom\r
 constexpr char kEsc = 27;
 constexpr char kEnter = 13;
 
-std::string File(const std::vector<std::string>& lines) {
-  std::string bytes;
-  for (const std::string& line : lines) bytes += line + "\r\n";
-  return bytes;
-}
-
-TagList ListOf(const std::vector<std::string>& entries) {
-  TagList list;
-  list.Create(entries.size());
-  for (std::size_t i = 0; i < entries.size(); ++i) list.Set(i + 1, entries[i]);
-  return list;
-}
-
 // The names in a directory, hidden ones included.
 std::set<std::string> Names(const std::string& dir) {
   std::set<std::string> names;

@@ -4,9 +4,8 @@
 #include <stdexcept>
 
 #include "services/files.h"
-#include "services/strings.h"
 #include "shell/editor.h"
-#include "taglist/tagfile.h"
+#include "shell/menu.h"
 
 void EditorRun::Open(const std::string& name, const std::string& bytes,
                      const std::vector<std::string>& args) {
@@ -21,16 +20,7 @@ void EditorRun::Open(const std::string& name, const std::string& bytes,
 void EditorRun::Load(const std::string& name) {
   state.tagFileName = name;
   state.tagFilePath = state.directory + name;
-  int64_t lines = ReadTagFile(state.tagFilePath);
-  if (DosErrorFlag() && DosErrorCode() != kErrEndOfFile)
-    throw std::runtime_error("cannot read " + name);
-  state.loadedLines = lines;
-  state.tagList.Create(static_cast<std::size_t>(lines + kSpareSlots));
-  FillTagList(state.tagList);
-  if (lines >= 1 && TrimBlanks(state.tagList.Get(static_cast<std::size_t>(lines))).empty())
-    state.loadedLines = lines - 1;
-  for (auto i = static_cast<std::size_t>(state.loadedLines) + 1; i <= state.tagList.Capacity(); ++i)
-    state.tagList.Set(i, kPlaceholder);
+  if (!LoadTagFile(state)) throw std::runtime_error("cannot read " + name);
 }
 
 bool EditorRun::Edit() {
@@ -51,4 +41,17 @@ std::vector<int64_t> TaggedEntries(const TagList& list) {
   for (std::size_t i = 0; i < list.tagged.size(); ++i)
     if (list.tagged[i] != 0) tagged.push_back(static_cast<int64_t>(i) + 1);
   return tagged;
+}
+
+std::string File(const std::vector<std::string>& lines) {
+  std::string bytes;
+  for (const std::string& line : lines) bytes += line + "\r\n";
+  return bytes;
+}
+
+TagList ListOf(const std::vector<std::string>& entries) {
+  TagList list;
+  list.Create(entries.size());
+  for (std::size_t i = 0; i < entries.size(); ++i) list.Set(i + 1, entries[i]);
+  return list;
 }

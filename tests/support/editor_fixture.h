@@ -24,3 +24,7 @@ struct EditorRun : ShellRun {
 std::vector<std::string> Entries(const TagList& list);
 // The entries whose tag flag is set, by number.
 std::vector<int64_t> TaggedEntries(const TagList& list);
+// A file of the lines, each ending in CR LF.
+std::string File(const std::vector<std::string>& lines);
+// A list of these entries, untagged.
+TagList ListOf(const std::vector<std::string>& entries);
