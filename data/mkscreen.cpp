@@ -64,7 +64,8 @@ int main(int argc, char** argv) {
     }
   }
   std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+  out.write(reinterpret_cast<const char*>(image.data()),
+            static_cast<std::streamsize>(image.size()));
   if (!out.flush()) {
     std::fprintf(stderr, "mkscreen: cannot write %s\n", argv[2]);
     return 1;

@@ -5,9 +5,9 @@
 namespace {
 
 constexpr std::array<const char*, kColorSlotCount> kSlotNames = {
-    "BACKGROUND_COLOR",   "WINDOW_COLOR",        "WINDOW_TEXT_COLOR",   "WINDOW_CURSOR_COLOR",
-    "TAGGED_ITEM_COLOR",  "TAGGED_CURSOR_COLOR", "EDIT_FIELD_COLOR",    "HELP_LINE_COLOR",
-    "PROMPT_WINDOW_COLOR", "PROMPT_EDIT_COLOR",  "INFO_WINDOW_COLOR"};
+    "BACKGROUND_COLOR",    "WINDOW_COLOR",        "WINDOW_TEXT_COLOR", "WINDOW_CURSOR_COLOR",
+    "TAGGED_ITEM_COLOR",   "TAGGED_CURSOR_COLOR", "EDIT_FIELD_COLOR",  "HELP_LINE_COLOR",
+    "PROMPT_WINDOW_COLOR", "PROMPT_EDIT_COLOR",   "INFO_WINDOW_COLOR"};
 
 // Foreground and background of each slot, in slot order.
 constexpr std::array<int16_t, 2 * kColorSlotCount> kSlotColors = {

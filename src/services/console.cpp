@@ -4,14 +4,18 @@ namespace {
 Console gConsole;
 }
 
-Console& TheConsole() { return gConsole; }
+Console& TheConsole() {
+  return gConsole;
+}
 
 ConsoleScope::ConsoleScope(ConsoleDevice& device) : saved_(gConsole) {
   gConsole = Console{};
   gConsole.device = &device;
 }
 
-ConsoleScope::~ConsoleScope() { gConsole = saved_; }
+ConsoleScope::~ConsoleScope() {
+  gConsole = saved_;
+}
 
 void PresentScreen() {
   Console& c = gConsole;

@@ -66,10 +66,10 @@ struct VideoMemory {
 
 // Input the device has collected and the program has not read yet.
 struct InputQueue {
-  std::deque<PcKey> keys;              // the type-ahead buffer
-  int pointerRows = 0;                 // rows the pointer moved since last read (wheel: one row)
-  int pointerCols = 0;                 // columns moved since last read
-  std::array<int, 2> releases{0, 0};   // left and right button releases since last read
+  std::deque<PcKey> keys;             // the type-ahead buffer
+  int pointerRows = 0;                // rows the pointer moved since last read (wheel: one row)
+  int pointerCols = 0;                // columns moved since last read
+  std::array<int, 2> releases{0, 0};  // left and right button releases since last read
   bool Empty() const {
     return keys.empty() && pointerRows == 0 && pointerCols == 0 && releases[0] == 0 &&
            releases[1] == 0;

@@ -1,7 +1,8 @@
 #include "services/install_paths.h"
 
-#include <climits>
 #include <unistd.h>
+
+#include <climits>
 
 #ifndef RAVUZER_DATA_FROM_BIN
 #define RAVUZER_DATA_FROM_BIN "../share/ravuzer"

@@ -25,5 +25,4 @@ void SetEditCase(int caseMode, int exitOnTab);
 // extended key with exitOnExtended. An empty buffer returns at once with exitKey 0. A length
 // outside 0 to the width is taken as the nearer bound, and a startPos past the text puts the
 // cursor after the text; cells past column 80 are not drawn.
-void EditField(std::string& buffer, int& length, int classes, int mustFill, int attr,
-               int& exitKey);
+void EditField(std::string& buffer, int& length, int classes, int mustFill, int attr, int& exitKey);

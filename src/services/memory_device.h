@@ -31,11 +31,11 @@ class MemoryDevice : public ConsoleDevice {
 
   // Script building: each call adds one step, delivered at the program's next wait for input.
   MemoryDevice& Key(char ch);
-  MemoryDevice& Keys(std::string_view text);  // one step per character
-  MemoryDevice& Ext(uint8_t scanCode);        // an extended key
-  MemoryDevice& Click(int button);            // a release of button 0 (left) or 1 (right)
-  MemoryDevice& ClickBoth();                  // both buttons released together
-  MemoryDevice& Move(int rows, int cols = 0);  // the pointer moved
+  MemoryDevice& Keys(std::string_view text);       // one step per character
+  MemoryDevice& Ext(uint8_t scanCode);             // an extended key
+  MemoryDevice& Click(int button);                 // a release of button 0 (left) or 1 (right)
+  MemoryDevice& ClickBoth();                       // both buttons released together
+  MemoryDevice& Move(int rows, int cols = 0);      // the pointer moved
   MemoryDevice& Do(std::function<void()> action);  // runs at that wait; delivers no input
   MemoryDevice& Add(Step step);
   bool ScriptDone() const { return script_.empty(); }

@@ -11,7 +11,9 @@ constexpr int kCells = kScreenColumns * kGridRows;
 constexpr int kImagePitch = 160;
 constexpr int kConsoleAttr = 7;
 
-VideoMemory& Video() { return TheConsole().video; }
+VideoMemory& Video() {
+  return TheConsole().video;
+}
 
 // Cell number of (row, col), or -1 when it lies outside the grid. Columns past 80 run on into
 // the next row, as consecutive video memory does.
@@ -165,7 +167,9 @@ void SetTextRows(int rows, int /*reset*/) {
   v.palette = VideoMemory{}.palette;
 }
 
-void HideCursor() { Video().cursor.startLine |= 0x20; }
+void HideCursor() {
+  Video().cursor.startLine |= 0x20;
+}
 
 void SetCursorPosition(int row, int col) {
   Video().cursor.row = row;

@@ -14,7 +14,9 @@ namespace {
 constexpr int kImageBytes25 = 4000;
 constexpr int kRowBytes = 160;
 
-int SlotAttr(const ShellState& state, ColorSlotIndex slot) { return state.colors.slots[slot].attr; }
+int SlotAttr(const ShellState& state, ColorSlotIndex slot) {
+  return state.colors.slots[slot].attr;
+}
 
 // Takes the row switches out of the arguments: a "/50" and then a "/43" as whole arguments, the
 // later search winning, only the winner removed. Returns the rest as the directory argument.

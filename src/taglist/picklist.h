@@ -20,8 +20,8 @@ struct ListPosition {
 // shadow and title are consumed by DrawWindow.
 void RunPickList(int mousePresent, std::span<const std::string_view> items,
                  std::span<int16_t> tagged, int tagLimit, int64_t& tagCount, int topRow,
-                 int leftCol, int width, int maxRows, int& frameStyle, int windowAttr,
-                 int textAttr, int cursorAttr, int taggedAttr, int taggedCursorAttr, int& explode,
-                 int& shadow, int titleColor, std::string& title, std::string& resultKey,
+                 int leftCol, int width, int maxRows, int& frameStyle, int windowAttr, int textAttr,
+                 int cursorAttr, int taggedAttr, int taggedCursorAttr, int& explode, int& shadow,
+                 int titleColor, std::string& title, std::string& resultKey,
                  const std::string& hotKeys, const std::string& mouseKeys, ListPosition& position,
                  int closeOnLimit, int blinkMode, int numbering, int gauge);

@@ -24,7 +24,9 @@ std::string FileBytes(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-bool FileExists(const std::string& path) { return std::ifstream(path).good(); }
+bool FileExists(const std::string& path) {
+  return std::ifstream(path).good();
+}
 
 // Columns first..last of a pane row, cell by cell.
 std::string Cells(TmuxSession& session, int row, int first, int last) {

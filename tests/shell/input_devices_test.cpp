@@ -12,8 +12,8 @@ TEST(InputDevices, MarkerFilesSetKeyboardAndMouse) {
   struct Case {
     std::vector<std::string> files;
     bool mouse;
-    int delay, rate;          // expected typematic (the start values 1, 20 mean untouched)
-    int mickeysH, mickeysV;   // expected mickeys (8, 16 untouched)
+    int delay, rate;         // expected typematic (the start values 1, 20 mean untouched)
+    int mickeysH, mickeysV;  // expected mickeys (8, 16 untouched)
   } cases[] = {
       {{"D1R20.KBS"}, false, 1, 20, 8, 16},
       {{"D0R30.KBS"}, false, 0, 30, 8, 16},
@@ -22,9 +22,9 @@ TEST(InputDevices, MarkerFilesSetKeyboardAndMouse) {
       {{"H050V060.MSS"}, true, 1, 20, 8, 16},               // no .KBS: nothing at all
       {{"D0R30.KBS", "D2R10.KBS"}, true, 1, 20, 8, 16},     // two of a kind: nothing
       {{"D0R30.KBS", "H1V1.MSS", "H2V2.MSS"}, true, 1, 20, 8, 16},
-      {{"D4R20.KBS"}, true, 1, 20, 8, 16},  // delay out of range
-      {{"D0R40.KBS"}, true, 1, 20, 8, 16},  // rate out of range
-      {{"D0R30.KBS", "H000V060.MSS"}, true, 0, 30, 8, 16},  // keyboard stays, mouse refused
+      {{"D4R20.KBS"}, true, 1, 20, 8, 16},                   // delay out of range
+      {{"D0R40.KBS"}, true, 1, 20, 8, 16},                   // rate out of range
+      {{"D0R30.KBS", "H000V060.MSS"}, true, 0, 30, 8, 16},   // keyboard stays, mouse refused
       {{"d2r15.kbs", "h255v001.mss"}, true, 2, 15, 255, 1},  // any case
   };
   for (const Case& c : cases) {

@@ -20,8 +20,8 @@ constexpr char kEnter = 13;
 
 // A run started in a directory of tag files, the menu ready.
 struct MenuRun : ShellRun {
-  explicit MenuRun(std::initializer_list<std::pair<std::string, std::string>> files = {
-                       {"FUNNY.TAG", "One\r\nTwo\r\n"}, {"WISE.TAG", "Three\r\n"}})
+  explicit MenuRun(std::initializer_list<std::pair<std::string, std::string>> files =
+                       {{"FUNNY.TAG", "One\r\nTwo\r\n"}, {"WISE.TAG", "Three\r\n"}})
       : ShellRun(25, true, true) {
     for (const auto& [name, bytes] : files) dir.Write(name, bytes);
   }

@@ -112,12 +112,9 @@ TEST(StartUp, RowSwitches) {
     int maxRows;
     int switchGiven;
   } cases[] = {
-      {{"/43"}, true, 43, 1},
-      {{"/50"}, true, 50, 1},
-      {{}, true, 50, 0},
+      {{"/43"}, true, 43, 1},         {{"/50"}, true, 50, 1},         {{}, true, 50, 0},
       {{"/50", "/43"}, false, 43, 1},  // 43 wins and "/50" is left as the refused directory
-      {{"/43", "/50"}, false, 43, 1},
-      {{"sub/", "/43"}, true, 43, 1},
+      {{"/43", "/50"}, false, 43, 1}, {{"sub/", "/43"}, true, 43, 1},
   };
   for (const Case& c : cases) {
     ShellRun run;

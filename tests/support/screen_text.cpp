@@ -30,8 +30,12 @@ std::string RowAttrs(int row, int first, int last) {
   return text;
 }
 
-int CellAttr(int row, int col) { return At(row, col).attr; }
-int CellChar(int row, int col) { return At(row, col).ch; }
+int CellAttr(int row, int col) {
+  return At(row, col).attr;
+}
+int CellChar(int row, int col) {
+  return At(row, col).ch;
+}
 
 std::vector<std::string> ScreenRows(int first, int last) {
   std::vector<std::string> rows;

@@ -3,14 +3,18 @@
 #include "shell/menu.h"
 #include "shell/startup.h"
 
-std::string BuiltScreenFile() { return RAVUZER_BINARY_DIR "/RAVUZER.SCR"; }
+std::string BuiltScreenFile() {
+  return RAVUZER_BINARY_DIR "/RAVUZER.SCR";
+}
 
 ShellRun::ShellRun(int rows, bool color, bool pointer)
     : device(rows, color, pointer), scope(device) {
   dir.Write("RAVUZER.SCR", ReadFileBytes(BuiltScreenFile()));
 }
 
-void ShellRun::Start(const std::vector<std::string>& args) { StartUp(state, args); }
+void ShellRun::Start(const std::vector<std::string>& args) {
+  StartUp(state, args);
+}
 
 int ShellRun::RunMenu() {
   try {

@@ -39,7 +39,9 @@ void TempDir::Write(const std::string& name, const std::string& bytes) const {
   if (!out.flush()) throw std::runtime_error("cannot write " + name);
 }
 
-std::string TempDir::Read(const std::string& name) const { return ReadFileBytes(*this / name); }
+std::string TempDir::Read(const std::string& name) const {
+  return ReadFileBytes(*this / name);
+}
 
 bool TempDir::Exists(const std::string& name) const {
   std::error_code ignored;
