@@ -1,56 +1,45 @@
-// The tag editor's commands on a 1,000,000-line tag file, side by side with the standard tools
-// doing the same on the same file in the same run: F against grep -c -i, R against sed, S against
-// LC_ALL=C sort -f on one core, the synced save against cp + sync, and one key of movement in
-// the signature list.
+// The tag editor's commands on tag files of 10,000 to 1,000,000 lines, side by side with the
+// standard tools doing the same to the same files in the same run: F against grep -c (with -i
+// unless the search asks for case), R against sed, S against LC_ALL=C sort -f on one core, the
+// synced save with its backup against cp + sync, and keys in the signature list.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
+#include <chrono>
 #include <filesystem>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "services/console.h"
 #include "services/memory_device.h"
-#include "services/strings.h"
 #include "shell/editor_commands.h"
 #include "shell/save.h"
 #include "shell/shell_state.h"
-#include "taggen.h"
 #include "taglist/picklist.h"
 #include "taglist/tagfile.h"
 
 namespace {
 
-constexpr int64_t kLines = 1'000'000;
+using Clock = std::chrono::steady_clock;
 
-std::string BenchDir() {
-  static const std::string dir = [] {
-    auto path = std::filesystem::temp_directory_path() / "ravuzer-bench";
-    std::filesystem::create_directories(path);
-    return path.string();
-  }();
-  return dir;
+// The device the list draws on, for the whole run.
+MemoryDevice& Device() {
+  static MemoryDevice device;
+  static ConsoleScope scope{device};
+  device.RecordFrames(false);
+  return device;
 }
 
-std::string TagFilePath() {
-  static const std::string path = [] {
-    std::string p = BenchDir() + "/MILLION.TAG";
-    if (!EnsureTagFile(p, kLines)) std::abort();
-    return p;
-  }();
-  return path;
-}
-
-// The million-line file loaded as the main menu opens it, and the device the services run on.
+// A tag file loaded as the main menu opens it: its lines, the spare placeholders behind them.
 struct Loaded {
-  MemoryDevice device;
-  ConsoleScope scope{device};
   TagList list;
   std::vector<std::string_view> original;
+  int64_t lines = 0;
 
-  Loaded() {
-    device.RecordFrames(false);
-    int64_t lines = ReadTagFile(TagFilePath());
+  explicit Loaded(int64_t size) {
+    lines = ReadTagFile(TagFilePath(size));
     list.Create(static_cast<std::size_t>(lines + kSpareSlots));
     FillTagList(list);
     for (auto i = static_cast<std::size_t>(lines) + 1; i <= list.Capacity(); ++i)
@@ -65,116 +54,143 @@ struct Loaded {
   }
 };
 
-Loaded& TheList() {
-  static Loaded loaded;
-  return loaded;
+// One loaded list per size, kept for the run so that no case pays for loading.
+Loaded& TheList(int64_t size) {
+  static std::map<int64_t, std::unique_ptr<Loaded>> lists;
+  std::unique_ptr<Loaded>& loaded = lists[size];
+  if (!loaded) loaded = std::make_unique<Loaded>(size);
+  return *loaded;
 }
 
-void BM_Find(benchmark::State& st, std::string text, bool ignoreCase) {
-  Loaded& loaded = TheList();
+double Since(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// F as the editor runs it after the prompt: a leading "^" asks for case to count.
+void BM_Find(benchmark::State& st, std::string typed) {
+  Loaded& loaded = TheList(st.range(0));
   loaded.Reset();
+  const bool ignoreCase = typed[0] != '^';
+  const std::string text = ignoreCase ? typed : typed.substr(1);
   int64_t found = 0;
   for (auto _ : st) found = TagMatches(loaded.list, text, ignoreCase);
   st.counters["tagged"] = static_cast<double>(found);
-  st.SetItemsProcessed(st.iterations() * kLines);
 }
 
+// R after F tagged the entries holding "smith".
 void BM_Replace(benchmark::State& st) {
-  Loaded& loaded = TheList();
+  Loaded& loaded = TheList(st.range(0));
   int64_t tagged = 0;
   for (auto _ : st) {
-    st.PauseTiming();
     loaded.Reset();
     tagged = TagMatches(loaded.list, "smith", true);
-    st.ResumeTiming();
+    const auto start = Clock::now();
     ReplaceInTagged(loaded.list, "smith", "jones", true);
+    st.SetIterationTime(Since(start));
   }
-  st.counters["tagged"] = static_cast<double>(tagged);
   int64_t replaced = 0;
   for (std::size_t i = 0; i < loaded.original.size(); ++i)
     replaced += loaded.list.entries[i].data() != loaded.original[i].data();
+  st.counters["tagged"] = static_cast<double>(tagged);
   st.counters["replaced"] = static_cast<double>(replaced);
 }
 
 void BM_Sort(benchmark::State& st) {
-  Loaded& loaded = TheList();
+  Loaded& loaded = TheList(st.range(0));
   for (auto _ : st) {
-    st.PauseTiming();
     loaded.Reset();
-    st.ResumeTiming();
+    const auto start = Clock::now();
     benchmark::DoNotOptimize(SortTagList(loaded.list));
+    st.SetIterationTime(Since(start));
   }
 }
 
+// The save as the editor makes it: a synced temporary file, the previous file kept as the
+// backup, both renamed into place and the directory synced.
 void BM_Save(benchmark::State& st) {
-  Loaded& loaded = TheList();
+  Loaded& loaded = TheList(st.range(0));
   loaded.Reset();
-  std::string target = BenchDir() + "/SAVED.TAG";
-  std::filesystem::copy_file(TagFilePath(), target,
+  const std::string target = BenchDataDir() + "/saved" + std::to_string(st.range(0)) + ".TAG";
+  std::filesystem::copy_file(TagFilePath(st.range(0)), target,
                              std::filesystem::copy_options::overwrite_existing);
-  for (auto _ : st)
+  for (auto _ : st) {
+    const auto start = Clock::now();
     if (ReplaceTagFile(target, loaded.list, kBanner) != 0) st.SkipWithError("save failed");
+    st.SetIterationTime(Since(start));
+  }
+  std::error_code ignored;
+  std::filesystem::remove(target, ignored);
+  std::filesystem::remove(BackupName(target), ignored);
 }
 
-// One RunPickList over the whole list as the editor calls it, ended by a hot key after `downs`
-// presses of Down, with the cursor bar in the middle of the list.
-void BM_ListKeys(benchmark::State& st, int downs) {
-  Loaded& loaded = TheList();
+// One selection in the signature list as the editor shows it, the cursor bar in the middle of
+// the list: `presses` of the key `scan`, then a hot key that closes it. The time is per key,
+// the drawing of the opened list shared among them.
+void BM_ListKeys(benchmark::State& st, uint8_t scan, int presses) {
+  Loaded& loaded = TheList(st.range(0));
   loaded.Reset();
-  std::string resultKey;
+  MemoryDevice& device = Device();
   const std::string hotKeys =
                         "\x1B"
                         "EDSFRN",
                     mouseKeys = "\r\xFF\x1B\xFF";
   for (auto _ : st) {
-    for (int i = 0; i < downs; ++i) loaded.device.Ext(kScanDown);
-    loaded.device.Key('N');
-    ListPosition position{static_cast<int64_t>(kLines / 2), 9};
+    for (int i = 0; i < presses; ++i) device.Ext(scan);
+    device.Key('N');
+    ListPosition position{loaded.lines / 2, 9};
     int frameStyle = 1, explode = 0, shadow = -2;
     int64_t tagCount = 0;
-    std::string title = "MILLION.TAG File Maintenance";
+    std::string title = "BENCH.TAG File Maintenance", resultKey;
+    const auto start = Clock::now();
     RunPickList(0, loaded.list.entries, loaded.list.tagged, 0, tagCount, 3, 16, 50, 18, frameStyle,
                 0x8F, 0x8B, 0xB0, 0x4B, 0xE3, explode, shadow, 15, title, resultKey, hotKeys,
                 mouseKeys, position, 0, 0, -1, -1);
+    st.SetIterationTime(Since(start) / (presses + 1));
+    if (resultKey != "N") st.SkipWithError("the list did not close on its hot key");
   }
 }
 
-// A standard tool on the same file, through the shell: FILE stands for the tag file, OUT for an
-// output file in the benchmark directory.
+// A standard tool on the tag file of the case's size: FILE stands for it, COPY for a file
+// beside it that the tool may write.
 void BM_Tool(benchmark::State& st, std::string command) {
-  std::string line = command;
+  const std::string file = TagFilePath(st.range(0));
+  const std::string copy = BenchDataDir() + "/copy" + std::to_string(st.range(0)) + ".TAG";
   auto put = [&](const std::string& token, const std::string& text) {
-    for (std::size_t at; (at = line.find(token)) != std::string::npos;)
-      line.replace(at, token.size(), text);
+    for (std::size_t at; (at = command.find(token)) != std::string::npos;)
+      command.replace(at, token.size(), Quoted(text));
   };
-  put("FILE", TagFilePath());
-  put("OUT", BenchDir() + "/tool.out");
-  for (auto _ : st)
-    if (std::system(line.c_str()) != 0) st.SkipWithError(("failed: " + command).c_str());
+  put("FILE", file);
+  put("COPY", copy);
+  TimeShell(st, command);
+  std::error_code ignored;
+  std::filesystem::remove(copy, ignored);
 }
 
 void Register() {
-  auto ms = [](benchmark::internal::Benchmark* b) {
-    b->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+  auto add = [](const char* name, auto&&... args) {
+    benchmark::RegisterBenchmark(name, args...)->Apply(BenchSizes)->UseManualTime();
   };
-  ms(benchmark::RegisterBenchmark("F/sm?th/ignore-case", BM_Find, "sm?th", true));
-  ms(benchmark::RegisterBenchmark("F/smith/ignore-case", BM_Find, "smith", true));
-  ms(benchmark::RegisterBenchmark("F/sm?th/case", BM_Find, "sm?th", false));
-  ms(benchmark::RegisterBenchmark("F/smith/case", BM_Find, "smith", false));
+  auto addTimed = [](const char* name, auto&&... args) {
+    benchmark::RegisterBenchmark(name, args...)->Apply(BenchSizes)->UseRealTime();
+  };
   // GNU grep stops at the first match when its output is /dev/null, so it writes to a file.
-  ms(benchmark::RegisterBenchmark("grep -c -i sm.th", BM_Tool, "grep -c -i 'sm.th' FILE > OUT"));
-  ms(benchmark::RegisterBenchmark("R/smith->jones", BM_Replace));
-  ms(benchmark::RegisterBenchmark("sed s/smith/jones/gI", BM_Tool,
-                                  "sed 's/smith/jones/gI' FILE > /dev/null"));
-  ms(benchmark::RegisterBenchmark("S", BM_Sort));
-  ms(benchmark::RegisterBenchmark("LC_ALL=C sort -f --parallel=1", BM_Tool,
-                                  "LC_ALL=C sort -f --parallel=1 FILE > /dev/null"));
-  ms(benchmark::RegisterBenchmark("save (synced)", BM_Save));
-  ms(benchmark::RegisterBenchmark("cp + sync", BM_Tool, "cp FILE FILE.copy && sync FILE.copy"));
-  benchmark::RegisterBenchmark("list: open, hot key", BM_ListKeys, 0)
-      ->Unit(benchmark::kMicrosecond);
-  benchmark::RegisterBenchmark("list: open, Down, hot key", BM_ListKeys, 1)
-      ->Unit(benchmark::kMicrosecond);
+  addTimed("F sm?th", BM_Find, "sm?th");
+  add("tool: grep -c -i sm.th", BM_Tool, "grep -c -i 'sm.th' FILE > COPY");
+  addTimed("F smith", BM_Find, "smith");
+  add("tool: grep -c -i smith", BM_Tool, "grep -c -i smith FILE > COPY");
+  addTimed("F ^sm?th", BM_Find, "^sm?th");
+  add("tool: grep -c sm.th", BM_Tool, "grep -c 'sm.th' FILE > COPY");
+  addTimed("F ^smith", BM_Find, "^smith");
+  add("tool: grep -c smith", BM_Tool, "grep -c smith FILE > COPY");
+  add("R smith->jones", BM_Replace);
+  add("tool: sed s/smith/jones/gI", BM_Tool, "sed 's/smith/jones/gI' FILE > /dev/null");
+  add("S", BM_Sort);
+  add("tool: LC_ALL=C sort -f --parallel=1", BM_Tool,
+      "LC_ALL=C sort -f --parallel=1 FILE > /dev/null");
+  add("save (synced)", BM_Save);
+  add("tool: cp + sync", BM_Tool, "cp FILE COPY && sync COPY");
+  add("key: Down", BM_ListKeys, uint8_t{kScanDown}, 200);
+  add("key: PgDn", BM_ListKeys, uint8_t{kScanPgDn}, 200);
 }
 
 }  // namespace
@@ -182,11 +198,8 @@ void Register() {
 int main(int argc, char** argv) {
   Register();
   benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  // The generated file stays for the next run; what the runs wrote goes.
-  std::error_code ignored;
-  for (const char* name : {"SAVED.TAG", "SAVED.BAK", "MILLION.TAG.copy", "tool.out"})
-    std::filesystem::remove(BenchDir() + "/" + name, ignored);
   return 0;
 }

@@ -1,11 +1,9 @@
-// Wildcard search and index sort over a million generated tag lines, beside grep and sort doing
-// the same on the same text in the same run.
+// The string services under the editor's F and S, alone: wildcard search and index sort over a
+// million generated tag lines held in memory. (The editor's commands, beside grep and sort on the
+// same files, are in editor_bench.)
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,15 +16,14 @@ namespace {
 
 constexpr int64_t kLines = 1000000;
 
-// The generated text, its lines without CR LF, the upper-cased lines as sort keys, and the text
-// as a file for the command-line tools. Built once, outside every timed loop.
+// The generated text, its lines without CR LF and the upper-cased lines as sort keys. Built once,
+// outside every timed loop.
 struct Data {
   std::string text;
   std::vector<std::string_view> lines;
   std::string upperText;
   std::vector<std::string_view> upperLines;
   std::vector<std::string> upperKeys;
-  std::string path;
 
   Data() {
     text = GenerateTagText(kLines);
@@ -35,18 +32,6 @@ struct Data {
     lines = Split(text);
     upperLines = Split(upperText);
     upperKeys.assign(upperLines.begin(), upperLines.end());
-    char name[] = "/tmp/ravuzer-bench-XXXXXX";
-    int fd = mkstemp(name);
-    if (fd >= 0) {
-      path = name;
-      FILE* file = fdopen(fd, "wb");
-      bool written = file && std::fwrite(text.data(), 1, text.size(), file) == text.size();
-      if (file) std::fclose(file);
-      if (!written) path.clear();
-    }
-  }
-  ~Data() {
-    if (!path.empty()) std::remove(path.c_str());
   }
 
   static std::vector<std::string_view> Split(std::string_view all) {
@@ -107,46 +92,6 @@ void BM_IndexSortBy(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_IndexSortBy)->Name("IndexSortBy_upper_views")->Unit(benchmark::kMillisecond);
-
-// Runs `before` FILE through the shell per iteration and returns what it printed; a failing
-// command stops the benchmark with an error. The output goes to a pipe, not /dev/null, because
-// grep stops at the first match when it sees its output discarded.
-std::string RunTool(benchmark::State& state, const std::string& before) {
-  const Data& data = TheData();
-  if (data.path.empty()) {
-    state.SkipWithError("could not write the data file");
-    return {};
-  }
-  std::string command = before + " '" + data.path + "'";
-  std::string output;
-  for (auto _ : state) {
-    output.clear();
-    FILE* pipe = popen(command.c_str(), "r");
-    char buffer[256];
-    std::size_t got;
-    while (pipe && (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-      output.append(buffer, got);
-    if (!pipe || pclose(pipe) != 0) {
-      state.SkipWithError(("failed: " + command).c_str());
-      break;
-    }
-  }
-  return output;
-}
-
-void BM_GrepCount(benchmark::State& state) {
-  std::string output = RunTool(state, "grep -c -i 'sm.th'");
-  state.counters["matches"] = std::atof(output.c_str());
-}
-BENCHMARK(BM_GrepCount)
-    ->Name("tool_grep_-c_-i_sm.th")
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-
-void BM_SortFold(benchmark::State& state) {
-  RunTool(state, "LC_ALL=C sort -f --parallel=1 -o /dev/null");
-}
-BENCHMARK(BM_SortFold)->Name("tool_sort_-f_one_core")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -1,5 +1,7 @@
 // The program entry: answers --help and --version, or builds the terminal device and runs the
-// program on it.
+// program on it. What the run has to tell the user at its end is written once the terminal is
+// given back.
+#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -17,11 +19,17 @@ int main(int argc, char** argv) {
     std::fputs(options.err.c_str(), stderr);
     return options.exitCode;
   }
+  // A write past the file-size limit then fails with an error the save reports, instead of
+  // killing the program with the user's changes.
+  std::signal(SIGXFSZ, SIG_IGN);
+  int exitCode = 1;
+  std::string notice;
   try {
     TerminalDevice device;
-    return RunRavuzer(device, args);
+    exitCode = RunRavuzer(device, args, notice);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "ravuzer: %s\n", e.what());
-    return 1;
   }
+  if (!notice.empty()) std::fprintf(stderr, "ravuzer: %s\n", notice.c_str());
+  return exitCode;
 }

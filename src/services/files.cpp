@@ -179,6 +179,29 @@ int ExistsAs(const std::string& name, Kinds kinds) {
   return MatchingNames(name, kinds, true, names) && !names.empty() ? -1 : 0;
 }
 
+// open(2) without waiting: a named pipe where a file is expected would hold the program until
+// some other program opened its other end, so a pipe (or socket) is refused as a directory is,
+// with EACCES (also a pipe opened for writing that nobody reads, which open reports as ENXIO).
+// The descriptor blocks again once it is open. -1 with errno on failure.
+int OpenNoWait(const std::string& name, int flags, mode_t mode = 0) {
+  int fd = open(name.c_str(), flags | O_NONBLOCK | O_CLOEXEC, mode);
+  if (fd < 0) {
+    if (errno == ENXIO) errno = EACCES;
+    return -1;
+  }
+  struct stat st;
+  int err = fstat(fd, &st) != 0 ? errno : 0;
+  if (err == 0 && (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode))) err = EACCES;
+  int status = err == 0 ? fcntl(fd, F_GETFL) : -1;
+  if (err == 0 && (status < 0 || fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0)) err = errno;
+  if (err != 0) {
+    close(fd);
+    errno = err;
+    return -1;
+  }
+  return fd;
+}
+
 // Reads until count bytes came or the file ended; -1 on an error.
 int64_t ReadFully(int handle, char* buffer, std::size_t count) {
   std::size_t done = 0;
@@ -210,7 +233,7 @@ int WriteFully(int handle, const char* bytes, std::size_t count) {
 // source's modification time and permissions. A target that cannot be completed is removed (a
 // regular file only: a device named as target is never unlinked). 0 or the error number.
 int CopyInto(int source, const struct stat& from, const std::string& target, std::string& buffer) {
-  int out = open(target.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  int out = OpenNoWait(target, O_WRONLY | O_CREAT, 0666);
   if (out < 0) return ErrorNumberFromErrno(errno, target);
   struct stat to;
   if (fstat(out, &to) != 0) {
@@ -413,7 +436,7 @@ void OpenWith(const std::string& name, int flags, int& handle) {
   Begin();
   handle = -1;
   if (!NameUsable(name)) return;
-  int fd = open(name.c_str(), flags | O_CLOEXEC);
+  int fd = OpenNoWait(name, flags);
   if (fd < 0) {
     FailErrno(name);
     return;
@@ -442,7 +465,7 @@ void FileOpenForReading(const std::string& name, int& handle) {
 void FileCreate(const std::string& name) {
   Begin();
   if (!NameUsable(name)) return;
-  int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  int fd = OpenNoWait(name, O_WRONLY | O_CREAT | O_TRUNC, 0666);
   if (fd < 0) {
     FailErrno(name);
     return;
@@ -546,7 +569,7 @@ void FileCopy(const std::string& source, const std::string& target, std::string&
   }
   progress = 1;
   if (!NameUsable(source)) return;
-  int in = open(source.c_str(), O_RDONLY | O_CLOEXEC);
+  int in = OpenNoWait(source, O_RDONLY);
   if (in < 0) {
     FailErrno(source);
     return;

@@ -2,7 +2,8 @@
 // stops the program; each leaves its outcome in one error number, DosError (0 = success), which
 // every service clears on entry, and returns a failure value (0, -1, "") where it has a result.
 // Names are used exactly as given; "", a name longer than PATH_MAX or one holding a NUL (which
-// would name another file) fails with 64.
+// would name another file) fails with 64. A named pipe is never opened as a file (75), so a
+// pipe where a file was cannot make the program wait for a writer.
 #pragma once
 
 #include <cstddef>

@@ -1,5 +1,6 @@
 #include "services/terminal_device.h"
 
+#include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
 #include <signal.h>
@@ -134,17 +135,43 @@ struct Look {
   int pair = 0;
 };
 
-// ---- Restoring the terminal when the program dies of a fatal signal ----
+// ---- Signals ----
 
-constexpr int kFatalSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
-constexpr std::size_t kFatalCount = sizeof(kFatalSignals) / sizeof(kFatalSignals[0]);
-struct sigaction gPreviousActions[kFatalCount];
+// How the program meets a signal while it has the terminal.
+enum class SignalKind {
+  kFault,  // a crash: put the terminal back and die of it, always
+  kKills,  // ends the program by default: put the terminal back and die of it, unless ignored
+  kEnds,   // a request to end (a hang-up, kill, kill -INT): noted, and the run ends in order
+};
+
+struct HandledSignal {
+  int number;
+  SignalKind kind;
+};
+
+constexpr HandledSignal kHandledSignals[] = {
+    {SIGSEGV, SignalKind::kFault}, {SIGABRT, SignalKind::kFault}, {SIGBUS, SignalKind::kFault},
+    {SIGFPE, SignalKind::kFault},  {SIGILL, SignalKind::kFault},  {SIGTRAP, SignalKind::kFault},
+    {SIGSYS, SignalKind::kFault},  {SIGQUIT, SignalKind::kKills}, {SIGXCPU, SignalKind::kKills},
+    {SIGXFSZ, SignalKind::kKills}, {SIGALRM, SignalKind::kKills}, {SIGVTALRM, SignalKind::kKills},
+    {SIGPROF, SignalKind::kKills}, {SIGUSR1, SignalKind::kKills}, {SIGUSR2, SignalKind::kKills},
+    {SIGPIPE, SignalKind::kKills}, {SIGHUP, SignalKind::kEnds},   {SIGTERM, SignalKind::kEnds},
+    {SIGINT, SignalKind::kEnds},
+};
+constexpr std::size_t kHandledCount = sizeof(kHandledSignals) / sizeof(kHandledSignals[0]);
+struct sigaction gPreviousActions[kHandledCount];
+bool gInstalled[kHandledCount];
 char gResetBytes[512];
 std::size_t gResetLength = 0;
 int gResetFd = -1;
 int gTtyFd = -1;  // the terminal whose modes gTtyModes holds, -1 when unknown
 struct termios gTtyModes;
 alignas(16) char gSignalStack[64 * 1024];
+
+// The first request to end that arrived, 0 while none has. The handler only notes it and wakes
+// the input wait through the pipe; the device's input pump turns it into the end of the run.
+volatile sig_atomic_t gEndingSignal = 0;
+int gWakePipe[2] = {-1, -1};
 
 // Only async-signal-safe calls: put the terminal back, then die as the signal would have.
 void RestoreTerminalAndDie(int sig) {
@@ -158,23 +185,69 @@ void RestoreTerminalAndDie(int sig) {
   raise(sig);
 }
 
-void InstallFatalSignalHandlers() {
+void NoteEndingSignal(int sig) {
+  int savedErrno = errno;
+  if (gEndingSignal == 0) gEndingSignal = sig;
+  if (gWakePipe[1] >= 0) {
+    char byte = 1;
+    if (write(gWakePipe[1], &byte, 1) < 0) {
+      // The pipe is full: the wait wakes anyway.
+    }
+  }
+  errno = savedErrno;
+}
+
+// Installs the handlers. A signal the program was started with ignored (nohup, trap '' HUP)
+// stays ignored, except the faults, which cannot be.
+void InstallSignalHandlers() {
   stack_t stack{};
   stack.ss_sp = gSignalStack;
   stack.ss_size = sizeof(gSignalStack);
   sigaltstack(&stack, nullptr);  // so that a stack overflow can still be handled
-  struct sigaction action {};
-  action.sa_handler = RestoreTerminalAndDie;
-  action.sa_flags = SA_ONSTACK;
-  sigemptyset(&action.sa_mask);
-  for (std::size_t i = 0; i < kFatalCount; ++i)
-    sigaction(kFatalSignals[i], &action, &gPreviousActions[i]);
+  gEndingSignal = 0;
+  if (gWakePipe[0] < 0 && pipe2(gWakePipe, O_CLOEXEC | O_NONBLOCK) != 0)
+    gWakePipe[0] = gWakePipe[1] = -1;
+  for (std::size_t i = 0; i < kHandledCount; ++i) {
+    const HandledSignal& handled = kHandledSignals[i];
+    gInstalled[i] = false;
+    if (sigaction(handled.number, nullptr, &gPreviousActions[i]) != 0) continue;
+    if (handled.kind != SignalKind::kFault && gPreviousActions[i].sa_handler == SIG_IGN) continue;
+    struct sigaction action {};
+    sigemptyset(&action.sa_mask);
+    if (handled.kind == SignalKind::kEnds) {
+      action.sa_handler = NoteEndingSignal;
+      action.sa_flags = SA_RESTART;  // file work in progress goes on; only the wait wakes
+    } else {
+      action.sa_handler = RestoreTerminalAndDie;
+      action.sa_flags = SA_ONSTACK;
+    }
+    gInstalled[i] = sigaction(handled.number, &action, nullptr) == 0;
+  }
 }
 
-void RestoreFatalSignalHandlers() {
-  for (std::size_t i = 0; i < kFatalCount; ++i)
-    sigaction(kFatalSignals[i], &gPreviousActions[i], nullptr);
+void RestoreSignalHandlers() {
+  for (std::size_t i = 0; i < kHandledCount; ++i)
+    if (gInstalled[i]) sigaction(kHandledSignals[i].number, &gPreviousActions[i], nullptr);
   gResetFd = -1;
+  for (int& fd : gWakePipe) {
+    if (fd >= 0) close(fd);
+    fd = -1;
+  }
+}
+
+// Empties the wake-up pipe, so that it wakes a wait only for a new signal.
+void DrainWakePipe() {
+  char bytes[64];
+  while (gWakePipe[0] >= 0 && read(gWakePipe[0], bytes, sizeof bytes) > 0) {
+  }
+}
+
+// Ends the run once a request to end has arrived.
+void ThrowIfAskedToEnd() {
+  int sig = gEndingSignal;
+  if (sig != 0)
+    throw InputEnded(std::string("ended by signal ") + std::to_string(sig),
+                     TerminalDevice::ExitCodeForSignal(sig));
 }
 
 bool ValidCap(const char* value) {
@@ -295,7 +368,10 @@ struct TerminalDevice::State {
     switch (mode) {
       case ColorMode::kMono:
         if (Luma(bg) > Luma(fg)) look.attrs |= A_REVERSE;
-        if (fg & 8) look.attrs |= A_BOLD;
+        // Dark grey is the background of ordinary text and shows as the terminal's own, so a
+        // bright foreground on it is ordinary text; on any other background it stands out (a
+        // tagged entry, a message), and bold shows that.
+        if ((fg & 8) != 0 && bg != 8) look.attrs |= A_BOLD;
         break;
       case ColorMode::kEight:
         if (fg & 8) look.attrs |= A_BOLD;
@@ -342,13 +418,17 @@ struct TerminalDevice::State {
           std::clamp(cursor.col - 1, 0, kScreenColumns - 1));
   }
 
-  // Waits up to ms for input; returns early on a signal (a resize). Throws when the terminal has
-  // gone away: a hang-up, or readable with nothing to read (end of file).
+  // Waits up to ms for input; returns early on a signal (a resize). Throws when a request to end
+  // has arrived, and when the terminal has gone away: a hang-up, or readable with nothing to read
+  // (end of file).
   void WaitForInput(int ms) {
-    pollfd p{inputFd, POLLIN, 0};
-    if (poll(&p, 1, ms) <= 0) return;
+    pollfd p[2] = {{inputFd, POLLIN, 0}, {gWakePipe[0], POLLIN, 0}};
+    int ready = poll(p, gWakePipe[0] >= 0 ? 2 : 1, ms);
+    DrainWakePipe();
+    ThrowIfAskedToEnd();
+    if (ready <= 0 || p[0].revents == 0) return;
     int pending = 0;
-    if ((p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0 ||
+    if ((p[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0 ||
         (ioctl(inputFd, FIONREAD, &pending) == 0 && pending == 0))
       throw InputEnded("the terminal has closed", kTerminalClosedExitCode);
   }
@@ -492,8 +572,11 @@ TerminalDevice::TerminalDevice() : s_(std::make_unique<State>()) {
   s.outputFd = fileno(out);
   gTtyFd = tcgetattr(s.inputFd, &gTtyModes) == 0 ? s.inputFd : -1;
 
+  // Before newterm, so that curses leaves the requests to end to this device.
+  InstallSignalHandlers();
   s.screen = newterm(nullptr, out, in);
   if (s.screen == nullptr) {
+    RestoreSignalHandlers();
     const char* term = std::getenv("TERM");
     if (s.ttyFile != nullptr) std::fclose(s.ttyFile);
     throw std::runtime_error(term == nullptr || term[0] == '\0'
@@ -550,7 +633,6 @@ TerminalDevice::TerminalDevice() : s_(std::make_unique<State>()) {
   }
 
   PrepareResetBytes(s.outputFd, s.pointer);
-  InstallFatalSignalHandlers();
 }
 
 TerminalDevice::~TerminalDevice() {
@@ -558,9 +640,15 @@ TerminalDevice::~TerminalDevice() {
   if (s.anyMotion) WriteToTerminal(s.outputFd, kAnyMotionOff);
   if (s.pointer) mousemask(0, nullptr);
   curs_set(1);
+  // Without an alternate screen the last picture would stay on the terminal: show the blank
+  // screen the program ended with before leaving.
+  if (!ValidCap(tigetstr("rmcup"))) {
+    erase();
+    refresh();
+  }
   endwin();
-  RestoreFatalSignalHandlers();
   delscreen(s.screen);
+  RestoreSignalHandlers();
   if (s.ttyFile != nullptr) std::fclose(s.ttyFile);
 }
 
@@ -615,6 +703,7 @@ void TerminalDevice::Present(const VideoMemory& video) {
 
 void TerminalDevice::Pump(InputQueue& input, int maxWaitMs) {
   State& s = *s_;
+  ThrowIfAskedToEnd();
   if (s.Drain(input) || maxWaitMs <= 0) return;
   s.WaitForInput(maxWaitMs);
   s.Drain(input);

@@ -114,6 +114,7 @@ bool LeaveCommand(ShellState& state) {
                  "File Not Saved", "YNO");
   if (answer == "Y") return SaveTagFile(state);
   if (answer == "N") {
+    state.listChanged = false;  // the changes are dropped: nothing is left unsaved
     RedrawMainScreen(state);
     return true;
   }

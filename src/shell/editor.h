@@ -10,6 +10,8 @@
 
 // Runs the editor on the loaded TagList, tagFileName and tagFilePath until the user leaves it;
 // returns after RedrawMainScreen. A save that fails keeps the editor open with every change.
+// listChanged is true exactly while the editor is open with unsaved changes: it is false again
+// when they are saved or dropped.
 void TagEditor(ShellState& state);
 
 // Edits a signature in the 50-character field at (row, 16), in fieldAttr and overwrite mode.

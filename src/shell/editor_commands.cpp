@@ -1,6 +1,8 @@
 #include "shell/editor_commands.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <span>
 #include <string>
 #include <vector>
@@ -36,24 +38,38 @@ uint64_t Fold(char c) {
 // Eight bytes of a key from `at`, a-z as A-Z, as one big-endian number padded with zeros: two
 // keys whose chunks differ compare as their chunks do.
 uint64_t Chunk(const char* key, std::size_t size, std::size_t at) {
+  if (at + 8 <= size) {
+    // All eight at once: each byte from 'a' to 'z' (top bit clear, at least 'a', at most 'z')
+    // loses 0x20.
+    constexpr uint64_t kOnes = 0x0101010101010101ull;
+    uint64_t bytes;
+    std::memcpy(&bytes, key + at, 8);
+    const uint64_t low7 = bytes & (0x7F * kOnes);
+    const uint64_t lower = (low7 + (0x80 - 'a') * kOnes) & ~(low7 + (0x80 - 'z' - 1) * kOnes) &
+                           ~bytes & (0x80 * kOnes);
+    bytes -= lower >> 2;
+    return std::endian::native == std::endian::little ? __builtin_bswap64(bytes) : bytes;
+  }
   uint64_t chunk = 0;
   for (std::size_t i = at; i < at + 8; ++i) chunk = chunk << 8 | (i < size ? Fold(key[i]) : 0);
   return chunk;
 }
 
-// For each key the place of the first of its equals in ascending order (a-z as A-Z, a key that
-// begins another first). Sorted sixteen bytes at a time, so that most steps compare integers
-// side by side in memory and each key's text is read once per sixteen bytes of beginning that
-// it shares with others.
-std::vector<int32_t> KeyRanks(const std::vector<std::string_view>& keys) {
+// For each entry the place of the first of its equals in the ascending order of their sort keys
+// (a-z as A-Z, a key that begins another first). Sorted sixteen bytes at a time, so that most
+// steps compare integers side by side in memory and each key's text is read once per sixteen
+// bytes of beginning that it shares with others.
+std::vector<int32_t> KeyRanks(std::span<const std::string_view> entries) {
   constexpr std::size_t kStep = 16;
   struct Item {
     uint64_t high, low;  // the key's bytes depth to depth + 15
     const char* text;
     uint32_t size;
-    int32_t key;
+    int32_t entry;
+    // Without branches (bitwise, not logical, operators), where most keys share their first
+    // eight bytes and a branch would go either way.
     bool operator<(const Item& other) const {
-      return high != other.high ? high < other.high : low < other.low;
+      return (high < other.high) | ((high == other.high) & (low < other.low));
     }
     bool SameBytes(const Item& other) const { return high == other.high && low == other.low; }
     void Load(std::size_t depth) {
@@ -64,13 +80,13 @@ std::vector<int32_t> KeyRanks(const std::vector<std::string_view>& keys) {
   struct Range {
     std::size_t first, last, depth;  // items first to last - 1 agree on their first depth bytes
   };
-  std::vector<Item> items(keys.size());
-  for (std::size_t i = 0; i < keys.size(); ++i) {
-    items[i] = {0, 0, keys[i].data(), static_cast<uint32_t>(keys[i].size()),
-                static_cast<int32_t>(i)};
+  std::vector<Item> items(entries.size());
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const std::string_view key = SortKey(entries[i]);
+    items[i] = {0, 0, key.data(), static_cast<uint32_t>(key.size()), static_cast<int32_t>(i)};
     items[i].Load(0);
   }
-  std::vector<int32_t> rank(keys.size());
+  std::vector<int32_t> rank(entries.size());
 
   std::vector<Range> pending{{0, items.size(), 0}};
   while (!pending.empty()) {
@@ -79,6 +95,10 @@ std::vector<int32_t> KeyRanks(const std::vector<std::string_view>& keys) {
     std::sort(items.begin() + static_cast<std::ptrdiff_t>(range.first),
               items.begin() + static_cast<std::ptrdiff_t>(range.last));
     std::size_t next = range.depth + kStep;
+    // The texts lie all over memory: each is asked for well ahead of its use, across the runs
+    // of equal bytes (most of them short), up to the end of the range.
+    constexpr std::size_t kAhead = 16;
+    std::size_t fetched = range.first;
     for (std::size_t run = range.first; run < range.last;) {
       std::size_t end = run + 1;
       bool longer = items[run].size > next;
@@ -90,12 +110,12 @@ std::vector<int32_t> KeyRanks(const std::vector<std::string_view>& keys) {
         // One key alone is placed. Keys that all end within these bytes are equal: no key ends
         // in a NUL (nor a blank), so the zeros that pad a shorter one cannot match a longer one.
         for (std::size_t i = run; i < end; ++i)
-          rank[static_cast<std::size_t>(items[i].key)] = static_cast<int32_t>(run);
+          rank[static_cast<std::size_t>(items[i].entry)] = static_cast<int32_t>(run);
       } else {
-        // The texts lie all over memory: ask for them ahead of use.
-        constexpr std::size_t kAhead = 16;
         for (std::size_t i = run; i < end; ++i) {
-          if (i + kAhead < end) __builtin_prefetch(items[i + kAhead].text + next);
+          fetched = std::max(fetched, i);
+          for (std::size_t limit = std::min(i + kAhead, range.last); fetched < limit; ++fetched)
+            __builtin_prefetch(items[fetched].text + next);
           items[i].Load(next);
         }
         pending.push_back({run, end, next});
@@ -171,23 +191,31 @@ int64_t SortTagList(TagList& list) {
   while (n > 0 && !list.entries[n - 1].empty() && list.entries[n - 1][0] == '?') --n;
   if (n == 0) return 0;
 
-  std::vector<std::string_view> keys(n);
-  for (std::size_t i = 0; i < n; ++i) keys[i] = SortKey(list.entries[i]);
   // The quicksort compares ranks, which decide every comparison as the keys do: the same order,
-  // equal keys included, at the cost of an integer comparison.
-  std::vector<int32_t> rank = KeyRanks(keys);
-  std::vector<int32_t> index(n);
+  // equal keys included, at the cost of an integer comparison. Each rank travels with its entry
+  // number, so that a comparison reads only the two places it compares.
+  struct Ranked {
+    int32_t rank, entry;
+  };
+  std::vector<Ranked> ranked;
+  {
+    const std::vector<int32_t> rank = KeyRanks(std::span(list.entries).first(n));
+    ranked.resize(n);
+    for (std::size_t i = 0; i < n; ++i) ranked[i] = {rank[i], static_cast<int32_t>(i)};
+  }
   auto count = static_cast<int64_t>(n);
-  FillSequence(index, 0, count);
-  IndexSortBy(std::span<int32_t>(index), count, 0, [&](int32_t a, int32_t b) {
-    int32_t ra = rank[static_cast<std::size_t>(a)], rb = rank[static_cast<std::size_t>(b)];
-    return ra < rb ? -1 : ra > rb ? 1 : 0;
-  });
-  AddToAll(index, 1, count);
+  QuickSortPositions(
+      count,
+      [&](int64_t a, int64_t b) {
+        return ranked[static_cast<std::size_t>(a)].rank < ranked[static_cast<std::size_t>(b)].rank;
+      },
+      [&](int64_t a, int64_t b) {
+        std::swap(ranked[static_cast<std::size_t>(a)], ranked[static_cast<std::size_t>(b)]);
+      });
 
   std::vector<std::string_view> sorted(n);
   for (std::size_t j = 0; j < n; ++j)
-    sorted[j] = list.entries[static_cast<std::size_t>(index[j] - 1)];
+    sorted[j] = list.entries[static_cast<std::size_t>(ranked[j].entry)];
   std::copy(sorted.begin(), sorted.end(), list.entries.begin());
   return count;
 }

@@ -11,6 +11,7 @@
 #include "services/timing.h"
 #include "shell/dialogs.h"
 #include "shell/editor.h"
+#include "shell/save.h"
 #include "shell/startup.h"
 #include "taglist/tagfile.h"
 
@@ -43,17 +44,31 @@ bool RunFileOperation(ShellState& state, const std::string& info, const std::str
   return true;
 }
 
-// Writes the banner as the one line of a new tag file.
+// A file name as the boxes show it: a name from the disk may be far longer than the 8 + 3 the
+// prompt makes, and cut at the box's edge it would take the question or the reason with it.
+std::string BoxName(const std::string& name) {
+  constexpr std::size_t kLongest = 24;
+  return name.size() <= kLongest ? name : name.substr(0, kLongest - 3) + "...";
+}
+
+// Writes the banner as the one line of a new tag file. A file that was made but could not be
+// written whole (a full disk) is removed again, so no empty or cut tag file is left behind;
+// DosError keeps the reason.
 void CreateTagFile(ShellState& state) {
   FileCreate(state.tagFilePath);
   if (DosErrorFlag()) return;
   int handle = -1;
   FileOpen(state.tagFilePath, handle);
-  if (handle == -1) return;
-  FileWriteString(handle, state.banner + "\r\n");
-  int written = DosErrorCode();
-  FileClose(handle);
-  if (written != 0) SetDosErrorCode(written);
+  int failure = DosErrorCode();
+  if (handle != -1) {
+    FileWriteString(handle, state.banner + "\r\n");
+    failure = DosErrorCode();
+    FileClose(handle);
+    if (failure == 0) failure = DosErrorCode();
+  }
+  if (failure == 0) return;
+  FileDelete(state.tagFilePath);
+  SetDosErrorCode(failure);
 }
 
 }  // namespace
@@ -61,9 +76,10 @@ void CreateTagFile(ShellState& state) {
 // Loads the picked file into the TagList with the spare slots behind it. False (after saying
 // why) when the file cannot be read; an empty file opens as a list of placeholders.
 bool LoadTagFile(ShellState& state) {
+  RememberTagFileIdentity(state);
   int64_t lines = ReadTagFile(state.tagFilePath);
   if (DosErrorFlag() && DosErrorCode() != kErrEndOfFile) {
-    ShowFileError(state, "Cannot read " + state.tagFileName);
+    ShowFileError(state, "Cannot read " + BoxName(state.tagFileName));
     return false;
   }
   state.loadedLines = lines;
@@ -88,7 +104,7 @@ namespace {
 
 void CloneFile(ShellState& state) {
   state.cloneMode = true;
-  std::string source = state.tagFilePath, sourceName = state.tagFileName;
+  std::string source = state.tagFilePath, sourceName = BoxName(state.tagFileName);
   AskFileName(state);
   if (state.nameAborted) return;
   std::string buffer(4096, ' ');
@@ -101,7 +117,7 @@ void CloneFile(ShellState& state) {
 
 void RenameFile(ShellState& state) {
   state.renameMode = true;
-  std::string oldPath = state.tagFilePath, oldName = state.tagFileName;
+  std::string oldPath = state.tagFilePath, oldName = BoxName(state.tagFileName);
   AskFileName(state);
   if (state.nameAborted) return;
   RunFileOperation(state, "Renaming " + state.tagFileName + " file", "Rename File",
@@ -111,11 +127,12 @@ void RenameFile(ShellState& state) {
 }
 
 void DeleteFile(ShellState& state) {
-  std::string answer = AskConfirm(state, "Confirm deletion of " + state.tagFileName + " (Y/N)?",
-                                  "File Deletion", "YN");
+  const std::string name = BoxName(state.tagFileName);
+  std::string answer =
+      AskConfirm(state, "Confirm deletion of " + name + " (Y/N)?", "File Deletion", "YN");
   if (answer != "Y") return;
-  RunFileOperation(state, "Deleting " + state.tagFileName + " file", "Delete File",
-                   "Cannot delete " + state.tagFileName, [&] { FileDelete(state.tagFilePath); });
+  RunFileOperation(state, "Deleting " + name + " file", "Delete File", "Cannot delete " + name,
+                   [&] { FileDelete(state.tagFilePath); });
   state.menuPosition.cursorRow = 1;
 }
 

@@ -14,13 +14,14 @@ const char* const kUsage =
     "Pick a tag file from the main menu and edit, find, replace, tag and sort its\n"
     "sayings; saving keeps the previous version as NAME.BAK.\n"
     "\n"
-    "  DIRECTORY/  where the tag files are (ending in /); default: the working directory\n"
-    "  /43, /50    allow a tall screen of 43 or 50 rows, switched with F2\n"
-    "  --help      show this help and exit\n"
-    "  --version   show the version and exit\n"
+    "  DIRECTORY/  where the tag files are, ending in / (default: the working one)\n"
+    "  /43, /50    make F2 switch to 43 or 50 rows (50 without a switch)\n"
+    "  -h, --help     show this help and exit\n"
+    "  -V, --version  show the version and exit\n"
     "\n"
-    "The screen file RAVUZER.SCR and the colour sets SM0.CFG to SM9.CFG are read from\n"
-    "the working directory. See ravuzer(1) for the keys.\n";
+    "The screen file RAVUZER.SCR is read from the working directory, or else from\n"
+    "the installed share/ravuzer; the colour sets SM0.CFG to SM9.CFG from the\n"
+    "working directory. See ravuzer(1) for the keys.\n";
 
 }  // namespace
 

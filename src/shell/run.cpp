@@ -3,10 +3,12 @@
 #include "services/console.h"
 #include "services/install_paths.h"
 #include "shell/menu.h"
+#include "shell/save.h"
 #include "shell/shell_state.h"
 #include "shell/startup.h"
 
-int RunRavuzer(ConsoleDevice& device, const std::vector<std::string>& args) {
+int RunRavuzer(ConsoleDevice& device, const std::vector<std::string>& args, std::string& notice) {
+  notice.clear();
   ConsoleScope scope(device);
   ShellState state;
   state.screenFileDir = InstalledDataDir();
@@ -14,7 +16,16 @@ int RunRavuzer(ConsoleDevice& device, const std::vector<std::string>& args) {
     StartUp(state, args);
     while (!state.finished) MainMenu(state);
   } catch (const InputEnded& ended) {
+    notice = KeepUnsavedChanges(state);
     return ended.exitCode;
+  } catch (...) {
+    notice = KeepUnsavedChanges(state);
+    throw;
   }
   return state.exitCode;
+}
+
+int RunRavuzer(ConsoleDevice& device, const std::vector<std::string>& args) {
+  std::string notice;
+  return RunRavuzer(device, args, notice);
 }

@@ -7,5 +7,11 @@
 #include "services/console.h"
 
 // Runs the program with the command-line arguments (without the program name) on device and
-// returns the exit code. Never calls exit(): every way out returns here.
+// returns the exit code. Never calls exit(): every way out returns here. When the run ends
+// otherwise than by the user (the device's input ended: a hang-up, a signal; or an exception)
+// while the editor holds unsaved changes, they are kept beside the tag file as NAME.SAV first, and
+// `notice` receives a line for the user saying where (or that they could not be kept); "" when
+// there was nothing to keep. An exception other than InputEnded goes on to the caller after that.
+int RunRavuzer(ConsoleDevice& device, const std::vector<std::string>& args, std::string& notice);
+// The same, without the notice.
 int RunRavuzer(ConsoleDevice& device, const std::vector<std::string>& args);

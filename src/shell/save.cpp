@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <exception>
 #include <random>
 #include <vector>
 
@@ -104,13 +105,24 @@ int KeepUnderNewName(const std::string& from, const std::string& prefix, SaveSte
   return EEXIST;
 }
 
-// Writes the new contents into the existing, empty file `name`; DosError holds the outcome. The
-// placeholders at the end of the list are not written; a list of nothing but placeholders (its
-// first entry empty once they are dropped) is saved as the banner line alone.
-void WriteContents(const std::string& name, const TagList& list, const std::string& banner) {
+// The entries a save keeps: the list without the placeholders at its end.
+std::size_t KeptEntries(const TagList& list) {
   std::size_t kept = list.entries.size();
   while (kept > 0 && list.entries[kept - 1] == kPlaceholder) --kept;
-  if (kept == 0 || (kept == 1 && list.entries[0].empty())) {
+  return kept;
+}
+
+// A list of nothing but placeholders (its first entry empty once they are dropped) is saved as
+// the banner line alone.
+bool SavedAsBanner(std::size_t kept, const TagList& list) {
+  return kept == 0 || (kept == 1 && list.entries[0].empty());
+}
+
+// Writes the new contents into the existing, empty file `name`; DosError holds the outcome. The
+// placeholders at the end of the list are not written.
+void WriteContents(const std::string& name, const TagList& list, const std::string& banner) {
+  std::size_t kept = KeptEntries(list);
+  if (SavedAsBanner(kept, list)) {
     int handle = -1;
     FileOpen(name, handle);
     if (handle == -1) return;
@@ -219,6 +231,80 @@ struct Replacement {
   }
 };
 
+ShellState::FileIdentity IdentityOf(const std::string& path) {
+  ShellState::FileIdentity identity;
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) return identity;
+  identity.known = true;
+  identity.device = st.st_dev;
+  identity.inode = st.st_ino;
+  identity.size = st.st_size;
+  identity.modifiedSeconds = st.st_mtim.tv_sec;
+  identity.modifiedNanoseconds = st.st_mtim.tv_nsec;
+  return identity;
+}
+
+// True when the tag file is there but is no longer the file that was loaded or saved. A file
+// that has gone is left to the save, which reports it.
+bool ChangedOnDisk(const ShellState& state) {
+  if (!state.tagFileIdentity.known) return false;
+  ShellState::FileIdentity now = IdentityOf(state.tagFilePath);
+  return now.known && now != state.tagFileIdentity;
+}
+
+// The question before overwriting a file changed on disk; a long name is cut so that the question
+// itself always shows whole.
+std::string ChangedQuestion(const std::string& name) {
+  static const std::string kQuestion = " changed on disk.  Overwrite it (Y/N)?";
+  constexpr std::size_t kMaxText = 74;
+  std::size_t room = kMaxText - kQuestion.size();
+  return (name.size() <= room ? name : name.substr(0, room - 3) + "...") + kQuestion;
+}
+
+// Writes all bytes to fd; errno or 0.
+int WriteAll(int fd, const char* bytes, std::size_t size) {
+  while (size > 0) {
+    ssize_t put = write(fd, bytes, size);
+    if (put < 0 && errno == EINTR) continue;
+    if (put < 0) return errno;
+    if (put == 0) return ENOSPC;
+    bytes += put;
+    size -= static_cast<std::size_t>(put);
+  }
+  return 0;
+}
+
+// Writes the list into fd as the save writes a tag file: the kept entries up to the last one
+// that is not empty, each followed by CR LF, or the banner line alone; errno or 0.
+int WriteListTo(int fd, const TagList& list, const std::string& banner) {
+  std::size_t kept = KeptEntries(list);
+  if (SavedAsBanner(kept, list)) {
+    std::string line = banner + "\r\n";
+    return WriteAll(fd, line.data(), line.size());
+  }
+  while (kept > 0 && list.entries[kept - 1].empty()) --kept;
+  constexpr std::size_t kChunk = 1 << 20;
+  std::string chunk;
+  chunk.reserve(kChunk + 256);
+  for (std::size_t i = 0; i < kept; ++i) {
+    chunk += list.entries[i];
+    chunk += "\r\n";
+    if (chunk.size() >= kChunk || i + 1 == kept) {
+      if (int err = WriteAll(fd, chunk.data(), chunk.size())) return err;
+      chunk.clear();
+    }
+  }
+  return 0;
+}
+
+std::string DirectoryOf(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "." : path.substr(0, slash + 1);
+}
+
+constexpr int kRescueAttempts = 1000;
+constexpr int kErrNoMemory = 7;
+
 }  // namespace
 
 std::string BackupName(const std::string& path) {
@@ -245,7 +331,67 @@ int ReplaceTagFile(const std::string& path, const TagList& list, const std::stri
   return number;
 }
 
+void RememberTagFileIdentity(ShellState& state) {
+  state.tagFileIdentity = IdentityOf(state.tagFilePath);
+}
+
+std::string RescueName(const std::string& path, int attempt) {
+  std::size_t slash = path.rfind('/');
+  std::size_t start = slash == std::string::npos ? 0 : slash + 1;
+  std::size_t dot = path.rfind('.');
+  std::string stem = dot != std::string::npos && dot > start ? path.substr(0, dot) : path;
+  if (attempt > 0) stem += "-" + std::to_string(attempt);
+  return stem + ".SAV";
+}
+
+int WriteRescueFile(const std::string& path, const TagList& list, const std::string& banner,
+                    std::string& made) {
+  made.clear();
+  int err = EEXIST;
+  for (int attempt = 0; attempt < kRescueAttempts && err == EEXIST; ++attempt) {
+    std::string name = RescueName(path, attempt);
+    int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+      err = errno;
+      continue;
+    }
+    // Exactly 0600, whatever the umask took away.
+    err = fchmod(fd, 0600) == 0 ? 0 : errno;
+    if (!err) err = WriteListTo(fd, list, banner);
+    int synced = SyncAndClose(fd);
+    if (!err) err = synced;
+    if (err) {
+      unlink(name.c_str());  // a rescue file is whole or not there
+      break;
+    }
+    int dir = open(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) SyncAndClose(dir);
+    made = name;
+  }
+  int number = err == 0 ? 0 : ErrorNumberFromErrno(err, RescueName(path, 0));
+  SetDosErrorCode(number);
+  return number;
+}
+
+std::string KeepUnsavedChanges(const ShellState& state) {
+  if (!state.listChanged) return "";
+  const std::string what = "the unsaved changes to " + state.tagFileName;
+  int error = 0;
+  std::string made;
+  try {
+    error = WriteRescueFile(state.tagFilePath, state.tagList, state.banner, made);
+  } catch (const std::exception&) {
+    error = kErrNoMemory;
+  }
+  if (error == 0) return what + " are in " + made;
+  return what + " are lost: cannot write " + RescueName(state.tagFilePath, 0) + ": " +
+         DosErrorText(error);
+}
+
 bool SaveTagFile(ShellState& state) {
+  if (ChangedOnDisk(state) &&
+      AskConfirm(state, ChangedQuestion(state.tagFileName), "File Changed", "YN") != "Y")
+    return false;
   SaveWholeScreen(state);
   ShowInfo(state, "Saving " + state.tagFileName + " File", "File Save");
   PresentScreen();  // the box shows while a long save runs
@@ -255,6 +401,7 @@ bool SaveTagFile(ShellState& state) {
     ShowMessage(state, state.tagFileName + " was not saved: " + DosErrorText(error), "Error");
     return false;
   }
+  RememberTagFileIdentity(state);
   WaitTicks(kInfoTicks);
   state.listChanged = false;
   RestoreWholeScreen(state);

@@ -247,8 +247,21 @@ void WriteTagFile(const std::string& fileName, const TagList& list) {
   int handle = -1;
   FileOpen(fileName, handle);
   if (handle == -1) return;
-  LinesJoin(entries, 0, buffer.get(), count);
-  FileWriteBlock(handle, buffer.get(), static_cast<std::size_t>(total));
+  // The text goes out a megabyte at a time through the start of the buffer, which stays in the
+  // cache; the rest of the buffer is never touched, so it takes address space but no memory.
+  constexpr int64_t kChunk = 1 << 20;
+  for (std::size_t first = 0; first < count && !DosErrorFlag();) {
+    std::size_t last = first + 1;
+    int64_t bytes = static_cast<int64_t>(entries[first].size()) + 2;
+    for (; last < count; ++last) {
+      const int64_t more = static_cast<int64_t>(entries[last].size()) + 2;
+      if (bytes + more > kChunk) break;
+      bytes += more;
+    }
+    LinesJoin(entries, first, buffer.get(), last - first);
+    FileWriteBlock(handle, buffer.get(), static_cast<std::size_t>(bytes));
+    first = last;
+  }
   const int status = DosErrorCode();
   FileClose(handle);
   if (!DosErrorFlag()) SetDosErrorCode(status);

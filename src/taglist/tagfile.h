@@ -1,8 +1,9 @@
 // Tag file storage: a tag file is lines of CP437 text each ending in CR LF. The reader takes the
 // whole file in one read into the program's read buffer; the filler points the entries of a
-// TagList at its lines; the writer writes a TagList back in one write. Each leaves its status in
-// DosError: 0, the file services' own number, 62 for an empty file, 14 or 7 when the file or a
-// buffer does not fit in memory, 100 when the list has fewer entries than the file has lines.
+// TagList at its lines; the writer writes a TagList back through one buffer. Each leaves its
+// status in DosError: 0, the file services' own number, 62 for an empty file, 14 or 7 when the
+// file or a buffer does not fit in memory, 100 when the list has fewer entries than the file has
+// lines.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +20,7 @@ int64_t ReadTagFile(const std::string& fileName);
 // does nothing; with more lines than entries it changes nothing (100).
 void FillTagList(TagList& list);
 // Creates or truncates the file and writes entries 1 to n, n the last entry that is not empty,
-// each followed by CR LF, in one write. The buffer is had before the file is touched, so a
+// each followed by CR LF, through a buffer the size of the whole text (of which only the first
+// megabyte is used, a part at a time). The buffer is had before the file is touched, so a
 // shortage (7) never leaves the file truncated.
 void WriteTagFile(const std::string& fileName, const TagList& list);

@@ -1,0 +1,48 @@
+// What the benchmarks share: the generated tag files of every size they run at, kept between
+// runs in one data directory, and the standard tools timed through the shell beside them.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The sizes every growth table runs at, in lines.
+inline constexpr int64_t kBenchSizes[] = {10'000, 100'000, 1'000'000};
+
+// The directory of the generated files and of what the benchmarks write (bench/data, or
+// RAVUZER_BENCH_DATA when set), made when missing. It is on a real disk, not /tmp, so that a
+// synced write costs what it costs for a user's file.
+std::string BenchDataDir();
+
+// bench/data/benchLINES.TAG, generated when it is missing or not the size the generator makes.
+// Aborts when it cannot be written: no figure means anything without it.
+std::string TagFilePath(int64_t lines);
+
+// The wall seconds of `sh -c command`, output and all; -1 when it fails.
+double ShellSeconds(const std::string& command);
+
+// One benchmark loop over a shell command, timed by the wall clock (the tool's work is not this
+// process's CPU time); stops with an error when the command fails. Register with UseManualTime.
+void TimeShell(benchmark::State& state, const std::string& command);
+
+// The growth sizes as arguments, in milliseconds.
+void BenchSizes(benchmark::internal::Benchmark* b);
+
+// A run of this benchmark program in a fresh process, so that nothing this one holds, has freed
+// or has already faulted in counts: its wall time from start to exit, its peak resident memory
+// and whether it exited with 0.
+struct ChildRun {
+  double seconds = 0;
+  double peakBytes = 0;
+  bool ok = false;
+};
+// The program started with args must end with ReportPeakMemory.
+ChildRun RunSelf(const std::vector<std::string>& args);
+// Tells RunSelf this process's peak resident memory, measured by the kernel for this process
+// alone (after the exec); returns exitCode.
+int ReportPeakMemory(int exitCode);
+
+// The file path quoted for sh.
+std::string Quoted(const std::string& path);

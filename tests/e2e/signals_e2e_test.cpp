@@ -1,0 +1,163 @@
+// Signals and a lost terminal in a real terminal: a request to end or a hang-up while the editor
+// holds unsaved changes keeps them as FUNNY.SAV beside the tag file; every way out, a crash
+// included, gives the terminal back as it was.
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "e2e/tmux_session.h"
+
+namespace {
+
+const std::string kOld = "Old one\r\nOld two\r\n";
+const std::string kEdited = "New one\r\nOld two\r\n";
+const std::string kHelpLine =
+    "  Select option then <Enter>/ClickL  F2=ExtScreen  1..0=Chg Colors  <Esc>=Quit";
+
+// FUNNY.TAG and the screen file, then the program with its process id in the file pid and its
+// error output in the file err.
+std::string RunCommand(const std::string& before = "") {
+  return before + "cp '" + RAVUZER_SCREEN_FILE +
+         "' RAVUZER.SCR && printf 'Old one\\r\\nOld two\\r\\n' >" +
+         " FUNNY.TAG && echo $$ > pid && exec '" + RAVUZER_EXE + "' 2>err";
+}
+
+std::string FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+unsigned Mode(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+pid_t ProgramPid(TmuxSession& session) {
+  int pid = 0;
+  std::ifstream(session.WorkDir() + "/pid") >> pid;
+  return static_cast<pid_t>(pid);
+}
+
+// Waits for the main menu; with `edit`, opens FUNNY.TAG, changes its first signature and opens
+// the search prompt, so that the change is surely in the list when a signal comes.
+void Prepare(TmuxSession& session, bool edit) {
+  ASSERT_TRUE(session.WaitFor(kHelpLine)) << session.Screen();
+  if (!edit) return;
+  session.SendKeys({"e"});
+  ASSERT_TRUE(session.WaitFor("FUNNY.TAG")) << session.Screen();
+  session.SendKeys({"Down", "Enter"});
+  ASSERT_TRUE(session.WaitFor("FUNNY.TAG File Maintenance")) << session.Screen();
+  session.SendKeys({"e"});
+  session.SendText("New");
+  session.SendKeys({"Enter"});
+  // The list is back, reading keys, once the cursor is hidden again: the list drops keys that
+  // come before it.
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (session.Format("#{cursor_flag}") != "0" && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  session.SendKeys({"f"});
+  ASSERT_TRUE(session.WaitFor("Please type SM search argument below:")) << session.Screen();
+  ASSERT_TRUE(session.WaitFor("New one")) << session.Screen();
+}
+
+// The terminal as it was before the program: normal screen with what it showed, cursor shown,
+// keypad and mouse modes off, the same line settings.
+void ExpectTerminalGivenBack(TmuxSession& session) {
+  EXPECT_EQ(session.Row(1), TmuxSession::kReadyLine) << session.Screen();
+  EXPECT_EQ(session.Format("#{alternate_on} #{cursor_flag} #{keypad_cursor_flag} "
+                           "#{mouse_any_flag} #{mouse_standard_flag} #{mouse_sgr_flag}"),
+            "0 1 0 0 0 0");
+  EXPECT_FALSE(session.TtyBefore().empty());
+  EXPECT_EQ(session.TtyAfter(), session.TtyBefore());
+}
+
+class SignalsE2e : public TmuxTest {};
+
+TEST_F(SignalsE2e, ARequestToEndKeepsTheChangesAndGivesTheTerminalBack) {
+  struct Case {
+    int signal;
+    bool edit;
+    int exitCode;
+  };
+  const Case cases[] = {
+      {SIGTERM, true, 143},
+      {SIGHUP, true, 129},
+      {SIGINT, true, 130},
+      {SIGTERM, false, 143},  // in the main menu: nothing to keep
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.signal) + (c.edit ? " in the editor" : " in the menu"));
+    TmuxSession session(RunCommand());
+    Prepare(session, c.edit);
+    const std::string dir = session.WorkDir() + "/";
+    ASSERT_EQ(kill(ProgramPid(session), c.signal), 0);
+    std::optional<int> code = session.WaitForExit();
+    ASSERT_TRUE(code.has_value()) << session.Screen();
+    EXPECT_EQ(*code, c.exitCode);
+    ExpectTerminalGivenBack(session);
+    EXPECT_EQ(FileBytes(dir + "FUNNY.TAG"), kOld);
+    EXPECT_FALSE(std::filesystem::exists(dir + "FUNNY.BAK"));
+    if (c.edit) {
+      EXPECT_EQ(FileBytes(dir + "FUNNY.SAV"), kEdited);
+      EXPECT_EQ(Mode(dir + "FUNNY.SAV"), 0600u);
+      EXPECT_EQ(FileBytes(dir + "err"),
+                "ravuzer: the unsaved changes to FUNNY.TAG are in " + dir + "FUNNY.SAV\n");
+    } else {
+      EXPECT_FALSE(std::filesystem::exists(dir + "FUNNY.SAV"));
+      EXPECT_EQ(FileBytes(dir + "err"), "");
+    }
+  }
+}
+
+TEST_F(SignalsE2e, AKilledPaneKeepsTheChanges) {
+  // The pane's hang-up reaches the program as SIGHUP, or, where that is ignored, as the end of
+  // its terminal's input.
+  for (const std::string& before : {std::string(), std::string("trap '' HUP; ")}) {
+    SCOPED_TRACE(before);
+    TmuxSession session(RunCommand(before));
+    Prepare(session, true);
+    const std::string dir = session.WorkDir() + "/";
+    std::string socket = session.Format("#{socket_path}");
+    ASSERT_FALSE(socket.empty());
+    ASSERT_EQ(std::system(("tmux -S '" + socket + "' kill-pane -t rz").c_str()), 0);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (FileBytes(dir + "FUNNY.SAV") != kEdited && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(FileBytes(dir + "FUNNY.SAV"), kEdited);
+    EXPECT_EQ(Mode(dir + "FUNNY.SAV"), 0600u);
+    EXPECT_EQ(FileBytes(dir + "FUNNY.TAG"), kOld);
+  }
+}
+
+TEST_F(SignalsE2e, ACrashGivesTheTerminalBack) {
+  struct Case {
+    int signal;
+    int exitCode;
+  };
+  const Case cases[] = {
+      {SIGSEGV, 139}, {SIGABRT, 134}, {SIGQUIT, 131}, {SIGUSR1, 138}, {SIGALRM, 142},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.signal);
+    TmuxSession session(RunCommand());
+    Prepare(session, true);
+    ASSERT_EQ(kill(ProgramPid(session), c.signal), 0);
+    std::optional<int> code = session.WaitForExit();
+    ASSERT_TRUE(code.has_value()) << session.Screen();
+    EXPECT_EQ(*code, c.exitCode);
+    ExpectTerminalGivenBack(session);
+    EXPECT_EQ(FileBytes(session.WorkDir() + "/FUNNY.TAG"), kOld);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,377 @@
+// Key storms: any bytes become a script of keys (ordinary, the extended keys the program handles
+// and random scan codes), pointer moves and clicks, and file-system changes made while the
+// program waits; the script drives start-up, the main menu and the editor on the memory device
+// in a fresh directory of tag files. Once the script is used up, Esc and N are pressed by turns
+// (N answers a question to save or delete) until the program ends. Checked: no crash and no
+// sanitizer report, nothing drawn below the rows the display shows, the program ends with exit
+// code 0 within those keys, and no temporary file of a save is left behind.
+//
+// The storm must never touch a file outside its own directory, and the one way out of it is the
+// Switch Directory prompt. So while that prompt shows (its title is on the screen), the script
+// gives it nothing of its own: the fuzz bytes only choose among Esc, Enter on the text as it
+// stands, and a few relative directory texts that stay inside. Keys reach the program one at a
+// time, each at a wait for input with nothing else queued, so no key typed for an earlier screen
+// can land in the prompt. As a second line of defence every wait checks that the directory the
+// program works in is still inside the storm's directory, and stops the run before anything is
+// done there if it is not.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include "fuzz_support.h"
+#include "services/console.h"
+#include "services/memory_device.h"
+#include "shell/menu.h"
+#include "shell/shell_state.h"
+#include "shell/startup.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Keys pressed by turns once the script has run out, at most this many.
+constexpr int kEndingKeys = 64;
+constexpr uint8_t kEsc = 27;
+constexpr uint8_t kEnter = 13;
+
+constexpr uint8_t kExtendedKeys[16] = {
+    kScanUp,  kScanDown, kScanLeft,     kScanRight,   kScanPgUp,     kScanPgDn,      kScanHome, kScanEnd,
+    kScanIns, kScanDel,  kScanCtrlHome, kScanCtrlEnd, kScanCtrlLeft, kScanCtrlRight, kScanF1,   kScanF2};
+
+// What the Switch Directory prompt may be given to accept: each names a place inside the storm's
+// directory (or nothing that exists).
+constexpr const char* kDirectoryTexts[] = {"",      "SUB/",       "SUB\\",    "EMPTYDIR/", "NOWHERE/",
+                                           "SUB",   "FUNNY.TAG/", "SUB/../", "./"};
+
+// The byte codes of a script. Bytes below kExtendedBase and from kHighKeys on are ordinary keys
+// with that character code; the others are these.
+enum Code : uint8_t {
+  kExtendedBase = 0x80,  // 0x80-0x8F: kExtendedKeys
+  kAnyScanCode = 0x90,   // an extended key, the scan code in the next byte
+  kAnyCharacter = 0x91,  // an ordinary key, the character code in the next byte
+  kLeftClick = 0x92,
+  kRightClick = 0x93,
+  kBothClick = 0x94,
+  kPointerMove = 0x95,  // rows and columns in the next two bytes, signed
+  kWheelUp = 0x96,
+  kWheelDown = 0x97,
+  kFileChange = 0x98,  // one of the changes of ChangeFiles, chosen by the next byte
+  kHighKeys = 0x99,
+};
+
+const std::string kFunny = "One\r\nTwo smith\r\nThree Smith\r\n";
+
+// A tag file no terminal should see raw: escape sequences, every byte, a long line, no last CR LF.
+std::string HostileTagFile() {
+  std::string bytes = "\x1B]2;retitled\x07\x1B[2J\x1B" "c\x9B" "31m\r\n";
+  for (int b = 0; b < 256; ++b)
+    if (b != 13) bytes += static_cast<char>(b);
+  bytes += "\r\n" + std::string(300, 'w') + "\r\nlast line without end";
+  return bytes;
+}
+
+void MakeFiles(const ScratchDir& dir) {
+  dir.Write("RAVUZER.SCR", ReadAll(RAVUZER_SCREEN_FILE));
+  dir.Write("FUNNY.TAG", kFunny);
+  dir.Write("WISE.TAG", HostileTagFile());
+  dir.Write("EMPTY.TAG", "");
+  dir.Write("SM2.CFG", "BACKGROUND_COLOR 14,9\r\nWINDOW_COLOR 1,15\r\nCOLOR_PALETTE 1,2,3,63\r\n");
+  dir.Write("SM3.CFG", "WINDOW_COLOR -1,99\r\nHELP_LINE_COLOR 1 5,1 2\r\nCOLOR_PALETTE\r\n");
+  fs::create_directory(dir / "SUB");
+  fs::create_directory(dir / "EMPTYDIR");
+  dir.Write("SUB/OTHER.TAG", "Other\r\n");
+}
+
+// Changes made to the files while the program waits, all inside dir.
+void ChangeFiles(const ScratchDir& dir, uint8_t which) {
+  std::error_code ignored;
+  switch (which % 12) {
+    case 0:
+      fs::remove(dir / "FUNNY.TAG", ignored);
+      break;
+    case 1:
+      fs::remove(dir / "FUNNY.TAG", ignored);
+      fs::create_directory(dir / "FUNNY.TAG", ignored);
+      break;
+    case 2:
+      fs::remove_all(dir / "SUB", ignored);
+      break;
+    case 3:
+      fs::create_directory(dir / "SUB", ignored);
+      dir.Write("SUB/OTHER.TAG", "Other again\r\n");
+      break;
+    case 4:
+      dir.Write("WISE.TAG", HostileTagFile());
+      break;
+    case 5:
+      fs::remove(dir / "LINK.TAG", ignored);
+      fs::create_symlink("FUNNY.TAG", dir / "LINK.TAG", ignored);
+      break;
+    case 6:
+      for (const fs::directory_entry& entry : fs::directory_iterator(dir.Path(), ignored))
+        if (entry.path().extension() == ".BAK") fs::remove(entry.path(), ignored);
+      break;
+    case 7:
+      fs::resize_file(dir / "EMPTY.TAG", 0, ignored);
+      break;
+    case 8:
+      if (!fs::is_directory(dir / "FUNNY.TAG", ignored)) dir.Write("FUNNY.TAG", kFunny);
+      break;
+    case 9:
+      for (int i = 1; i <= 30; ++i) dir.Write("N" + std::to_string(i) + ".TAG", "n\r\n");
+      break;
+    case 10:
+      // Names no 8.3 name could be: long, and holding escape sequences of their own.
+      dir.Write(std::string(200, 'L') + ".TAG", "long name\r\n");
+      dir.Write("\x1B]2;named\x07\x1B[2J.tag", "odd name\r\n");
+      break;
+    default:
+      // A pipe where a tag file was: opening it must not wait for a writer that never comes.
+      fs::remove(dir / "WISE.TAG", ignored);
+      mkfifo((dir / "WISE.TAG").c_str(), 0644);
+      break;
+  }
+}
+
+class StormDevice : public MemoryDevice {
+ public:
+  StormDevice(std::string_view script, int rows, bool color, bool pointer, const ScratchDir& dir,
+              const ShellState& state)
+      : MemoryDevice(rows, color, pointer),
+        script_(script),
+        dir_(dir),
+        state_(state),
+        realRoot_(fs::canonical(dir.Path()).string()) {
+    RecordFrames(false);
+  }
+
+  void Pump(InputQueue& input, int maxWaitMs) override {
+    CheckStillInside();
+    CheckRowsBelowTheDisplay();
+    if (maxWaitMs > 0 && ScriptDone()) {
+      NextStep();
+      if (trace_) Trace();
+    }
+    MemoryDevice::Pump(input, maxWaitMs);
+  }
+
+ private:
+  // With RAVUZER_STORM_TRACE set, each step is printed with the window titles on the screen, to
+  // follow what a script does.
+  void Trace() const {
+    const VideoMemory& video = TheConsole().video;
+    std::string titles;
+    for (int row = 0; row < video.displayRows; ++row) {
+      std::string line;
+      for (int col = 0; col < kScreenColumns; ++col)
+        line += static_cast<char>(video.cells[static_cast<std::size_t>(row * kScreenColumns + col)].ch);
+      for (std::size_t open = line.find('['); open != std::string::npos; open = line.find('[', open + 1)) {
+        std::size_t close = line.find(']', open);
+        if (close != std::string::npos) titles += line.substr(open, close - open + 1);
+      }
+    }
+    std::fprintf(stderr, "step at byte %zu of %zu, screen %s\n", at_, script_.size(),
+                 Shown(titles).c_str());
+  }
+
+  uint8_t NextByte() { return at_ < script_.size() ? static_cast<uint8_t>(script_[at_++]) : 0; }
+
+  void NextStep() {
+    if (GridShows("[Switch Directory]")) {
+      SwitchDirectoryStep();
+      return;
+    }
+    typing_.clear();
+    if (at_ < script_.size()) {
+      DecodeStep();
+    } else if (endingKeys_ < kEndingKeys) {
+      Key(static_cast<char>(endingKeys_++ % 2 == 0 ? kEsc : 'N'));
+    }
+    // Otherwise nothing is added, and the next wait ends the run: the program did not end.
+  }
+
+  void DecodeStep() {
+    uint8_t code = NextByte();
+    if (code < kExtendedBase || code >= kHighKeys) {
+      Key(static_cast<char>(code));
+    } else if (code < kAnyScanCode) {
+      Ext(kExtendedKeys[code - kExtendedBase]);
+    } else {
+      switch (code) {
+        case kAnyScanCode:
+          Ext(NextByte());
+          break;
+        case kAnyCharacter:
+          Key(static_cast<char>(NextByte()));
+          break;
+        case kLeftClick:
+          Click(0);
+          break;
+        case kRightClick:
+          Click(1);
+          break;
+        case kBothClick:
+          ClickBoth();
+          break;
+        case kPointerMove: {
+          auto rows = static_cast<int8_t>(NextByte());
+          auto cols = static_cast<int8_t>(NextByte());
+          Move(rows, cols);
+          break;
+        }
+        case kWheelUp:
+          Move(-1);
+          break;
+        case kWheelDown:
+          Move(1);
+          break;
+        default: {
+          uint8_t which = NextByte();
+          const ScratchDir& dir = dir_;
+          Do([&dir, which] { ChangeFiles(dir, which); });
+          break;
+        }
+      }
+    }
+  }
+
+  // The prompt gets Esc, Enter on its text, or one of the fixed texts typed over a cleared field.
+  void SwitchDirectoryStep() {
+    if (typing_.empty()) {
+      if (at_ >= script_.size()) {
+        Key(static_cast<char>(kEsc));
+        return;
+      }
+      constexpr std::size_t kTexts = std::size(kDirectoryTexts);
+      std::size_t choice = NextByte() % (kTexts + 2);
+      if (choice == 0) {
+        typing_.push_back({kEsc, 0});
+      } else if (choice > 1) {
+        typing_.push_back({0, kScanHome});
+        typing_.push_back({0, kScanCtrlEnd});
+        for (const char* c = kDirectoryTexts[choice - 2]; *c != '\0'; ++c)
+          typing_.push_back({static_cast<uint8_t>(*c), 0});
+      }
+      typing_.push_back({kEnter, 0});
+    }
+    Step step;
+    step.keys.push_back(typing_.front());
+    typing_.pop_front();
+    Add(std::move(step));
+  }
+
+  bool GridShows(std::string_view text) const {
+    const VideoMemory& video = TheConsole().video;
+    for (int row = 0; row < kGridRows; ++row) {
+      std::string line;
+      for (int col = 0; col < kScreenColumns; ++col)
+        line += static_cast<char>(video.cells[static_cast<std::size_t>(row * kScreenColumns + col)].ch);
+      if (line.find(text) != std::string::npos) return true;
+    }
+    return false;
+  }
+
+  bool Inside(const std::string& path, const std::string& root) const {
+    return path == root || path.starts_with(root + "/");
+  }
+
+  void CheckStillInside() {
+    if (state_.directory == checkedDirectory_) return;
+    checkedDirectory_ = state_.directory;
+    fs::path directory = state_.directory.empty() ? fs::path(".") : fs::path(state_.directory);
+    if (directory.is_relative()) directory = fs::path(dir_.Path()) / directory;
+    std::string normal = directory.lexically_normal().string();
+    while (normal.size() > 1 && normal.back() == '/') normal.pop_back();
+    if (!Inside(normal, dir_.Path()))
+      FuzzFail(__FILE__, __LINE__, "the storm left its directory: " + normal);
+    std::error_code missing;
+    fs::path real = fs::canonical(directory, missing);
+    if (!missing && !Inside(real.string(), realRoot_))
+      FuzzFail(__FILE__, __LINE__, "the storm left its directory: " + real.string());
+  }
+
+  // Rows below those the display shows cannot be seen: nothing may be drawn there. They are
+  // noted whenever the row count changes, and must stay as noted.
+  void CheckRowsBelowTheDisplay() {
+    const VideoMemory& video = TheConsole().video;
+    const auto first = video.cells.begin() + video.displayRows * kScreenColumns;
+    if (video.displayRows != notedRows_) {
+      notedRows_ = video.displayRows;
+      below_.assign(first, video.cells.end());
+      return;
+    }
+    auto same = [](const Cell& a, const Cell& b) { return a.ch == b.ch && a.attr == b.attr; };
+    auto differs = std::mismatch(first, video.cells.end(), below_.begin(), same).first;
+    if (differs == video.cells.end()) return;
+    FuzzFail(__FILE__, __LINE__,
+             "drawn at row " + std::to_string((differs - video.cells.begin()) / kScreenColumns + 1) +
+                 " of a display of " + std::to_string(notedRows_) + " rows");
+  }
+
+  std::string_view script_;
+  bool trace_ = std::getenv("RAVUZER_STORM_TRACE") != nullptr;
+  std::size_t at_ = 0;
+  int endingKeys_ = 0;
+  std::deque<PcKey> typing_;  // the rest of a directory text for the prompt
+  const ScratchDir& dir_;
+  const ShellState& state_;
+  std::string realRoot_;
+  std::string checkedDirectory_ = "\n";  // no directory is called that: the first wait checks
+  int notedRows_ = -1;
+  std::vector<Cell> below_;
+};
+
+// Names that a save makes for the time it runs, hidden beside the tag file.
+void CheckNoTemporaryFiles(const std::string& directory) {
+  std::error_code ignored;
+  for (const fs::directory_entry& entry : fs::directory_iterator(directory, ignored)) {
+    std::string name = entry.path().filename().string();
+    FUZZ_CHECK(name.empty() || name[0] != '.', "left behind: " + entry.path().string());
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+  static const std::string home = fs::current_path().string();
+  if (size == 0) return 0;
+  const uint8_t setup = data[0];
+  const std::string_view script(reinterpret_cast<const char*>(data + 1), size - 1);
+  static constexpr int kRows[] = {25, 43, 50, 50};
+  const int rows = kRows[setup & 3];
+  const bool pointer = (setup & 4) == 0;
+  const bool color = (setup & 32) == 0;
+  static const std::vector<std::string> kArgs[] = {{}, {"/50"}, {"SUB/"}, {"/43", "SUB\\"}};
+  const std::vector<std::string>& args = kArgs[(setup >> 3) & 3];
+
+  ScratchDir dir;
+  MakeFiles(dir);
+  // The screen file and the colour sets are looked up in the working directory.
+  FUZZ_CHECK(chdir(dir.Path().c_str()) == 0, dir.Path());
+  {
+    ShellState state;
+    StormDevice device(script, rows, color, pointer, dir, state);
+    ConsoleScope scope(device);
+    try {
+      StartUp(state, args);
+      while (!state.finished) MainMenu(state);
+    } catch (const InputEnded&) {
+      FuzzFail(__FILE__, __LINE__, "the program did not end after Esc and N by turns");
+    }
+    FUZZ_CHECK(state.exitCode == 0, std::to_string(state.exitCode));
+  }
+  CheckNoTemporaryFiles(dir.Path());
+  CheckNoTemporaryFiles(dir / "SUB");
+  FUZZ_CHECK(chdir(home.c_str()) == 0, home);
+  return 0;
+}
