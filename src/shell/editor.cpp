@@ -51,10 +51,14 @@ void EditCommand(ShellState& state, int64_t entry) {
   }
   std::string edited;
   int exitKey = 0;
-  EditSignature(TrimBlanks(list.Get(static_cast<std::size_t>(entry))),
-                state.editorPosition.cursorRow + 2, SlotAttr(state, kEditFieldColor), edited,
+  const std::string text = TrimBlanks(list.Get(static_cast<std::size_t>(entry)));
+  EditSignature(text, state.editorPosition.cursorRow + 2, SlotAttr(state, kEditFieldColor), edited,
                 exitKey);
   if (exitKey == kEscKey) return;
+  // The field shows the first 50 characters of a longer signature: accepted unchanged, it must
+  // not cut the rest off.
+  if (text.size() > static_cast<std::size_t>(kFieldWidth) && edited == LeftOf(text, kFieldWidth))
+    return;
   list.Set(static_cast<std::size_t>(entry), edited);
   state.listChanged = true;
 }

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <exception>
 #include <random>
 #include <vector>
@@ -305,6 +306,17 @@ std::string DirectoryOf(const std::string& path) {
 constexpr int kRescueAttempts = 1000;
 constexpr int kErrNoMemory = 7;
 
+// The file a symbolic link leads to, or path itself when it is no link (or a broken one).
+std::string ResolveLink(const std::string& path) {
+  struct stat st {};
+  if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+  char* real = realpath(path.c_str(), nullptr);
+  if (real == nullptr) return path;
+  std::string resolved = real;
+  std::free(real);
+  return resolved;
+}
+
 }  // namespace
 
 std::string BackupName(const std::string& path) {
@@ -315,7 +327,10 @@ void SetSaveStepHook(std::function<int(SaveStep)> hook) {
   StepHook() = std::move(hook);
 }
 
-int ReplaceTagFile(const std::string& path, const TagList& list, const std::string& banner) {
+int ReplaceTagFile(const std::string& linkOrPath, const TagList& list, const std::string& banner) {
+  // A tag file reached through a symbolic link is saved where the link points, with its backup
+  // beside it; the link stays a link.
+  const std::string path = ResolveLink(linkOrPath);
   Replacement save;
   save.path = path;
   save.backup = BackupName(path);

@@ -77,8 +77,10 @@ TEST(TagEditor, EditsAnEntryInPlace) {
       {"first free slot of a new file", kBannerLine, 1, "Hi", kEnter, "?", "Hi", true},
       {"blanks trimmed", File({"  padded  "}), 0, "", kEnter, "padded", "padded", true},
       {"Esc keeps the entry", File({"Old text"}), 0, "New", kEsc, "Old text", "Old text", false},
-      {"cut to the field", File({sixty}), 0, "", kEnter, sixty.substr(0, 50), sixty.substr(0, 50),
-       true},
+      {"a longer one accepted unchanged stays whole", File({sixty}), 0, "", kEnter,
+       sixty.substr(0, 50), sixty, false},
+      {"a longer one changed is cut to the field", File({sixty}), 0, "y", kEnter,
+       sixty.substr(0, 50), "y" + sixty.substr(0, 49), true},
       {"overwrite from the start", File({"Old text"}), 0, "New", kEnter, "Old text", "New text",
        true},
   };
@@ -100,7 +102,7 @@ TEST(TagEditor, EditsAnEntryInPlace) {
     EXPECT_EQ(fieldAttr, Attr(run, kEditFieldColor));
     EXPECT_EQ(run.state.tagList.Get(static_cast<std::size_t>(1 + c.downs)), c.entry);
     EXPECT_EQ(run.state.listChanged, c.changed);
-    EXPECT_EQ(ListRow(1 + c.downs), c.entry);
+    EXPECT_EQ(ListRow(1 + c.downs), c.entry.substr(0, 50));
     EXPECT_TRUE(run.device.Tones().empty());
   }
 }

@@ -317,3 +317,20 @@ TEST_F(Replacing, WritesTheEntriesUpToTheLastSignature) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Replacing, ThroughASymbolicLinkTheFileItLeadsToIsSaved) {
+  std::filesystem::create_directory(dir / "real");
+  WriteBytes(dir / "real/REAL.TAG", old);
+  std::filesystem::remove(path);
+  std::filesystem::create_symlink("real/REAL.TAG", path);
+  ASSERT_EQ(ReplaceTagFile(path, list, "banner"), 0);
+  EXPECT_TRUE(std::filesystem::is_symlink(path));
+  EXPECT_EQ(ReadFileBytes(path), fresh);
+  EXPECT_EQ(ReadFileBytes(dir / "real/REAL.TAG"), fresh);
+  EXPECT_EQ(ReadFileBytes(dir / "real/REAL.BAK"), old);
+  EXPECT_EQ(ReadFileBytes(backup), older);  // the backup beside the link is not touched
+}
+
+}  // namespace
