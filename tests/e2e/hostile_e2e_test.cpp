@@ -50,7 +50,9 @@ class HostileRun {
                                              "'/*.TAG . && '" + RAVUZER_EXE + "'");
   }
   TmuxSession& session() { return *session_; }
-  std::string File(const std::string& name) { return ReadFileBytes(session_->WorkDir() + "/" + name); }
+  std::string File(const std::string& name) {
+    return ReadFileBytes(session_->WorkDir() + "/" + name);
+  }
 
   // From the main menu, opens the file that stands `downs` rows below "< New File >".
   void Open(int downs, const std::string& name) {
@@ -95,8 +97,10 @@ TEST_F(HostileE2e, EscapeSequencesShowAsGlyphsAndReachNoTerminal) {
       "\x1B]2;PWNED-TITLE\x07 retitles the window",
       "\x1B]0;PWNED-ICON\x1B\\ retitles both",
       "\x1B[2J\x1B[H clears the screen",
-      "\x1B" "c resets the terminal",
-      "\x9B" "2J clears with an eight-bit CSI",
+      "\x1B"
+      "c resets the terminal",
+      "\x9B"
+      "2J clears with an eight-bit CSI",
       "\x1B[6n asks the terminal to type its cursor position",
       "\x1B[?1049l leaves the alternate screen",
       "\x1B[31;1m red \x0E shift out \x07 bell \x08\x08 backspaces",
@@ -142,7 +146,9 @@ TEST_F(HostileE2e, EveryByteShowsAsItsGlyphAndIsSavedBack) {
       s.SendKeys({"PgDn"});
       ASSERT_TRUE(s.WaitFor([&](const std::vector<std::string>&) {
         return Cells(s, 3, 16, 65) == Shown(lines[top]);
-      })) << "page from entry " << top + 1 << "\n" << s.Screen();
+      })) << "page from entry "
+          << top + 1 << "\n"
+          << s.Screen();
     }
     for (std::size_t i = top; i < top + kRows && i < lines.size(); ++i)
       EXPECT_EQ(Cells(s, 3 + static_cast<int>(i - top), 16, 65), Shown(lines[i]))

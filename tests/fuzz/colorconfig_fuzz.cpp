@@ -18,8 +18,8 @@
 namespace {
 
 std::string Describe(const ColorSlot& slot) {
-  return slot.name + " " + std::to_string(slot.foreground) + "," +
-         std::to_string(slot.background) + " attr " + std::to_string(slot.attr);
+  return slot.name + " " + std::to_string(slot.foreground) + "," + std::to_string(slot.background) +
+         " attr " + std::to_string(slot.attr);
 }
 
 bool SameScheme(const ColorScheme& a, const ColorScheme& b) {
@@ -62,7 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     FUZZ_CHECK(slot.foreground >= 0 && slot.foreground <= 15, Describe(slot));
     FUZZ_CHECK(slot.background >= 0 && slot.background <= 15, Describe(slot));
     FUZZ_CHECK(slot.attr == slot.foreground + 16 * slot.background, Describe(slot));
-    brightFromFile = brightFromFile || (slot.background > 7 && slot.background != initial.background);
+    brightFromFile =
+        brightFromFile || (slot.background > 7 && slot.background != initial.background);
   }
   if (brightFromFile) FUZZ_CHECK(!blinkEnabled && !video.blink, Shown(file));
   const ColorPalette& shown = colors.paletteFromFile ? colors.palette : colors.defaultPalette;

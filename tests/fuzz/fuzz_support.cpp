@@ -50,6 +50,10 @@ ScratchDir::~ScratchDir() {
 }
 
 void ScratchDir::Write(std::string_view name, std::string_view bytes) const {
+  // Whatever else a run left under the name goes first: a pipe would hold the write for a reader.
+  std::error_code ignored;
+  const fs::file_status status = fs::symlink_status(*this / name, ignored);
+  if (fs::exists(status) && !fs::is_regular_file(status)) fs::remove_all(*this / name, ignored);
   std::ofstream out(*this / name, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   if (!out.flush()) FuzzFail(__FILE__, __LINE__, "cannot write " + std::string(name));

@@ -10,8 +10,8 @@
 // Prints where and what failed, then aborts.
 [[noreturn]] void FuzzFail(const char* file, int line, const std::string& what);
 
-#define FUZZ_CHECK(condition, detail)                                                 \
-  do {                                                                                \
+#define FUZZ_CHECK(condition, detail)                                                          \
+  do {                                                                                         \
     if (!(condition)) FuzzFail(__FILE__, __LINE__, std::string(#condition) + ": " + (detail)); \
   } while (0)
 
@@ -30,7 +30,8 @@ class ScratchDir {
   // The absolute path, without a trailing "/".
   const std::string& Path() const { return path_; }
   std::string operator/(std::string_view name) const { return path_ + "/" + std::string(name); }
-  // Writes bytes into the file name of the directory (made or replaced); aborts when it cannot.
+  // Writes bytes into the file name of the directory (made, or replacing whatever has the name);
+  // aborts when it cannot.
   void Write(std::string_view name, std::string_view bytes) const;
 
  private:

@@ -44,14 +44,15 @@ constexpr int kEndingKeys = 64;
 constexpr uint8_t kEsc = 27;
 constexpr uint8_t kEnter = 13;
 
-constexpr uint8_t kExtendedKeys[16] = {
-    kScanUp,  kScanDown, kScanLeft,     kScanRight,   kScanPgUp,     kScanPgDn,      kScanHome, kScanEnd,
-    kScanIns, kScanDel,  kScanCtrlHome, kScanCtrlEnd, kScanCtrlLeft, kScanCtrlRight, kScanF1,   kScanF2};
+constexpr uint8_t kExtendedKeys[16] = {kScanUp,       kScanDown,      kScanLeft,     kScanRight,
+                                       kScanPgUp,     kScanPgDn,      kScanHome,     kScanEnd,
+                                       kScanIns,      kScanDel,       kScanCtrlHome, kScanCtrlEnd,
+                                       kScanCtrlLeft, kScanCtrlRight, kScanF1,       kScanF2};
 
 // What the Switch Directory prompt may be given to accept: each names a place inside the storm's
 // directory (or nothing that exists).
-constexpr const char* kDirectoryTexts[] = {"",      "SUB/",       "SUB\\",    "EMPTYDIR/", "NOWHERE/",
-                                           "SUB",   "FUNNY.TAG/", "SUB/../", "./"};
+constexpr const char* kDirectoryTexts[] = {"",    "SUB/",       "SUB\\",   "EMPTYDIR/", "NOWHERE/",
+                                           "SUB", "FUNNY.TAG/", "SUB/../", "./"};
 
 // The byte codes of a script. Bytes below kExtendedBase and from kHighKeys on are ordinary keys
 // with that character code; the others are these.
@@ -73,7 +74,10 @@ const std::string kFunny = "One\r\nTwo smith\r\nThree Smith\r\n";
 
 // A tag file no terminal should see raw: escape sequences, every byte, a long line, no last CR LF.
 std::string HostileTagFile() {
-  std::string bytes = "\x1B]2;retitled\x07\x1B[2J\x1B" "c\x9B" "31m\r\n";
+  std::string bytes =
+      "\x1B]2;retitled\x07\x1B[2J\x1B"
+      "c\x9B"
+      "31m\r\n";
   for (int b = 0; b < 256; ++b)
     if (b != 13) bytes += static_cast<char>(b);
   bytes += "\r\n" + std::string(300, 'w') + "\r\nlast line without end";
@@ -125,7 +129,7 @@ void ChangeFiles(const ScratchDir& dir, uint8_t which) {
       fs::resize_file(dir / "EMPTY.TAG", 0, ignored);
       break;
     case 8:
-      if (!fs::is_directory(dir / "FUNNY.TAG", ignored)) dir.Write("FUNNY.TAG", kFunny);
+      dir.Write("FUNNY.TAG", kFunny);
       break;
     case 9:
       for (int i = 1; i <= 30; ++i) dir.Write("N" + std::to_string(i) + ".TAG", "n\r\n");
@@ -174,8 +178,10 @@ class StormDevice : public MemoryDevice {
     for (int row = 0; row < video.displayRows; ++row) {
       std::string line;
       for (int col = 0; col < kScreenColumns; ++col)
-        line += static_cast<char>(video.cells[static_cast<std::size_t>(row * kScreenColumns + col)].ch);
-      for (std::size_t open = line.find('['); open != std::string::npos; open = line.find('[', open + 1)) {
+        line +=
+            static_cast<char>(video.cells[static_cast<std::size_t>(row * kScreenColumns + col)].ch);
+      for (std::size_t open = line.find('['); open != std::string::npos;
+           open = line.find('[', open + 1)) {
         std::size_t close = line.find(']', open);
         if (close != std::string::npos) titles += line.substr(open, close - open + 1);
       }
@@ -187,17 +193,19 @@ class StormDevice : public MemoryDevice {
   uint8_t NextByte() { return at_ < script_.size() ? static_cast<uint8_t>(script_[at_++]) : 0; }
 
   void NextStep() {
-    if (GridShows("[Switch Directory]")) {
+    const bool prompt = GridShows("[Switch Directory]");
+    if (!prompt) typing_.clear();
+    if (prompt && !typing_.empty()) {
+      TypeNext();
+    } else if (at_ >= script_.size()) {
+      // Esc and N are safe in the prompt too: they type no path and accept nothing.
+      if (endingKeys_ < kEndingKeys) Key(static_cast<char>(endingKeys_++ % 2 == 0 ? kEsc : 'N'));
+      // Past them nothing is added, and the next wait ends the run: the program did not end.
+    } else if (prompt) {
       SwitchDirectoryStep();
-      return;
-    }
-    typing_.clear();
-    if (at_ < script_.size()) {
+    } else {
       DecodeStep();
-    } else if (endingKeys_ < kEndingKeys) {
-      Key(static_cast<char>(endingKeys_++ % 2 == 0 ? kEsc : 'N'));
     }
-    // Otherwise nothing is added, and the next wait ends the run: the program did not end.
   }
 
   void DecodeStep() {
@@ -246,24 +254,23 @@ class StormDevice : public MemoryDevice {
   }
 
   // The prompt gets Esc, Enter on its text, or one of the fixed texts typed over a cleared field.
+  // (A signature that shows the prompt's title gets the same; that only narrows the storm.)
   void SwitchDirectoryStep() {
-    if (typing_.empty()) {
-      if (at_ >= script_.size()) {
-        Key(static_cast<char>(kEsc));
-        return;
-      }
-      constexpr std::size_t kTexts = std::size(kDirectoryTexts);
-      std::size_t choice = NextByte() % (kTexts + 2);
-      if (choice == 0) {
-        typing_.push_back({kEsc, 0});
-      } else if (choice > 1) {
-        typing_.push_back({0, kScanHome});
-        typing_.push_back({0, kScanCtrlEnd});
-        for (const char* c = kDirectoryTexts[choice - 2]; *c != '\0'; ++c)
-          typing_.push_back({static_cast<uint8_t>(*c), 0});
-      }
-      typing_.push_back({kEnter, 0});
+    constexpr std::size_t kTexts = std::size(kDirectoryTexts);
+    std::size_t choice = NextByte() % (kTexts + 2);
+    if (choice == 0) {
+      typing_.push_back({kEsc, 0});
+    } else if (choice > 1) {
+      typing_.push_back({0, kScanHome});
+      typing_.push_back({0, kScanCtrlEnd});
+      for (const char* c = kDirectoryTexts[choice - 2]; *c != '\0'; ++c)
+        typing_.push_back({static_cast<uint8_t>(*c), 0});
     }
+    typing_.push_back({kEnter, 0});
+    TypeNext();
+  }
+
+  void TypeNext() {
     Step step;
     step.keys.push_back(typing_.front());
     typing_.pop_front();
@@ -275,7 +282,8 @@ class StormDevice : public MemoryDevice {
     for (int row = 0; row < kGridRows; ++row) {
       std::string line;
       for (int col = 0; col < kScreenColumns; ++col)
-        line += static_cast<char>(video.cells[static_cast<std::size_t>(row * kScreenColumns + col)].ch);
+        line +=
+            static_cast<char>(video.cells[static_cast<std::size_t>(row * kScreenColumns + col)].ch);
       if (line.find(text) != std::string::npos) return true;
     }
     return false;
@@ -314,7 +322,8 @@ class StormDevice : public MemoryDevice {
     auto differs = std::mismatch(first, video.cells.end(), below_.begin(), same).first;
     if (differs == video.cells.end()) return;
     FuzzFail(__FILE__, __LINE__,
-             "drawn at row " + std::to_string((differs - video.cells.begin()) / kScreenColumns + 1) +
+             "drawn at row " +
+                 std::to_string((differs - video.cells.begin()) / kScreenColumns + 1) +
                  " of a display of " + std::to_string(notedRows_) + " rows");
   }
 

@@ -122,7 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   int64_t count = ReadTagFile(output);
   FillTagList(list);
   for (std::size_t i = static_cast<std::size_t>(count) + 1; i <= lines.size(); ++i)
-    FUZZ_CHECK(list.Get(i) == lines[i - 1], "entry " + std::to_string(i) + " became " +
-                                                Shown(list.Get(i)));
+    FUZZ_CHECK(list.Get(i) == lines[i - 1],
+               "entry " + std::to_string(i) + " became " + Shown(list.Get(i)));
   return 0;
 }

@@ -52,14 +52,16 @@ struct Case {
 };
 
 std::string Name(Fault fault, Op op) {
-  static const char* const kFaults[] = {"ReadOnlyFile",     "UnreadableFile",     "ReadOnlyDirectory",
-                                        "FullDisk",         "DirectoryRemoved",   "TagFileIsDirectory",
-                                        "TagFileIsPipe",    "NewNameIsPipe",      "Symlink"};
+  static const char* const kFaults[] = {"ReadOnlyFile",  "UnreadableFile",   "ReadOnlyDirectory",
+                                        "FullDisk",      "DirectoryRemoved", "TagFileIsDirectory",
+                                        "TagFileIsPipe", "NewNameIsPipe",    "Symlink"};
   static const char* const kOps[] = {"Edit", "New", "Clone", "Rename", "Delete", "Save"};
   return std::string(kFaults[static_cast<int>(fault)]) + "_" + kOps[static_cast<int>(op)];
 }
 
-void PrintTo(const Case& c, std::ostream* out) { *out << Name(c.fault, c.op); }
+void PrintTo(const Case& c, std::ostream* out) {
+  *out << Name(c.fault, c.op);
+}
 
 // The keys of an operation: those that lead up to it, and those that carry it out. A fault
 // "while the program waits" is made between the two.
