@@ -8,9 +8,6 @@
 
 namespace {
 
-// One tick: the longest an idle poll blocks before it returns empty-handed.
-constexpr int kPollMs = 55;
-
 void PumpNow() {
   Console& c = TheConsole();
   if (c.device) c.device->Pump(c.input, 0);
@@ -101,7 +98,7 @@ void PollInput(int mouseOn, int& key, int& extKey, int& leftClicks, int& rightCl
     // Without a device nothing can ever arrive, and the caller's loop would spin for good.
     if (!c.device) throw InputEnded("no console device to poll", 1);
     PresentScreen();
-    c.device->Pump(c.input, kPollMs);
+    c.device->Pump(c.input, kIdleWaitMs);
   }
   PcKey pc;
   if (ReadKeyNoWait(pc)) {

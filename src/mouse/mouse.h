@@ -17,6 +17,6 @@ void MouseReleases(int& left, int& right);
 // Stores the speed ratios (1-255); a terminal pointer moves by cells, so they have no effect.
 void MouseSetMickeys(int horizontal, int vertical);
 // Reads one key without waiting (key = character code, or extKey = scan code), and with mouseOn
-// the release counts. When nothing at all is pending the device blocks for up to one tick first,
-// so a polling loop never spins.
+// the release counts. When nothing at all is pending the device first blocks until input comes
+// (or kIdleWaitMs passes), so a polling loop never spins.
 void PollInput(int mouseOn, int& key, int& extKey, int& leftClicks, int& rightClicks);

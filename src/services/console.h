@@ -12,6 +12,11 @@
 constexpr int kScreenColumns = 80;
 constexpr int kGridRows = 50;
 
+// How long a wait for input blocks when nothing is pending. Only input (a key, the pointer, a
+// resize, a signal, each of which ends the wait) can change anything then, so an idle program
+// sleeps instead of waking every clock tick.
+constexpr int kIdleWaitMs = 60000;
+
 // One character cell: a CP437 character code and its TextAttr.
 struct Cell {
   uint8_t ch = 0;

@@ -4,9 +4,6 @@
 
 namespace {
 
-// One tick: the longest a blocking read waits before presenting and polling again.
-constexpr int kPollMs = 55;
-
 bool PopKey(PcKey& key) {
   std::deque<PcKey>& keys = TheConsole().input.keys;
   if (keys.empty()) return false;
@@ -35,7 +32,7 @@ PcKey ReadKey() {
     // Without a device no key can ever come; waiting would never end.
     if (!c.device) throw InputEnded("no console device to read keys from", 1);
     PresentScreen();
-    c.device->Pump(c.input, kPollMs);
+    c.device->Pump(c.input, kIdleWaitMs);
   }
 }
 
