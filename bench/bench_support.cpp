@@ -26,7 +26,9 @@ constexpr const char* kPeakWord = "peak_kB ";
 std::string BenchDataDir() {
   static const std::string dir = [] {
     const char* chosen = std::getenv("RAVUZER_BENCH_DATA");
-    std::filesystem::path path = chosen && *chosen ? chosen : RAVUZER_BENCH_DATA_DIR;
+    // Absolute, as the fresh processes of the whole runs change their working directory.
+    const auto path =
+        std::filesystem::absolute(chosen && *chosen ? chosen : RAVUZER_BENCH_DATA_DIR);
     std::filesystem::create_directories(path);
     return path.string();
   }();

@@ -27,7 +27,7 @@ double ShellSeconds(const std::string& command);
 // process's CPU time); stops with an error when the command fails. Register with UseManualTime.
 void TimeShell(benchmark::State& state, const std::string& command);
 
-// The growth sizes as arguments, in milliseconds.
+// Gives a case the growth sizes as its arguments, its times in milliseconds.
 void BenchSizes(benchmark::internal::Benchmark* b);
 
 // A run of this benchmark program in a fresh process, so that nothing this one holds, has freed

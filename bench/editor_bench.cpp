@@ -106,10 +106,12 @@ void BM_Sort(benchmark::State& st) {
 }
 
 // The save as the editor makes it: a synced temporary file, the previous file kept as the
-// backup, both renamed into place and the directory synced.
+// backup, both renamed into place and the directory synced. The list is sorted first, as after
+// the whole job, so that its lines are gathered from all over the file's bytes.
 void BM_Save(benchmark::State& st) {
   Loaded& loaded = TheList(st.range(0));
   loaded.Reset();
+  SortTagList(loaded.list);
   const std::string target = BenchDataDir() + "/saved" + std::to_string(st.range(0)) + ".TAG";
   std::filesystem::copy_file(TagFilePath(st.range(0)), target,
                              std::filesystem::copy_options::overwrite_existing);
@@ -168,7 +170,7 @@ void BM_Tool(benchmark::State& st, std::string command) {
 
 void Register() {
   auto add = [](const char* name, auto&&... args) {
-    benchmark::RegisterBenchmark(name, args...)->Apply(BenchSizes)->UseManualTime();
+    return benchmark::RegisterBenchmark(name, args...)->Apply(BenchSizes)->UseManualTime();
   };
   auto addTimed = [](const char* name, auto&&... args) {
     benchmark::RegisterBenchmark(name, args...)->Apply(BenchSizes)->UseRealTime();
@@ -189,8 +191,9 @@ void Register() {
       "LC_ALL=C sort -f --parallel=1 FILE > /dev/null");
   add("save (synced)", BM_Save);
   add("tool: cp + sync", BM_Tool, "cp FILE COPY && sync COPY");
-  add("key: Down", BM_ListKeys, uint8_t{kScanDown}, 200);
-  add("key: PgDn", BM_ListKeys, uint8_t{kScanPgDn}, 200);
+  // A fixed count of selections: each takes 201 keys, so a minimum time would take minutes.
+  add("key: Down", BM_ListKeys, uint8_t{kScanDown}, 200)->Iterations(50);
+  add("key: PgDn", BM_ListKeys, uint8_t{kScanPgDn}, 200)->Iterations(50);
 }
 
 }  // namespace

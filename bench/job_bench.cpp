@@ -143,5 +143,8 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  // The generated files stay for the next run; the sessions' copies go.
+  std::error_code ignored;
+  fs::remove_all(fs::path(BenchDataDir()) / "session", ignored);
   return 0;
 }

@@ -78,13 +78,17 @@ uint8_t* NewBytes(int64_t count) {
   return static_cast<uint8_t*>(bytes);
 }
 
-// Room for the ends of the lines of a text whose last byte is at end: two CRs a line apart are
-// at least two bytes apart. None when the offsets would not fit or the pages cannot be had;
-// the filler then finds the lines itself.
+// The line ends the scanner writes for each block of 64 bytes holding any, whether there are
+// as many or fewer: those behind the last one are overwritten by the next block's.
+constexpr int kNotedAtOnce = 2;
+
+// Room for the ends of the lines of a text whose last byte is at end (two CRs a line apart are
+// at least two bytes apart), and for the scanner's writes past the last. None when the offsets
+// would not fit or the pages cannot be had; the filler then finds the lines itself.
 LineEnds ReserveLineEnds(int64_t end) {
   LineEnds ends;
   if (end >= int64_t{UINT32_MAX}) return ends;
-  const auto bytes = static_cast<std::size_t>(end / 2 + 2) * sizeof(uint32_t);
+  const auto bytes = static_cast<std::size_t>(end / 2 + 2 + kNotedAtOnce) * sizeof(uint32_t);
   void* pages = mmap(nullptr, bytes, PROT_READ | PROT_WRITE,
                      MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
   if (pages == MAP_FAILED) return ends;
@@ -97,61 +101,75 @@ LineEnds ReserveLineEnds(int64_t end) {
 // Bit k set where bytes[k] is a CR, for the 64 bytes from bytes.
 uint64_t CrMask(const uint8_t* bytes) {
   const __m128i cr = _mm_set1_epi8(kCr);
-  uint64_t mask = 0;
-  for (int part = 0; part < 4; ++part) {
-    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * part));
-    mask |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, cr)))}
-            << (16 * part);
-  }
-  return mask;
+  auto part = [&](int k) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * k));
+    return uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, cr)))};
+  };
+  return part(0) | part(1) << 16 | part(2) << 32 | part(3) << 48;
 }
 #endif
 
-// The lines of the text bytes[0, end] (end > 0), counted as TextLineCount over its first end
-// bytes counts them; ends receives the CRs at which a walk with NextLineLength ends lines (a line
-// ends at a CR, the byte after it is skipped whatever it is). One pass does both: a hundred
-// megabytes are searched once, not once to count and again to fill.
-int64_t ScanLines(const uint8_t* bytes, int64_t end, LineEnds& ends) {
-  uint32_t* offsets = ends.offsets.get();
-  int64_t crs = 0;    // the CRs of the whole text
+// The walk with NextLineLength over a text, a part at a time as the text is read: a line ends
+// at a CR, and the byte after it is skipped whatever it is. It counts every CR and notes, in
+// ends, the CRs at which the walk ends lines, so that a hundred megabytes are searched once, in
+// the cache right after they were read, not once to count and again to fill.
+struct LineScan {
+  LineEnds& ends;
+  int64_t crs = 0;    // the CRs so far
   int64_t start = 0;  // where the walk's next line starts
-  auto at = [&](int64_t offset) {
+
+  void At(int64_t offset) {
     ++crs;
     // A CR right after a line's CR was taken for its LF: it ends no line.
-    if (offsets == nullptr || offset < start) return;
-    offsets[ends.count++] = static_cast<uint32_t>(offset);
+    if (ends.offsets == nullptr || offset < start) return;
+    ends.offsets[ends.count++] = static_cast<uint32_t>(offset);
     start = offset + 2;
-  };
-  int64_t block = 0;
+  }
+  // The CRs of bytes[from, to), in order.
+  void Scan(const uint8_t* bytes, int64_t from, int64_t to) {
 #if defined(__SSE2__)
-  for (; block + 64 <= end + 1; block += 64)
-    for (uint64_t mask = CrMask(bytes + block); mask != 0; mask &= mask - 1)
-      at(block + std::countr_zero(mask));
+    for (; from + 64 <= to; from += 64) {
+      const uint64_t mask = CrMask(bytes + from);
+      if (mask == 0) continue;
+      // Where no CR follows another and the first is past the last line's LF, every CR ends a
+      // line: they are noted without a branch for each (most blocks hold one, unforeseeably).
+      if (ends.offsets != nullptr && (mask & mask << 1) == 0 &&
+          from + std::countr_zero(mask) >= start) {
+        uint32_t* out = ends.offsets.get() + ends.count;
+        const uint64_t second = mask & (mask - 1);
+        out[0] = static_cast<uint32_t>(from + std::countr_zero(mask));
+        out[1] = static_cast<uint32_t>(from + std::countr_zero(second));
+        int64_t found = 1 + (second != 0);
+        for (uint64_t rest = second & (second - 1); rest != 0; rest &= rest - 1)
+          out[found++] = static_cast<uint32_t>(from + std::countr_zero(rest));
+        ends.count += found;
+        crs += found;
+        start = from + 63 - std::countl_zero(mask) + 2;
+        continue;
+      }
+      for (uint64_t rest = mask; rest != 0; rest &= rest - 1) At(from + std::countr_zero(rest));
+    }
 #endif
-  for (const uint8_t* cr = bytes + block;
-       (cr = static_cast<const uint8_t*>(std::memchr(cr, kCr, bytes + end + 1 - cr))) != nullptr;
-       ++cr)
-    at(cr - bytes);
+    for (const uint8_t* cr = bytes + from;
+         (cr = static_cast<const uint8_t*>(std::memchr(cr, kCr, bytes + to - cr))) != nullptr; ++cr)
+      At(cr - bytes);
+  }
+};
+
+// The lines of the text bytes[0, end], counted as TextLineCount over its first end bytes counts
+// them, from the CRs the scan found in the bytes read: those behind end are NULs and perhaps one
+// Ctrl-Z, none of them a CR.
+int64_t CountLines(const uint8_t* bytes, int64_t end, const LineScan& scan) {
+  if (end == 0) {
+    // The text is at most the byte at offset 0: none when that is NUL or the final Ctrl-Z.
+    return bytes[0] == 0 || (bytes[0] == kCtrlZ && bytes[1] == 0) ? 0 : 1;
+  }
   // Every CR but those among the last two bytes starts another line, and a final CR LF that a
   // NUL follows is no line end at all.
-  crs -= (bytes[end] == kCr) + (bytes[end - 1] == kCr);
+  const int64_t crs = scan.crs - (bytes[end] == kCr) - (bytes[end - 1] == kCr);
   const bool finalLineEnd =
       end >= 2 && bytes[end - 2] == kCr && bytes[end - 1] == kLf && bytes[end] == 0;
   return 1 + crs - (finalLineEnd ? 1 : 0);
-}
-
-// Counts the lines of the text in buffer.bytes[0, buffer.length) (length >= 2, a NUL at the end)
-// and notes where they end.
-void CountLines(ReadBuffer& buffer) {
-  const uint8_t* bytes = buffer.bytes.get();
-  buffer.end = TextLastIndex(bytes, buffer.length);
-  if (buffer.end > 0) {
-    buffer.lineEnds = ReserveLineEnds(buffer.end);
-    buffer.lines = ScanLines(bytes, buffer.end, buffer.lineEnds);
-    return;
-  }
-  // The text is at most the byte at offset 0: none when that is NUL or the final Ctrl-Z.
-  buffer.lines = bytes[0] == 0 || (bytes[0] == kCtrlZ && bytes[1] == 0) ? 0 : 1;
 }
 
 // Points lines[0, count) at the lines of the buffer: those whose ends the count noted, then
@@ -176,7 +194,8 @@ void PointAtLines(const ReadBuffer& buffer, int64_t count, std::string_view* lin
   }
 }
 
-// Reads the open file whole into buffer and counts its lines; returns the status.
+// Reads the open file whole into buffer and counts its lines; returns the status. It is read a
+// megabyte at a time, each part searched for line ends while it is in the cache.
 int LoadFile(int handle, ReadBuffer& buffer) {
   const int64_t size = FileSize(handle);
   if (size < 0) return DosErrorFlag() ? DosErrorCode() : kErrOther;
@@ -186,11 +205,22 @@ int LoadFile(int handle, ReadBuffer& buffer) {
   std::shared_ptr<uint8_t[]> bytes(NewBytes(length), FreeBytes());
   if (!bytes) return kErrNoBufferMemory;
   std::memset(bytes.get() + size, 0, static_cast<std::size_t>(length - size));
-  FileReadBlock(handle, bytes.get(), static_cast<std::size_t>(size));
-  if (DosErrorFlag()) return DosErrorCode();
+  LineEnds ends = ReserveLineEnds(size - 1);
+  LineScan scan{ends};
+  constexpr int64_t kPart = 1 << 20;
+  for (int64_t read = 0; read < size; read += kPart) {
+    const int64_t part = std::min(kPart, size - read);
+    FileReadBlock(handle, bytes.get() + read, static_cast<std::size_t>(part));
+    if (DosErrorFlag()) return DosErrorCode();
+    scan.Scan(bytes.get(), read, read + part);
+  }
+  buffer.end = TextLastIndex(bytes.get(), length);
+  buffer.lines = CountLines(bytes.get(), buffer.end, scan);
+  // A text of at most one byte needs no noted line ends: the filler's walk finds its line.
+  if (buffer.end == 0) ends.count = 0;
+  buffer.lineEnds = std::move(ends);
   buffer.bytes = std::move(bytes);
   buffer.length = length;
-  CountLines(buffer);
   return 0;
 }
 
