@@ -133,10 +133,7 @@ void WriteContents(const std::string& name, const TagList& list, const std::stri
     if (written != 0) SetDosErrorCode(written);
     return;
   }
-  TagList shown;
-  shown.entries.assign(list.entries.begin(),
-                       list.entries.begin() + static_cast<std::ptrdiff_t>(kept));
-  WriteTagFile(name, shown);
+  WriteTagFile(name, std::span<const std::string_view>(list.entries).first(kept));
 }
 
 // One save in progress: the names it made and how far it got, so that a failure can be undone.

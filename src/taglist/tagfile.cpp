@@ -259,7 +259,10 @@ void FillTagList(TagList& list) {
 }
 
 void WriteTagFile(const std::string& fileName, const TagList& list) {
-  const std::vector<std::string_view>& entries = list.entries;
+  WriteTagFile(fileName, std::span<const std::string_view>(list.entries));
+}
+
+void WriteTagFile(const std::string& fileName, std::span<const std::string_view> entries) {
   const std::size_t count =
       entries.empty() ? 0 : LastNonEmpty(entries, entries.size() - 1, entries.size());
   const int64_t total = LinesTextSize(entries, 0, count);

@@ -7,7 +7,9 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
+#include <string_view>
 
 #include "taglist/taglist.h"
 
@@ -24,3 +26,5 @@ void FillTagList(TagList& list);
 // megabyte is used, a part at a time). The buffer is had before the file is touched, so a
 // shortage (7) never leaves the file truncated.
 void WriteTagFile(const std::string& fileName, const TagList& list);
+// The same for the entries given (a part of a list, as a save writes it, without copying them).
+void WriteTagFile(const std::string& fileName, std::span<const std::string_view> entries);
