@@ -32,26 +32,30 @@ MemoryDevice& Device() {
   return device;
 }
 
-// A tag file loaded as the main menu opens it: its lines, the spare placeholders behind them.
+// Loads the tag file of a size as the main menu opens it: its lines, the spare placeholders
+// behind them; returns the number of lines.
+int64_t LoadInto(TagList& list, int64_t size) {
+  const int64_t lines = ReadTagFile(TagFilePath(size));
+  list.Create(static_cast<std::size_t>(lines + kSpareSlots));
+  FillTagList(list);
+  for (auto i = static_cast<std::size_t>(lines) + 1; i <= list.Capacity(); ++i)
+    list.Set(i, kPlaceholder);
+  return lines;
+}
+
+// A tag file loaded twice: the list the cases work on, and one as loaded to compare it with.
 struct Loaded {
   TagList list;
-  std::vector<std::string_view> original;
+  TagList original;
+  int64_t size = 0;
   int64_t lines = 0;
 
-  explicit Loaded(int64_t size) {
-    lines = ReadTagFile(TagFilePath(size));
-    list.Create(static_cast<std::size_t>(lines + kSpareSlots));
-    FillTagList(list);
-    for (auto i = static_cast<std::size_t>(lines) + 1; i <= list.Capacity(); ++i)
-      list.Set(i, kPlaceholder);
-    original = list.entries;
+  explicit Loaded(int64_t size) : size(size) {
+    lines = LoadInto(list, size);
+    LoadInto(original, size);
   }
   // Back to the entries as loaded, untagged.
-  void Reset() {
-    list.entries = original;
-    list.texts.Clear();
-    list.tagged.assign(list.Capacity(), 0);
-  }
+  void Reset() { LoadInto(list, size); }
 };
 
 // One loaded list per size, kept for the run so that no case pays for loading.
@@ -89,8 +93,8 @@ void BM_Replace(benchmark::State& st) {
     st.SetIterationTime(Since(start));
   }
   int64_t replaced = 0;
-  for (std::size_t i = 0; i < loaded.original.size(); ++i)
-    replaced += loaded.list.entries[i].data() != loaded.original[i].data();
+  for (std::size_t i = 1; i <= loaded.original.Capacity(); ++i)
+    replaced += loaded.list.Get(i) != loaded.original.Get(i);
   st.counters["tagged"] = static_cast<double>(tagged);
   st.counters["replaced"] = static_cast<double>(replaced);
 }
@@ -144,7 +148,9 @@ void BM_ListKeys(benchmark::State& st, uint8_t scan, int presses) {
     int64_t tagCount = 0;
     std::string title = "BENCH.TAG File Maintenance", resultKey;
     const auto start = Clock::now();
-    RunPickList(0, loaded.list.entries, loaded.list.tagged, 0, tagCount, 3, 16, 50, 18, frameStyle,
+    const PickItems items{static_cast<int64_t>(loaded.list.Capacity()),
+                          [&](int64_t k) { return loaded.list.Get(static_cast<std::size_t>(k)); }};
+    RunPickList(0, items, loaded.list.tagged, 0, tagCount, 3, 16, 50, 18, frameStyle,
                 0x8F, 0x8B, 0xB0, 0x4B, 0xE3, explode, shadow, 15, title, resultKey, hotKeys,
                 mouseKeys, position, 0, 0, -1, -1);
     st.SetIterationTime(Since(start) / (presses + 1));

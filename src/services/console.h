@@ -6,8 +6,11 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 constexpr int kScreenColumns = 80;
 constexpr int kGridRows = 50;
@@ -17,24 +20,56 @@ constexpr int kGridRows = 50;
 // sleeps instead of waking every clock tick.
 constexpr int kIdleWaitMs = 60000;
 
-// One character cell: a CP437 character code and its TextAttr.
+// One character cell: a CP437 character code and its TextAttr, or, for the text of a UTF-8 tag
+// file, a character of its own in `glyph`, which then shows instead of `ch`.
 struct Cell {
   uint8_t ch = 0;
   uint8_t attr = 0;
+  char32_t glyph = 0;  // 0, a code point, kGlyphWideRight or kGlyphCluster + a cluster's number
+  bool operator==(const Cell&) const = default;
+};
+
+// The right-hand cell of a character two columns wide, which the cell before it shows.
+constexpr char32_t kGlyphWideRight = 0x200000;
+// A glyph of kGlyphCluster + n shows cluster n of the grid's GlyphClusters.
+constexpr char32_t kGlyphCluster = 0x400000;
+
+// Characters of more than one code point (a base with the marks that join it) that cells show,
+// by number. It only grows during a run, so a saved rectangle or a presented frame keeps meaning
+// what it showed; past kMaxClusters a cluster shows its base alone.
+struct GlyphClusters {
+  static constexpr std::size_t kMaxClusters = std::size_t{1} << 20;
+  std::vector<std::u32string> texts;
+  std::unordered_map<std::u32string, uint32_t> numbers;
 };
 
 // A key as the keyboard BIOS delivers it. An ordinary key has its character code and scan code
-// 0; an extended key (cursor and function keys) has character code 0 and its scan code.
+// 0; an extended key (cursor and function keys, Alt combinations) has character code 0 and its
+// scan code. A character the terminal sent as text (typed or pasted) has its code point in
+// `text` and never acts as a control key: its character code is its CP437 byte when that is a
+// printable one (32 or above), else 0, and its scan code 0.
 struct PcKey {
   uint8_t charCode = 0;
   uint8_t scanCode = 0;
+  char32_t text = 0;
+  bool operator==(const PcKey&) const = default;
 };
+
+// Character codes of the control keys the program reads.
+constexpr uint8_t kBackspaceKey = 8;
+constexpr uint8_t kTabKey = 9;
+constexpr uint8_t kEnterKey = 13;
+constexpr uint8_t kEscKey = 27;
 
 // Scan codes of the extended keys the program reads.
 enum ScanCode : uint8_t {
   kScanF1 = 59,
   kScanF2 = 60,
   kScanF10 = 68,
+  kScanAltQ = 16,  // Alt with the letters of the top row, Q to P, are 16 to 25
+  kScanAltA = 30,  // A to L, 30 to 38
+  kScanAltZ = 44,  // Z to M, 44 to 50
+  kScanAlt1 = 120,  // Alt with the digits 1 to 9 and 0, 120 to 129
   kScanHome = 71,
   kScanUp = 72,
   kScanPgUp = 73,
@@ -67,6 +102,7 @@ struct VideoMemory {
   bool blink = true;     // bit 7 of an attribute blinks (true) or brightens the background
   std::array<uint8_t, 16> palette{0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63};
   CursorState cursor;
+  std::shared_ptr<GlyphClusters> clusters = std::make_shared<GlyphClusters>();
 };
 
 // Input the device has collected and the program has not read yet.

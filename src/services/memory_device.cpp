@@ -1,5 +1,8 @@
 #include "services/memory_device.h"
 
+#include "services/cp437.h"
+#include "services/text.h"
+
 MemoryDevice& MemoryDevice::Add(Step step) {
   script_.push_back(std::move(step));
   return *this;
@@ -20,6 +23,20 @@ MemoryDevice& MemoryDevice::Ext(uint8_t scanCode) {
   Step step;
   step.keys.push_back(PcKey{0, scanCode});
   return Add(std::move(step));
+}
+
+MemoryDevice& MemoryDevice::Text(std::string_view utf8) {
+  for (std::size_t at = 0; at < utf8.size();) {
+    std::size_t length = 0;
+    const char32_t codePoint = DecodeUtf8(utf8, at, length);
+    at += length;
+    uint8_t byte = 0;
+    const bool printable = UnicodeToCp437(codePoint, byte) && byte >= 32;
+    Step step;
+    step.keys.push_back(PcKey{printable ? byte : uint8_t{0}, 0, codePoint});
+    Add(std::move(step));
+  }
+  return *this;
 }
 
 MemoryDevice& MemoryDevice::Click(int button) {

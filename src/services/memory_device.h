@@ -33,6 +33,7 @@ class MemoryDevice : public ConsoleDevice {
   MemoryDevice& Key(char ch);
   MemoryDevice& Keys(std::string_view text);       // one step per character
   MemoryDevice& Ext(uint8_t scanCode);             // an extended key
+  MemoryDevice& Text(std::string_view utf8);       // typed as text, one step per character
   MemoryDevice& Click(int button);                 // a release of button 0 (left) or 1 (right)
   MemoryDevice& ClickBoth();                       // both buttons released together
   MemoryDevice& Move(int rows, int cols = 0);      // the pointer moved

@@ -68,6 +68,7 @@ void PrintAt(std::string_view text, int row, int col, int attribute) {
     if (index >= kCells) break;
     Cell& cell = Video().cells[index];
     cell.ch = static_cast<uint8_t>(text[i]);
+    cell.glyph = 0;
     if (attribute != kKeepAttr) cell.attr = static_cast<uint8_t>(attribute);
   }
 }
@@ -75,6 +76,7 @@ void PrintAt(std::string_view text, int row, int col, int attribute) {
 void FillRect(int top, int left, int bottom, int right, int attribute) {
   ForEachCell(top, left, bottom, right, [&](Cell& cell) {
     cell.ch = ' ';
+    cell.glyph = 0;
     if (attribute != kKeepAttr) cell.attr = static_cast<uint8_t>(attribute);
   });
 }
@@ -87,28 +89,108 @@ void SetRectAttr(int top, int left, int bottom, int right, int attribute) {
 void SaveRect(int top, int left, int bottom, int right, SavedRect& buffer) {
   long rows = std::max(0, bottom - top + 1);
   long cols = std::max(0, right - left + 1);
-  buffer.assign(static_cast<std::size_t>(rows * cols * 2), 0);
+  buffer.assign(static_cast<std::size_t>(rows * cols), Cell{});
   std::size_t at = 0;
   for (int row = top; row <= bottom; ++row) {
-    for (int col = left; col <= right; ++col, at += 2) {
+    for (int col = left; col <= right; ++col, ++at) {
       long index = (col >= 1 && col <= kScreenColumns) ? CellIndex(row, col) : -1;
-      if (index < 0) continue;
-      buffer[at] = Video().cells[index].ch;
-      buffer[at + 1] = Video().cells[index].attr;
+      if (index >= 0) buffer[at] = Video().cells[index];
     }
   }
 }
 
-void RestoreRect(int top, int left, int bottom, int right, const std::vector<uint8_t>& buffer) {
+void RestoreRect(int top, int left, int bottom, int right, const SavedRect& buffer) {
+  std::size_t at = 0;
+  for (int row = top; row <= bottom; ++row) {
+    for (int col = left; col <= right; ++col, ++at) {
+      if (at >= buffer.size()) return;
+      long index = (col >= 1 && col <= kScreenColumns) ? CellIndex(row, col) : -1;
+      if (index >= 0) Video().cells[index] = buffer[at];
+    }
+  }
+}
+
+void RestoreRect(int top, int left, int bottom, int right, const ScreenImage& image) {
   std::size_t at = 0;
   for (int row = top; row <= bottom; ++row) {
     for (int col = left; col <= right; ++col, at += 2) {
-      if (at + 1 >= buffer.size()) return;
+      if (at + 1 >= image.size()) return;
       long index = (col >= 1 && col <= kScreenColumns) ? CellIndex(row, col) : -1;
-      if (index < 0) continue;
-      Video().cells[index] = Cell{buffer[at], buffer[at + 1]};
+      if (index >= 0) Video().cells[index] = Cell{image[at], image[at + 1]};
     }
   }
+}
+
+std::size_t PrintText(const TextRun& run) {
+  // The cells the run shows, laid out first and written after.
+  std::vector<Cell> cells;
+  cells.reserve(static_cast<std::size_t>(std::max(run.columns, 0)));
+  const auto attr = static_cast<uint8_t>(run.attr);
+  GlyphClusters& clusters = *Video().clusters;
+  auto clusterGlyph = [&](const std::u32string& text) -> char32_t {
+    auto found = clusters.numbers.find(text);
+    if (found != clusters.numbers.end()) return kGlyphCluster + found->second;
+    if (clusters.texts.size() >= GlyphClusters::kMaxClusters) return text[0];
+    const auto number = static_cast<uint32_t>(clusters.texts.size());
+    clusters.texts.push_back(text);
+    clusters.numbers.emplace(text, number);
+    return kGlyphCluster + number;
+  };
+  const int room = run.columns - (run.markLeft ? 1 : 0);
+  if (run.markLeft && run.columns > 0) cells.push_back(Cell{kMoreLeftMark, attr, 0});
+  std::size_t at = 0;
+  int used = 0;
+  bool cut = false;
+  while (at < run.text.size()) {
+    const TextChar ch = NextChar(run.text, at, run.encoding);
+    if (used + ch.columns > room) {
+      cut = true;
+      break;
+    }
+    const std::string_view bytes = run.text.substr(ch.at, ch.size);
+    Cell cell{' ', attr, 0};
+    if (run.encoding == Encoding::kCp437) {
+      cell.ch = static_cast<uint8_t>(bytes[0]);
+    } else {
+      std::size_t length = 0;
+      const char32_t base = DecodeUtf8(bytes, 0, length);
+      if (base < 0x20 || base == 0x7F) {
+        cell.ch = static_cast<uint8_t>(base);  // shows as its CP437 glyph
+      } else if (base >= 0x80 && base <= 0x9F) {
+        cell.glyph = 0xFFFD;  // a C1 control never reaches the terminal
+      } else if (length == bytes.size()) {
+        cell.glyph = base;
+      } else {
+        std::u32string text;
+        for (std::size_t i = 0; i < bytes.size(); i += length) text += DecodeUtf8(bytes, i, length);
+        if (CharColumns(base) == 0) text.insert(text.begin(), U'\u25CC');  // a mark alone
+        cell.glyph = clusterGlyph(text);
+      }
+    }
+    cells.push_back(cell);
+    if (ch.columns == 2) cells.push_back(Cell{' ', attr, kGlyphWideRight});
+    used += ch.columns;
+    at += ch.size;
+  }
+  while (static_cast<int>(cells.size()) < run.columns) cells.push_back(Cell{run.fill, attr, 0});
+  if (cut && run.markRight && run.columns > 0) {
+    // The mark takes the last column, and the right half of a wide character under it goes.
+    if (cells.back().glyph == kGlyphWideRight && cells.size() >= 2) {
+      cells[cells.size() - 2] = Cell{' ', attr, 0};
+    }
+    cells.back() = Cell{kMoreRightMark, attr, 0};
+  }
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    const long col = run.col + static_cast<long>(i);
+    if (col < 1 || col > kScreenColumns) continue;
+    const long index = CellIndex(run.row, col);
+    if (index < 0) continue;
+    Cell& target = Video().cells[index];
+    const uint8_t keep = target.attr;
+    target = cells[i];
+    if (run.attr == kKeepAttr) target.attr = keep;
+  }
+  return at;
 }
 
 void ImageSetAttr(ScreenImage& image, int top, int left, int bottom, int right, int attribute) {
@@ -204,7 +286,7 @@ void ConsoleWrite(std::string_view text) {
     }
     if (cur.col > kScreenColumns) ConsoleWrite("\n");
     long index = CellIndex(cur.row, cur.col);
-    if (index >= 0) Video().cells[index] = Cell{static_cast<uint8_t>(ch), kConsoleAttr};
+    if (index >= 0) Video().cells[index] = Cell{static_cast<uint8_t>(ch), kConsoleAttr, 0};
     ++cur.col;
   }
 }

@@ -10,11 +10,13 @@
 #include <string_view>
 #include <vector>
 
+#include "services/console.h"
+#include "services/text.h"
+
 // A whole-width screen off-screen: rows of 80 cells, 160 bytes per row, character then attribute.
-// A saved rectangle uses the same two-byte cell layout, row by row with no gaps, so a saved
-// rectangle of columns 1 to 80 is byte for byte an image of those rows.
 using ScreenImage = std::vector<uint8_t>;
-using SavedRect = std::vector<uint8_t>;
+// A saved rectangle: its cells row by row with no gaps, the characters of UTF-8 text included.
+using SavedRect = std::vector<Cell>;
 
 // Attribute value that makes PrintAt and FillRect keep each cell's attribute.
 constexpr int kKeepAttr = 255;
@@ -37,9 +39,32 @@ void FillRect(int top, int left, int bottom, int right, int attribute);
 void SetRectAttr(int top, int left, int bottom, int right, int attribute);
 // Copies the rectangle's cells into buffer (resized to fit).
 void SaveRect(int top, int left, int bottom, int right, SavedRect& buffer);
-// Copies cells from buffer back into the rectangle; buffer may be a ScreenImage. Cells the
-// buffer does not hold are left alone.
-void RestoreRect(int top, int left, int bottom, int right, const std::vector<uint8_t>& buffer);
+// Copies cells from buffer back into the rectangle. Cells the buffer does not hold are left
+// alone.
+void RestoreRect(int top, int left, int bottom, int right, const SavedRect& buffer);
+// The same from an image (its rows of 160 bytes, character then attribute).
+void RestoreRect(int top, int left, int bottom, int right, const ScreenImage& image);
+
+// What shows in the first or last column given to a text that goes on beyond it.
+constexpr uint8_t kMoreLeftMark = 0x11;   // the CP437 triangle pointing left
+constexpr uint8_t kMoreRightMark = 0x10;  // the CP437 triangle pointing right
+
+// A text to write into one row of cells, in the encoding of the file it comes from.
+struct TextRun {
+  std::string_view text;
+  Encoding encoding = Encoding::kCp437;
+  int row = 1, col = 1;
+  int columns = 0;          // the cells it is given; the columns after the text take `fill`
+  int attr = 7;             // kKeepAttr keeps each cell's attribute
+  uint8_t fill = ' ';       // a CP437 character
+  bool markLeft = false;    // the text goes on before its first character: kMoreLeftMark first
+  bool markRight = false;   // show kMoreRightMark in the last column when the text does not fit
+};
+// Writes the run: each character as it shows (a CP437 byte as its glyph; a UTF-8 character as
+// itself, two cells for a wide one, a mark joined to its base, a control character as its CP437
+// glyph), cut before the first character that does not fit. Cells outside columns 1 to 80 are
+// left alone. Returns the number of bytes of text shown.
+std::size_t PrintText(const TextRun& run);
 
 // In the image, every cell of the rectangle takes the attribute; the screen is not touched.
 void ImageSetAttr(ScreenImage& image, int top, int left, int bottom, int right, int attribute);

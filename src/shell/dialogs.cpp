@@ -20,8 +20,8 @@ const ColorSlot& Slot(const ShellState& state, ColorSlotIndex index) {
 
 }  // namespace
 
-std::string RunShellList(ShellState& state, const ShellList& list,
-                         std::span<const std::string_view> items, std::span<int16_t> tagged,
+std::string RunShellList(ShellState& state, const ShellList& list, const PickItems& items,
+                         std::span<int16_t> tagged,
                          int64_t& tagCount, ListPosition& position) {
   int frameStyle = 1, explode = 0, shadow = -2;
   std::string title = list.title, resultKey;

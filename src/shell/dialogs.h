@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "shell/shell_state.h"
+#include "taglist/picklist.h"
 
 // The list arguments that differ between the program's lists.
 struct ShellList {
@@ -23,8 +24,8 @@ struct ShellList {
 
 // Runs a pick list in the list colours, frame style 1, shadow -2, left button Enter and right
 // button Esc; returns the key that ended it.
-std::string RunShellList(ShellState& state, const ShellList& list,
-                         std::span<const std::string_view> items, std::span<int16_t> tagged,
+std::string RunShellList(ShellState& state, const ShellList& list, const PickItems& items,
+                         std::span<int16_t> tagged,
                          int64_t& tagCount, ListPosition& position);
 
 // A prompt box in the prompt colours with a field of `width` characters starting with `text`;

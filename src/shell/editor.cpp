@@ -170,8 +170,10 @@ void TagEditor(ShellState& state) {
                     -1,
                     -1};
     int64_t tagCount = state.tagCount;
-    std::string key =
-        RunShellList(state, shown, list.entries, list.tagged, tagCount, state.editorPosition);
+    const PickItems items{static_cast<int64_t>(list.Capacity()),
+                          [&list](int64_t k) { return list.Get(static_cast<std::size_t>(k)); },
+                          list.format.encoding};
+    std::string key = RunShellList(state, shown, items, list.tagged, tagCount, state.editorPosition);
     if (state.tagCount > 0) state.tagCount = tagCount;
     int64_t entry = CurrentEntry(state);
 

@@ -59,7 +59,7 @@ uint64_t Chunk(const char* key, std::size_t size, std::size_t at) {
 // (a-z as A-Z, a key that begins another first). Sorted sixteen bytes at a time, so that most
 // steps compare integers side by side in memory and each key's text is read once per sixteen
 // bytes of beginning that it shares with others.
-std::vector<int32_t> KeyRanks(std::span<const std::string_view> entries) {
+std::vector<int32_t> KeyRanks(const TagList& list, std::size_t count) {
   constexpr std::size_t kStep = 16;
   struct Item {
     uint64_t high, low;  // the key's bytes depth to depth + 15
@@ -80,13 +80,13 @@ std::vector<int32_t> KeyRanks(std::span<const std::string_view> entries) {
   struct Range {
     std::size_t first, last, depth;  // items first to last - 1 agree on their first depth bytes
   };
-  std::vector<Item> items(entries.size());
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    const std::string_view key = SortKey(entries[i]);
+  std::vector<Item> items(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::string_view key = SortKey(list.Get(i + 1));
     items[i] = {0, 0, key.data(), static_cast<uint32_t>(key.size()), static_cast<int32_t>(i)};
     items[i].Load(0);
   }
-  std::vector<int32_t> rank(entries.size());
+  std::vector<int32_t> rank(count);
 
   std::vector<Range> pending{{0, items.size(), 0}};
   while (!pending.empty()) {
@@ -150,8 +150,8 @@ void ReplaceInText(std::string& text, std::string_view find, std::string_view re
 
 int64_t TagMatches(TagList& list, std::string_view text, bool ignoreCase) {
   int64_t count = 0;
-  for (std::size_t i = 0; i < list.entries.size(); ++i) {
-    std::string_view entry = list.entries[i];
+  for (std::size_t i = 0; i < list.Capacity(); ++i) {
+    std::string_view entry = list.Get(i + 1);
     bool found = (ignoreCase ? FindWildNoCase(1, entry, text) : FindWild(1, entry, text)) > 0;
     list.tagged[i] = found ? -1 : 0;
     count += found;
@@ -161,12 +161,12 @@ int64_t TagMatches(TagList& list, std::string_view text, bool ignoreCase) {
 
 void ReplaceInTagged(TagList& list, std::string_view find, std::string_view repl, bool ignoreCase) {
   std::string text;
-  for (std::size_t i = 0; i < list.entries.size(); ++i) {
+  for (std::size_t i = 0; i < list.Capacity(); ++i) {
     if (list.tagged[i] == 0) continue;
-    text = list.entries[i];
+    text = list.Get(i + 1);
     ReplaceInText(text, find, repl, kMaxSignatureLength, ignoreCase);
     // Unchanged entries keep their views, so a replacement stores only what it changed.
-    if (text != list.entries[i]) list.Set(i + 1, text);
+    if (text != list.Get(i + 1)) list.Set(i + 1, text);
   }
 }
 
@@ -187,8 +187,8 @@ int64_t NextTagged(const TagList& list, int64_t current, int64_t lastEntry) {
 }
 
 int64_t SortTagList(TagList& list) {
-  std::size_t n = list.entries.size();
-  while (n > 0 && !list.entries[n - 1].empty() && list.entries[n - 1][0] == '?') --n;
+  std::size_t n = list.Capacity();
+  while (n > 0 && !list.Get(n).empty() && list.Get(n)[0] == '?') --n;
   if (n == 0) return 0;
 
   // The quicksort compares ranks, which decide every comparison as the keys do: the same order,
@@ -199,7 +199,7 @@ int64_t SortTagList(TagList& list) {
   };
   std::vector<Ranked> ranked;
   {
-    const std::vector<int32_t> rank = KeyRanks(std::span(list.entries).first(n));
+    const std::vector<int32_t> rank = KeyRanks(list, n);
     ranked.resize(n);
     for (std::size_t i = 0; i < n; ++i) ranked[i] = {rank[i], static_cast<int32_t>(i)};
   }
@@ -213,20 +213,13 @@ int64_t SortTagList(TagList& list) {
         std::swap(ranked[static_cast<std::size_t>(a)], ranked[static_cast<std::size_t>(b)]);
       });
 
-  std::vector<std::string_view> sorted(n);
-  for (std::size_t j = 0; j < n; ++j)
-    sorted[j] = list.entries[static_cast<std::size_t>(ranked[j].entry)];
-  std::copy(sorted.begin(), sorted.end(), list.entries.begin());
+  std::vector<int32_t> order(n);
+  for (std::size_t j = 0; j < n; ++j) order[j] = ranked[j].entry;
+  list.Reorder(order);
   return count;
 }
 
 void DeleteEntry(TagList& list, int64_t entry) {
-  std::size_t capacity = list.entries.size();
-  if (entry < 1 || static_cast<std::size_t>(entry) > capacity) return;
-  auto at = static_cast<std::size_t>(entry - 1);
-  auto behind = static_cast<int64_t>(capacity) - entry;
-  RemoveString(list.entries, at, behind);
-  RemoveElements(list.tagged, at, behind);
-  list.Set(capacity, kPlaceholder);
-  list.tagged[capacity - 1] = 0;
+  if (entry < 1 || static_cast<std::size_t>(entry) > list.Capacity()) return;
+  list.Remove(static_cast<std::size_t>(entry));
 }

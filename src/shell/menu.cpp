@@ -142,7 +142,8 @@ void MainMenu(ShellState& state) {
   std::vector<std::string_view> items(state.menuItems.begin(), state.menuItems.end());
   int64_t noTags = 0;
   ShellList list{3, 55, 16, 6, "Options", kMenuHotKeys, 0, -1, 0, 0};
-  std::string key = RunShellList(state, list, items, state.menuTagged, noTags, state.menuPosition);
+  std::string key =
+      RunShellList(state, list, ItemsOf(items), state.menuTagged, noTags, state.menuPosition);
 
   if (key.size() == 1 && key[0] >= '0' && key[0] <= '9') {
     ChangeColourSet(state, key[0]);
@@ -206,8 +207,9 @@ void PickTagFile(ShellState& state) {
   names.erase(names.begin());
   SortStrings(names, static_cast<int64_t>(names.size()), 0);
   if (state.allowNewFile) names.insert(names.begin(), "< New File >");
-  std::vector<std::string_view> items(names.begin(), names.end());
-  std::vector<int16_t> tagged(items.size(), 0);
+  std::vector<std::string_view> texts(names.begin(), names.end());
+  const PickItems items = ItemsOf(texts);
+  std::vector<int16_t> tagged(texts.size(), 0);
 
   ShellList list{4, 61, 12, 18, "*.TAG", kEnter + kEsc, 0, 0, 0, 0};
   for (;;) {
@@ -222,13 +224,13 @@ void PickTagFile(ShellState& state) {
     if (key != kEnter) continue;
     int64_t chosen = position.topItem + position.cursorRow - 1;
     // Enter in an empty list picks nothing.
-    if (chosen < 1 || chosen > static_cast<int64_t>(items.size())) continue;
+    if (chosen < 1 || chosen > items.count) continue;
     if (chosen == 1 && state.allowNewFile) {
       state.cloneMode = state.renameMode = false;
       AskFileName(state);
       if (state.nameAborted) continue;
     } else {
-      state.tagFileName = TrimBlanks(items[static_cast<std::size_t>(chosen - 1)]);
+      state.tagFileName = TrimBlanks(items.get(chosen));
       state.tagFilePath = state.directory + state.tagFileName;
     }
     if (!state.loadAfterPick || LoadTagFile(state)) return;

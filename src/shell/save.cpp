@@ -108,15 +108,15 @@ int KeepUnderNewName(const std::string& from, const std::string& prefix, SaveSte
 
 // The entries a save keeps: the list without the placeholders at its end.
 std::size_t KeptEntries(const TagList& list) {
-  std::size_t kept = list.entries.size();
-  while (kept > 0 && list.entries[kept - 1] == kPlaceholder) --kept;
+  std::size_t kept = list.Capacity();
+  while (kept > 0 && list.Get(kept) == kPlaceholder) --kept;
   return kept;
 }
 
 // A list of nothing but placeholders (its first entry empty once they are dropped) is saved as
 // the banner line alone.
 bool SavedAsBanner(std::size_t kept, const TagList& list) {
-  return kept == 0 || (kept == 1 && list.entries[0].empty());
+  return kept == 0 || (kept == 1 && list.Get(1).empty());
 }
 
 // Writes the new contents into the existing, empty file `name`; DosError holds the outcome. The
@@ -133,7 +133,7 @@ void WriteContents(const std::string& name, const TagList& list, const std::stri
     if (written != 0) SetDosErrorCode(written);
     return;
   }
-  WriteTagFile(name, std::span<const std::string_view>(list.entries).first(kept));
+  WriteTagFile(name, list, kept);
 }
 
 // One save in progress: the names it made and how far it got, so that a failure can be undone.
@@ -280,13 +280,13 @@ int WriteListTo(int fd, const TagList& list, const std::string& banner) {
     std::string line = banner + "\r\n";
     return WriteAll(fd, line.data(), line.size());
   }
-  while (kept > 0 && list.entries[kept - 1].empty()) --kept;
+  while (kept > 0 && list.Get(kept).empty()) --kept;
   constexpr std::size_t kChunk = 1 << 20;
   std::string chunk;
   chunk.reserve(kChunk + 256);
   for (std::size_t i = 0; i < kept; ++i) {
-    chunk += list.entries[i];
-    chunk += "\r\n";
+    chunk += list.Get(i + 1);
+    chunk += LineEndBytes(list.format);
     if (chunk.size() >= kChunk || i + 1 == kept) {
       if (int err = WriteAll(fd, chunk.data(), chunk.size())) return err;
       chunk.clear();

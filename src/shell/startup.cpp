@@ -158,7 +158,7 @@ void StartUp(ShellState& state, const std::vector<std::string>& args) {
   LoadColorConfig(state.configFileName, state.colors, state.blinkEnabled);
   state.menuItems = {"Edit .TAG file",   "Clone .TAG file",  "Rename .TAG file",
                      "Delete .TAG file", "Switch Directory", "Quit RAVUZER"};
-  state.screenSave.assign(static_cast<std::size_t>(state.maxScreenRows * kRowBytes), 0);
+  state.screenSave.assign(static_cast<std::size_t>(state.maxScreenRows * kScreenColumns), Cell{});
 
   std::string screenFile = FindScreenFile(state);
   if (screenFile.empty()) {

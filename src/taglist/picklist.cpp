@@ -58,7 +58,7 @@ char EmptyGaugeGlyph(int frameStyle) {
 // it. Results go straight into the caller's variables held here.
 struct PickList {
   bool mouse;
-  std::span<const std::string_view> items;
+  const PickItems& items;
   std::span<int16_t> tagged;
   int tagLimit;
   int64_t& tagCount;
@@ -100,7 +100,7 @@ void PickList::DrawEntries() {
     int64_t k = topItem + i - 1;
     // Rows of a position beyond the list stay as the window left them.
     if (!InList(k)) continue;
-    std::string_view entry = items[static_cast<std::size_t>(k - 1)];
+    std::string_view entry = items.get(k);
     rowText.assign(entry.substr(0, static_cast<std::size_t>(width)));
     rowText.resize(static_cast<std::size_t>(width), ' ');
     bool cursor = i == cursorRow;
@@ -261,7 +261,12 @@ void PickList::UntagAll() {
 
 }  // namespace
 
-void RunPickList(int mousePresent, std::span<const std::string_view> items,
+PickItems ItemsOf(std::span<const std::string_view> texts, Encoding encoding) {
+  return {static_cast<int64_t>(texts.size()),
+          [texts](int64_t k) { return texts[static_cast<std::size_t>(k - 1)]; }, encoding};
+}
+
+void RunPickList(int mousePresent, const PickItems& items,
                  std::span<int16_t> tagged, int tagLimit, int64_t& tagCount, int topRow,
                  int leftCol, int width, int maxRows, int& frameStyle, int windowAttr, int textAttr,
                  int cursorAttr, int taggedAttr, int taggedCursorAttr, int& explode, int& shadow,
@@ -302,7 +307,7 @@ void RunPickList(int mousePresent, std::span<const std::string_view> items,
     }
   }
 
-  list.n = static_cast<int64_t>(items.size());
+  list.n = items.count;
   if (list.closeOnLimit && tagLimit > 0 && tagCount >= tagLimit) return;
 
   list.visibleRows = static_cast<int>(std::min<int64_t>(maxRows, list.n));

@@ -248,24 +248,22 @@ void FillTagList(TagList& list) {
     return;
   }
   if (lines == 0) return;
-  // Entries behind the new lines keep their texts; those that point into bytes of an earlier
-  // file are copied before those bytes go.
-  if (list.fileBytes) {
-    for (auto i = static_cast<std::size_t>(lines) + 1; i <= list.Capacity(); ++i)
-      list.Set(i, list.Get(i));
-  }
-  PointAtLines(buffer, lines, list.entries.data());
-  list.fileBytes = buffer.bytes;
+  PointAtLines(buffer, lines,
+               list.TakeFileBytes(buffer.bytes, static_cast<std::size_t>(lines)).data());
 }
 
 void WriteTagFile(const std::string& fileName, const TagList& list) {
-  WriteTagFile(fileName, std::span<const std::string_view>(list.entries));
+  WriteTagFile(fileName, list, list.Capacity());
 }
 
-void WriteTagFile(const std::string& fileName, std::span<const std::string_view> entries) {
-  const std::size_t count =
-      entries.empty() ? 0 : LastNonEmpty(entries, entries.size() - 1, entries.size());
-  const int64_t total = LinesTextSize(entries, 0, count);
+void WriteTagFile(const std::string& fileName, const TagList& list, std::size_t entries) {
+  entries = std::min(entries, list.Capacity());
+  std::size_t count = entries;
+  while (count > 0 && list.Get(count).empty()) --count;
+  const std::string_view lineEnd = LineEndBytes(list.format);
+  int64_t total = 0;
+  for (std::size_t i = 1; i <= count; ++i)
+    total += static_cast<int64_t>(list.Get(i).size() + lineEnd.size());
   std::unique_ptr<uint8_t[], FreeBytes> buffer;
   if (total > 0) {
     buffer.reset(NewBytes(total));
@@ -283,17 +281,20 @@ void WriteTagFile(const std::string& fileName, std::span<const std::string_view>
   // The text goes out a megabyte at a time through the start of the buffer, which stays in the
   // cache; the rest of the buffer is never touched, so it takes address space but no memory.
   constexpr int64_t kChunk = 1 << 20;
-  for (std::size_t first = 0; first < count && !DosErrorFlag();) {
-    std::size_t last = first + 1;
-    int64_t bytes = static_cast<int64_t>(entries[first].size()) + 2;
-    for (; last < count; ++last) {
-      const int64_t more = static_cast<int64_t>(entries[last].size()) + 2;
-      if (bytes + more > kChunk) break;
-      bytes += more;
+  for (std::size_t first = 1; first <= count && !DosErrorFlag();) {
+    uint8_t* out = buffer.get();
+    std::size_t i = first;
+    for (; i <= count; ++i) {
+      const std::string_view entry = list.Get(i);
+      const int64_t more = static_cast<int64_t>(entry.size() + lineEnd.size());
+      if (i > first && (out - buffer.get()) + more > kChunk) break;
+      if (!entry.empty()) std::memcpy(out, entry.data(), entry.size());
+      out += entry.size();
+      std::memcpy(out, lineEnd.data(), lineEnd.size());
+      out += lineEnd.size();
     }
-    LinesJoin(entries, first, buffer.get(), last - first);
-    FileWriteBlock(handle, buffer.get(), static_cast<std::size_t>(bytes));
-    first = last;
+    FileWriteBlock(handle, buffer.get(), static_cast<std::size_t>(out - buffer.get()));
+    first = i;
   }
   const int status = DosErrorCode();
   FileClose(handle);

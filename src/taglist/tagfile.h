@@ -22,9 +22,9 @@ int64_t ReadTagFile(const std::string& fileName);
 // does nothing; with more lines than entries it changes nothing (100).
 void FillTagList(TagList& list);
 // Creates or truncates the file and writes entries 1 to n, n the last entry that is not empty,
-// each followed by CR LF, through a buffer the size of the whole text (of which only the first
-// megabyte is used, a part at a time). The buffer is had before the file is touched, so a
-// shortage (7) never leaves the file truncated.
+// each followed by the line end of the list's format, through a buffer the size of the whole
+// text (of which only the first megabyte is used, a part at a time). The buffer is had before
+// the file is touched, so a shortage (7) never leaves the file truncated.
 void WriteTagFile(const std::string& fileName, const TagList& list);
-// The same for the entries given (a part of a list, as a save writes it, without copying them).
-void WriteTagFile(const std::string& fileName, std::span<const std::string_view> entries);
+// The same for entries 1 to `entries` of the list only (the part a save keeps).
+void WriteTagFile(const std::string& fileName, const TagList& list, std::size_t entries);

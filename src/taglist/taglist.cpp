@@ -2,8 +2,11 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+
+#include "services/sorting.h"
 
 namespace {
 
@@ -31,6 +34,10 @@ void AssignLarge(std::vector<T>& v, std::size_t count, const T& value) {
 
 }  // namespace
 
+std::string_view LineEndBytes(const TextFormat& format) {
+  return format.lineEnd == LineEnd::kLf ? std::string_view("\n") : std::string_view("\r\n");
+}
+
 std::string_view TextStore::Keep(std::string_view text) {
   if (text.empty()) return {};
   Block* target = blocks_.empty() ? nullptr : &blocks_.back();
@@ -51,13 +58,45 @@ std::string_view TextStore::Keep(std::string_view text) {
 }
 
 void TagList::Create(std::size_t capacity) {
-  AssignLarge(entries, capacity, std::string_view());
+  AssignLarge(entries_, capacity, std::string_view());
   AssignLarge(tagged, capacity, int16_t{0});
-  fileBytes.reset();
-  texts.Clear();
+  fileBytes_.reset();
+  texts_.Clear();
 }
 
 void TagList::Set(std::size_t i, std::string_view text) {
   // The placeholder is the one shared text, so filling the free slots costs nothing.
-  entries[i - 1] = text == kPlaceholder ? kPlaceholder : texts.Keep(text);
+  entries_[i - 1] = text == kPlaceholder ? kPlaceholder : texts_.Keep(text);
+}
+
+void TagList::Grow(std::size_t count) {
+  entries_.resize(entries_.size() + count, kPlaceholder);
+  tagged.resize(entries_.size(), 0);
+}
+
+void TagList::Remove(std::size_t i) {
+  const std::size_t capacity = entries_.size();
+  if (i < 1 || i > capacity) return;
+  const std::size_t at = i - 1;
+  const auto behind = static_cast<int64_t>(capacity - i);
+  RemoveString(entries_, at, behind);
+  RemoveElements(tagged, at, behind);
+  entries_[capacity - 1] = kPlaceholder;
+  tagged[capacity - 1] = 0;
+}
+
+void TagList::Reorder(std::span<const int32_t> order) {
+  std::vector<std::string_view> sorted(order.size());
+  for (std::size_t j = 0; j < order.size(); ++j)
+    sorted[j] = entries_[static_cast<std::size_t>(order[j])];
+  std::copy(sorted.begin(), sorted.end(), entries_.begin());
+}
+
+std::span<std::string_view> TagList::TakeFileBytes(std::shared_ptr<const uint8_t[]> bytes,
+                                                   std::size_t count) {
+  if (fileBytes_) {
+    for (std::size_t i = count + 1; i <= entries_.size(); ++i) Set(i, Get(i));
+  }
+  fileBytes_ = std::move(bytes);
+  return std::span(entries_).first(count);
 }

@@ -46,7 +46,7 @@ TEST_F(ScreenTest, SaveAndRestoreRoundTrip) {
   for (int r = 1; r <= 25; ++r) PrintAt(std::string(80, static_cast<char>('A' + r)), r, 1, r);
   SavedRect saved;
   SaveRect(5, 10, 8, 30, saved);
-  EXPECT_EQ(saved.size(), 4u * 21u * 2u);
+  EXPECT_EQ(saved.size(), 4u * 21u);
   auto before = ScreenRows(1, 25);
   FillRect(1, 1, 25, 80, 0x70);
   SetRectAttr(5, 10, 8, 30, 0x00);
@@ -70,7 +70,10 @@ TEST_F(ScreenTest, ImageOfTheWholeScreenRestoresUnchanged) {
   EXPECT_EQ(RowText(25, 77, 80), "help");
   SavedRect saved;
   SaveRect(1, 1, 25, 80, saved);
-  EXPECT_EQ(saved, image);
+  ASSERT_EQ(saved.size() * 2, image.size());
+  for (std::size_t i = 0; i < saved.size(); ++i) {
+    ASSERT_EQ(saved[i], (Cell{image[2 * i], image[2 * i + 1], 0})) << "cell " << i;
+  }
 }
 
 TEST_F(ScreenTest, AttributesSplitAndJoin) {

@@ -33,7 +33,9 @@ bool EditorRun::Edit() {
 }
 
 std::vector<std::string> Entries(const TagList& list) {
-  return std::vector<std::string>(list.entries.begin(), list.entries.end());
+  std::vector<std::string> entries;
+  for (std::size_t i = 1; i <= list.Capacity(); ++i) entries.emplace_back(list.Get(i));
+  return entries;
 }
 
 std::vector<int64_t> TaggedEntries(const TagList& list) {

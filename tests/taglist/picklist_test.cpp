@@ -130,7 +130,7 @@ struct Picker {
   }
 
   void Run() {
-    RunPickList(mouse, items, tagged, tagLimit, tagCount, topRow, leftCol, width, maxRows,
+    RunPickList(mouse, ItemsOf(items), tagged, tagLimit, tagCount, topRow, leftCol, width, maxRows,
                 frameStyle, kWindowAttr, kTextAttr, kCursorAttr, kTaggedAttr, kTaggedCursorAttr,
                 explode, shadow, kTitleColor, title, resultKey, hotKeys, mouseKeys, position,
                 closeOnLimit, -1, numbering, gauge);

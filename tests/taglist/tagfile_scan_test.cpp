@@ -79,7 +79,7 @@ TEST(TagFileScan, LinesOfLargeFilesAreThoseOfTheWalk) {
     FillTagList(list);
     ASSERT_EQ(DosErrorCode(), 0);
     for (std::size_t i = 0; i < expected.size(); ++i) {
-      if (list.entries[i] == expected[i]) continue;
+      if (list.Get(i + 1) == expected[i]) continue;
       ADD_FAILURE() << "line " << i + 1 << " of " << expected.size();
       break;
     }

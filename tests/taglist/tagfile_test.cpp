@@ -49,7 +49,7 @@ class TagFileTest : public ::testing::Test {
 
 Lines Entries(const TagList& list) {
   Lines out;
-  for (std::string_view entry : list.entries) out.emplace_back(entry);
+  for (std::size_t i = 1; i <= list.Capacity(); ++i) out.emplace_back(list.Get(i));
   return out;
 }
 
@@ -316,7 +316,8 @@ TEST_F(TagFileTest, MemoryShortage) {
     ASSERT_NE(reserved, MAP_FAILED);
     TagList list;
     list.Create(static_cast<std::size_t>(c.bytes) / region + 1);
-    for (std::string_view& entry : list.entries) entry = {static_cast<char*>(reserved), region};
+    for (std::string_view& entry : list.TakeFileBytes(nullptr, list.Capacity()))
+      entry = {static_cast<char*>(reserved), region};
     dir.Write("OLD.TAG", "old\r\n");
     status = RunInChild([&] {
       if (c.limit && !LimitAddressSpace(64 << 20)) return kNoLimit;

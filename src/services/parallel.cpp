@@ -1,0 +1,60 @@
+#include "services/parallel.h"
+
+#include <sched.h>
+
+#include <algorithm>
+#include <exception>
+#include <mutex>
+#include <thread>
+
+int UsableCores() {
+  static const int cores = [] {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(CPU_COUNT(&set), 1);
+    return static_cast<int>(std::max(std::thread::hardware_concurrency(), 1u));
+  }();
+  return cores;
+}
+
+std::vector<PartRange> SplitRange(int64_t count, int64_t minPart, int maxParts) {
+  std::vector<PartRange> parts;
+  if (count <= 0) return parts;
+  const int64_t byMinimum = minPart > 0 ? std::max<int64_t>(count / minPart, 1) : count;
+  const int64_t n = std::clamp<int64_t>(byMinimum, 1, std::max(maxParts, 1));
+  parts.reserve(static_cast<std::size_t>(n));
+  for (int64_t i = 0; i < n; ++i) parts.push_back({count * i / n, count * (i + 1) / n});
+  return parts;
+}
+
+void RunTasks(std::size_t tasks, const std::function<void(std::size_t)>& task) {
+  if (tasks == 0) return;
+  std::exception_ptr failure;
+  std::mutex failureLock;
+  auto guarded = [&](std::size_t i) {
+    try {
+      task(i);
+    } catch (...) {
+      std::lock_guard lock(failureLock);
+      if (!failure) failure = std::current_exception();
+    }
+  };
+  std::vector<std::thread> threads;
+  threads.reserve(tasks - 1);
+  for (std::size_t i = 0; i + 1 < tasks; ++i) {
+    try {
+      threads.emplace_back(guarded, i);
+    } catch (const std::system_error&) {
+      guarded(i);  // no thread to be had: the part runs here
+    }
+  }
+  guarded(tasks - 1);
+  for (std::thread& thread : threads) thread.join();
+  if (failure) std::rethrow_exception(failure);
+}
+
+void ParallelFor(int64_t count, int64_t minPart,
+                 const std::function<void(int64_t first, int64_t last)>& body) {
+  const std::vector<PartRange> parts = SplitRange(count, minPart, UsableCores());
+  RunTasks(parts.size(), [&](std::size_t i) { body(parts[i].first, parts[i].last); });
+}

@@ -1,0 +1,237 @@
+#include "services/text.h"
+
+#include <algorithm>
+
+#include "services/cp437.h"
+#include "services/unicode_tables.h"
+
+namespace {
+
+constexpr char32_t kReplacement = 0xFFFD;
+
+bool InRanges(char32_t codePoint, std::span<const unicode_tables::CodeRange> ranges) {
+  auto it = std::upper_bound(
+      ranges.begin(), ranges.end(), codePoint,
+      [](char32_t cp, const unicode_tables::CodeRange& range) { return cp < range.first; });
+  return it != ranges.begin() && codePoint <= std::prev(it)->last;
+}
+
+bool IsContinuation(uint8_t byte) {
+  return (byte & 0xC0) == 0x80;
+}
+
+}  // namespace
+
+int CharColumns(char32_t codePoint) {
+  if (codePoint < 0x300) return 1;
+  if (InRanges(codePoint, unicode_tables::kZeroWidthRanges)) return 0;
+  if (codePoint >= 0x1100 && InRanges(codePoint, unicode_tables::kWideRanges)) return 2;
+  return 1;
+}
+
+char32_t FoldCase(char32_t codePoint) {
+  if (codePoint < 0x80) {
+    return codePoint >= 'a' && codePoint <= 'z' ? codePoint - 32 : codePoint;
+  }
+  const auto pairs = unicode_tables::kFoldPairs;
+  auto it = std::lower_bound(
+      pairs.begin(), pairs.end(), codePoint,
+      [](const unicode_tables::CodeFold& pair, char32_t cp) { return pair.from < cp; });
+  return it != pairs.end() && it->from == codePoint ? it->to : codePoint;
+}
+
+bool IsLetterChar(char32_t codePoint) {
+  if (codePoint < 0x80) {
+    return (codePoint >= 'A' && codePoint <= 'Z') || (codePoint >= 'a' && codePoint <= 'z');
+  }
+  return InRanges(codePoint, unicode_tables::kLetterRanges);
+}
+
+char32_t DecodeUtf8(std::string_view text, std::size_t at, std::size_t& length) {
+  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+  const std::size_t left = text.size() - at;
+  const uint8_t lead = bytes[at];
+  length = 1;
+  if (lead < 0x80) return lead;
+  std::size_t need = 0;
+  char32_t value = 0, least = 0;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    need = 2;
+    value = lead & 0x1F;
+    least = 0x80;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    need = 3;
+    value = lead & 0x0F;
+    least = 0x800;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    need = 4;
+    value = lead & 0x07;
+    least = 0x10000;
+  } else {
+    return kReplacement;
+  }
+  if (left < need) return kReplacement;
+  for (std::size_t i = 1; i < need; ++i) {
+    if (!IsContinuation(bytes[at + i])) return kReplacement;
+    value = value << 6 | (bytes[at + i] & 0x3F);
+  }
+  if (value < least || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {
+    return kReplacement;
+  }
+  length = need;
+  return value;
+}
+
+void AppendUtf8(std::string& out, char32_t codePoint) {
+  if (codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF)) {
+    codePoint = kReplacement;
+  }
+  if (codePoint < 0x80) {
+    out += static_cast<char>(codePoint);
+  } else if (codePoint < 0x800) {
+    out += static_cast<char>(0xC0 | codePoint >> 6);
+    out += static_cast<char>(0x80 | (codePoint & 0x3F));
+  } else if (codePoint < 0x10000) {
+    out += static_cast<char>(0xE0 | codePoint >> 12);
+    out += static_cast<char>(0x80 | (codePoint >> 6 & 0x3F));
+    out += static_cast<char>(0x80 | (codePoint & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | codePoint >> 18);
+    out += static_cast<char>(0x80 | (codePoint >> 12 & 0x3F));
+    out += static_cast<char>(0x80 | (codePoint >> 6 & 0x3F));
+    out += static_cast<char>(0x80 | (codePoint & 0x3F));
+  }
+}
+
+bool IsValidUtf8(std::string_view text) {
+  for (std::size_t at = 0; at < text.size();) {
+    if (static_cast<uint8_t>(text[at]) < 0x80) {
+      ++at;
+      continue;
+    }
+    std::size_t length = 0;
+    if (DecodeUtf8(text, at, length) == kReplacement && length == 1) {
+      // U+FFFD itself is three bytes long; a length of 1 means an invalid byte.
+      return false;
+    }
+    at += length;
+  }
+  return true;
+}
+
+bool LooksLikeUtf8(std::string_view text) {
+  bool multiByte = false;
+  for (unsigned char c : text) {
+    if (c >= 0x80) {
+      multiByte = true;
+      break;
+    }
+  }
+  return multiByte && IsValidUtf8(text);
+}
+
+TextChar NextChar(std::string_view text, std::size_t at, Encoding encoding) {
+  if (encoding == Encoding::kCp437) return {at, 1, 1};
+  std::size_t length = 0;
+  const char32_t base = DecodeUtf8(text, at, length);
+  TextChar ch{at, length, std::max(CharColumns(base), 1)};
+  // The marks that follow join the base; a mark at the start stands alone in one column.
+  while (ch.at + ch.size < text.size()) {
+    std::size_t more = 0;
+    const char32_t next = DecodeUtf8(text, ch.at + ch.size, more);
+    if (next < 0x300 || CharColumns(next) != 0) break;
+    ch.size += more;
+  }
+  return ch;
+}
+
+std::vector<TextChar> SplitChars(std::string_view text, Encoding encoding) {
+  std::vector<TextChar> chars;
+  chars.reserve(text.size());
+  for (std::size_t at = 0; at < text.size();) {
+    chars.push_back(NextChar(text, at, encoding));
+    at += chars.back().size;
+  }
+  return chars;
+}
+
+std::size_t CharCount(std::string_view text, Encoding encoding) {
+  if (encoding == Encoding::kCp437) return text.size();
+  std::size_t count = 0;
+  for (std::size_t at = 0; at < text.size(); ++count) at += NextChar(text, at, encoding).size;
+  return count;
+}
+
+int64_t TextColumns(std::string_view text, Encoding encoding) {
+  if (encoding == Encoding::kCp437) return static_cast<int64_t>(text.size());
+  int64_t columns = 0;
+  for (std::size_t at = 0; at < text.size();) {
+    const TextChar ch = NextChar(text, at, encoding);
+    columns += ch.columns;
+    at += ch.size;
+  }
+  return columns;
+}
+
+std::size_t BytesFitting(std::string_view text, int64_t columns, Encoding encoding) {
+  if (columns <= 0) return 0;
+  if (encoding == Encoding::kCp437) {
+    return std::min(text.size(), static_cast<std::size_t>(columns));
+  }
+  std::size_t at = 0;
+  int64_t used = 0;
+  while (at < text.size()) {
+    const TextChar ch = NextChar(text, at, encoding);
+    if (used + ch.columns > columns) break;
+    used += ch.columns;
+    at += ch.size;
+  }
+  return at;
+}
+
+std::string FoldText(std::string_view text, Encoding encoding) {
+  std::string folded;
+  folded.reserve(text.size());
+  if (encoding == Encoding::kCp437) {
+    for (char c : text) folded += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+    return folded;
+  }
+  for (std::size_t at = 0; at < text.size();) {
+    const auto byte = static_cast<uint8_t>(text[at]);
+    if (byte < 0x80) {
+      folded += (byte >= 'a' && byte <= 'z') ? static_cast<char>(byte - 32)
+                                             : static_cast<char>(byte);
+      ++at;
+      continue;
+    }
+    std::size_t length = 0;
+    const char32_t cp = DecodeUtf8(text, at, length);
+    if (cp == kReplacement && length == 1) {
+      folded += text[at];  // an invalid byte stays as it is
+    } else {
+      AppendUtf8(folded, FoldCase(cp));
+    }
+    at += length;
+  }
+  return folded;
+}
+
+bool EncodeChar(char32_t codePoint, Encoding encoding, std::string& out) {
+  out.clear();
+  if (encoding == Encoding::kUtf8) {
+    if (codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF)) return false;
+    AppendUtf8(out, codePoint);
+    return true;
+  }
+  uint8_t byte = 0;
+  // The glyphs of LF and CR cannot stand in a saying: those bytes end lines.
+  if (!UnicodeToCp437(codePoint, byte) || byte == '\n' || byte == '\r') return false;
+  out.assign(1, static_cast<char>(byte));
+  return true;
+}
+
+char32_t CharCodePoint(std::string_view text, const TextChar& ch, Encoding encoding) {
+  if (encoding == Encoding::kCp437) return Cp437ToUnicode(static_cast<uint8_t>(text[ch.at]));
+  std::size_t length = 0;
+  return DecodeUtf8(text, ch.at, length);
+}
