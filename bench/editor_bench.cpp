@@ -50,7 +50,7 @@ struct Loaded {
   int64_t size = 0;
   int64_t lines = 0;
 
-  explicit Loaded(int64_t size) : size(size) {
+  explicit Loaded(int64_t lineCount) : size(lineCount) {
     lines = LoadInto(list, size);
     LoadInto(original, size);
   }

@@ -302,3 +302,11 @@ void EditField(std::string& buffer, int& length, int classes, int mustFill, int 
   length = f.length;
   SetCursorShape(savedStart, savedEnd);
 }
+
+void EditField(FieldEdit& edit) {
+  std::string buffer = edit.text.substr(0, static_cast<std::size_t>(std::max(edit.width, 0)));
+  int length = static_cast<int>(buffer.size());
+  buffer.resize(static_cast<std::size_t>(std::max(edit.width, 0)), ' ');
+  EditField(buffer, length, edit.classes, edit.mustFill, edit.attr, edit.exitKey);
+  edit.text = buffer.substr(0, static_cast<std::size_t>(length));
+}

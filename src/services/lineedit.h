@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "services/text.h"
+
 // Character class bits of EditField's classes argument (low byte only; -1 acts as 255).
 constexpr int kClassLetters = 1;
 constexpr int kClassDigits = 2;
@@ -26,3 +28,23 @@ void SetEditCase(int caseMode, int exitOnTab);
 // outside 0 to the width is taken as the nearer bound, and a startPos past the text puts the
 // cursor after the text; cells past column 80 are not drawn.
 void EditField(std::string& buffer, int& length, int classes, int mustFill, int attr, int& exitKey);
+
+// One edit of a field, as a record: what the caller sets and what the edit writes back.
+struct FieldEdit {
+  std::string text;  // in: the text to start with; out: the text as the user left it
+  int width = 0;     // the columns the field takes on the screen, from the cursor position
+  // False: the field holds at most `width` columns of text, by the rules of EditField. True:
+  // the text may be longer than the field and grow without limit; it scrolls sideways in the
+  // field as the cursor moves, with a mark at an edge where it goes on beyond it.
+  bool scrolls = false;
+  Encoding encoding = Encoding::kCp437;  // of the text, and of what typing puts into it
+  int classes = 255;
+  int mustFill = 0;
+  int attr = 7;
+  int exitKey = 0;  // out: as EditField's
+};
+// Edits the field at the cursor position with the settings of EditSettings, counting characters
+// and columns of its encoding, never bytes: a character is never split. A character typed as
+// text (PcKey::text) is inserted as itself whatever its code, or refused with the bell when the
+// encoding has no such character.
+void EditField(FieldEdit& edit);

@@ -20,6 +20,11 @@ const ColorSlot& Slot(const ShellState& state, ColorSlotIndex index) {
 
 }  // namespace
 
+std::string BoxName(const std::string& name) {
+  constexpr std::size_t kLongest = 24;
+  return name.size() <= kLongest ? name : name.substr(0, kLongest - 3) + "...";
+}
+
 std::string RunShellList(ShellState& state, const ShellList& list, const PickItems& items,
                          std::span<int16_t> tagged,
                          int64_t& tagCount, ListPosition& position) {

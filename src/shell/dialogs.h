@@ -22,6 +22,10 @@ struct ShellList {
   int gauge = 0;
 };
 
+// A file name as the boxes show it: a name from the disk may be far longer than the 8 + 3 the
+// prompt makes, and cut at the box's edge it would take the question or the reason with it.
+std::string BoxName(const std::string& name);
+
 // Runs a pick list in the list colours, frame style 1, shadow -2, left button Enter and right
 // button Esc; returns the key that ended it.
 std::string RunShellList(ShellState& state, const ShellList& list, const PickItems& items,

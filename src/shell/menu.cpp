@@ -44,13 +44,6 @@ bool RunFileOperation(ShellState& state, const std::string& info, const std::str
   return true;
 }
 
-// A file name as the boxes show it: a name from the disk may be far longer than the 8 + 3 the
-// prompt makes, and cut at the box's edge it would take the question or the reason with it.
-std::string BoxName(const std::string& name) {
-  constexpr std::size_t kLongest = 24;
-  return name.size() <= kLongest ? name : name.substr(0, kLongest - 3) + "...";
-}
-
 // Writes the banner as the one line of a new tag file. A file that was made but could not be
 // written whole (a full disk) is removed again, so no empty or cut tag file is left behind;
 // DosError keeps the reason.
@@ -77,7 +70,7 @@ void CreateTagFile(ShellState& state) {
 // why) when the file cannot be read; an empty file opens as a list of placeholders.
 bool LoadTagFile(ShellState& state) {
   RememberTagFileIdentity(state);
-  int64_t lines = ReadTagFile(state.tagFilePath);
+  int64_t lines = ReadTagFile(state.tagFilePath, state.forcedEncoding);
   if (DosErrorFlag() && DosErrorCode() != kErrEndOfFile) {
     ShowFileError(state, "Cannot read " + BoxName(state.tagFileName));
     return false;

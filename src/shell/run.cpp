@@ -7,10 +7,12 @@
 #include "shell/shell_state.h"
 #include "shell/startup.h"
 
-int RunRavuzer(ConsoleDevice& device, const std::vector<std::string>& args, std::string& notice) {
+int RunRavuzer(ConsoleDevice& device, const std::vector<std::string>& args, std::string& notice,
+               std::optional<Encoding> encoding) {
   notice.clear();
   ConsoleScope scope(device);
   ShellState state;
+  state.forcedEncoding = encoding;
   state.screenFileDir = InstalledDataDir();
   try {
     StartUp(state, args);

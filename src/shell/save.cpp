@@ -127,7 +127,7 @@ void WriteContents(const std::string& name, const TagList& list, const std::stri
     int handle = -1;
     FileOpen(name, handle);
     if (handle == -1) return;
-    FileWriteString(handle, banner + "\r\n");
+    FileWriteString(handle, banner + std::string(LineEndBytes(list.format)));
     int written = DosErrorCode();
     FileClose(handle);
     if (written != 0) SetDosErrorCode(written);
@@ -273,26 +273,15 @@ int WriteAll(int fd, const char* bytes, std::size_t size) {
 }
 
 // Writes the list into fd as the save writes a tag file: the kept entries up to the last one
-// that is not empty, each followed by CR LF, or the banner line alone; errno or 0.
+// that is not empty, each followed by the file's line end, or the banner line alone; errno or 0.
 int WriteListTo(int fd, const TagList& list, const std::string& banner) {
   std::size_t kept = KeptEntries(list);
   if (SavedAsBanner(kept, list)) {
-    std::string line = banner + "\r\n";
+    std::string line = banner + std::string(LineEndBytes(list.format));
     return WriteAll(fd, line.data(), line.size());
   }
-  while (kept > 0 && list.Get(kept).empty()) --kept;
-  constexpr std::size_t kChunk = 1 << 20;
-  std::string chunk;
-  chunk.reserve(kChunk + 256);
-  for (std::size_t i = 0; i < kept; ++i) {
-    chunk += list.Get(i + 1);
-    chunk += LineEndBytes(list.format);
-    if (chunk.size() >= kChunk || i + 1 == kept) {
-      if (int err = WriteAll(fd, chunk.data(), chunk.size())) return err;
-      chunk.clear();
-    }
-  }
-  return 0;
+  return WriteTagLines(list, kept,
+                       [fd](const char* bytes, std::size_t size) { return WriteAll(fd, bytes, size); });
 }
 
 std::string DirectoryOf(const std::string& path) {

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,7 @@ struct ShellState {
   std::string directory;  // prefix of every tag file name, ending in "/"
   std::string configFileName = "SM1.CFG";
   std::string screenFileDir;  // where the screen file is looked up when the working dir has none
+  std::optional<Encoding> forcedEncoding;  // every tag file is read in it, when set
 
   // Texts and colours.
   std::string banner = kBanner;

@@ -226,7 +226,7 @@ int LoadFile(int handle, ReadBuffer& buffer) {
 
 }  // namespace
 
-int64_t ReadTagFile(const std::string& fileName) {
+int64_t ReadTagFile(const std::string& fileName, std::optional<Encoding> /*forced*/) {
   readBuffer = ReadBuffer();
   int handle = -1;
   FileOpenForReading(fileName, handle);
@@ -256,19 +256,49 @@ void WriteTagFile(const std::string& fileName, const TagList& list) {
   WriteTagFile(fileName, list, list.Capacity());
 }
 
-void WriteTagFile(const std::string& fileName, const TagList& list, std::size_t entries) {
-  entries = std::min(entries, list.Capacity());
-  std::size_t count = entries;
+std::size_t LastWrittenEntry(const TagList& list, std::size_t entries) {
+  std::size_t count = std::min(entries, list.Capacity());
   while (count > 0 && list.Get(count).empty()) --count;
+  return count;
+}
+
+int WriteTagLines(const TagList& list, std::size_t entries, const TagBytesSink& write) {
+  const std::size_t count = LastWrittenEntry(list, entries);
+  const std::string_view lineEnd = LineEndBytes(list.format);
+  // The text goes out about a megabyte at a time through one buffer, which stays in the cache.
+  constexpr std::size_t kChunk = 1 << 20;
+  std::string chunk;
+  chunk.reserve(kChunk + 2 * lineEnd.size());
+  for (std::size_t i = 1; i <= count; ++i) {
+    const std::string_view entry = list.Get(i);
+    if (entry.size() >= kChunk) {
+      // A long line goes out as it is, without a copy.
+      if (int err = chunk.empty() ? 0 : write(chunk.data(), chunk.size())) return err;
+      chunk.clear();
+      if (int err = write(entry.data(), entry.size())) return err;
+    } else {
+      chunk += entry;
+    }
+    chunk += lineEnd;
+    if (chunk.size() >= kChunk || i == count) {
+      if (int err = write(chunk.data(), chunk.size())) return err;
+      chunk.clear();
+    }
+  }
+  return 0;
+}
+
+void WriteTagFile(const std::string& fileName, const TagList& list, std::size_t entries) {
+  const std::size_t count = LastWrittenEntry(list, entries);
   const std::string_view lineEnd = LineEndBytes(list.format);
   int64_t total = 0;
   for (std::size_t i = 1; i <= count; ++i)
     total += static_cast<int64_t>(list.Get(i).size() + lineEnd.size());
-  std::unique_ptr<uint8_t[], FreeBytes> buffer;
   if (total > 0) {
-    buffer.reset(NewBytes(total));
-    if (!buffer) {
-      // Refused before the file is touched: a shortage never leaves it truncated.
+    // Memory for the whole text must be there before the file is touched, so that a shortage
+    // (7) never leaves it truncated; the address space is only reserved, never used.
+    std::unique_ptr<uint8_t[], FreeBytes> reserved(NewBytes(total));
+    if (!reserved) {
       SetDosErrorCode(kErrNoBufferMemory);
       return;
     }
@@ -278,24 +308,10 @@ void WriteTagFile(const std::string& fileName, const TagList& list, std::size_t 
   int handle = -1;
   FileOpen(fileName, handle);
   if (handle == -1) return;
-  // The text goes out a megabyte at a time through the start of the buffer, which stays in the
-  // cache; the rest of the buffer is never touched, so it takes address space but no memory.
-  constexpr int64_t kChunk = 1 << 20;
-  for (std::size_t first = 1; first <= count && !DosErrorFlag();) {
-    uint8_t* out = buffer.get();
-    std::size_t i = first;
-    for (; i <= count; ++i) {
-      const std::string_view entry = list.Get(i);
-      const int64_t more = static_cast<int64_t>(entry.size() + lineEnd.size());
-      if (i > first && (out - buffer.get()) + more > kChunk) break;
-      if (!entry.empty()) std::memcpy(out, entry.data(), entry.size());
-      out += entry.size();
-      std::memcpy(out, lineEnd.data(), lineEnd.size());
-      out += lineEnd.size();
-    }
-    FileWriteBlock(handle, buffer.get(), static_cast<std::size_t>(out - buffer.get()));
-    first = i;
-  }
+  WriteTagLines(list, count, [&](const char* bytes, std::size_t size) {
+    FileWriteBlock(handle, bytes, size);
+    return DosErrorCode();
+  });
   const int status = DosErrorCode();
   FileClose(handle);
   if (!DosErrorFlag()) SetDosErrorCode(status);
