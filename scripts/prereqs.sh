@@ -1,28 +1,86 @@
-# Checks the tools and libraries the build needs and names the Debian packages for those that
-# are missing. Sourced by the other scripts; returns non-zero when something is missing.
+# The tools and libraries the build needs, checked before a build: what is missing is installed
+# with apt-get where that is possible (through sudo when not root), or named with the command
+# that installs it. Sourced by the other scripts.
+#
+#   ravuzer_check_prereqs program   the program alone: a compiler, CMake, ncursesw
+#   ravuzer_check_prereqs tests     that and what the tests need: GoogleTest, Google Benchmark,
+#                                   tmux, clang-format
+#
+# RAVUZER_NO_INSTALL=1 only names the missing packages. RAVUZER_HEADER_ROOT (default
+# /usr/include) is where the library headers are looked for.
+
+# The Debian packages of what is missing from the set, one a line.
+ravuzer_missing_packages() {
+  local set=$1
+  local headers=${RAVUZER_HEADER_ROOT:-/usr/include}
+  command -v g++ >/dev/null 2>&1 || echo g++
+  command -v cmake >/dev/null 2>&1 || echo cmake
+  [ -f "$headers/curses.h" ] || [ -f "$headers/ncursesw/curses.h" ] || echo libncurses-dev
+  [ "$set" = tests ] || return 0
+  [ -d "$headers/gtest" ] || echo libgtest-dev
+  [ -d "$headers/benchmark" ] || echo libbenchmark-dev
+  command -v tmux >/dev/null 2>&1 || echo tmux
+  command -v clang-format >/dev/null 2>&1 || echo clang-format
+}
+
+# Installs the packages with apt-get, as root or through sudo. Fails when neither can be had.
+ravuzer_install_packages() {
+  local apt=(apt-get)
+  if [ "$(id -u)" != 0 ]; then
+    if ! command -v sudo >/dev/null 2>&1; then
+      echo "Not root and no sudo: cannot install them here." >&2
+      return 1
+    fi
+    apt=(sudo DEBIAN_FRONTEND=noninteractive apt-get)
+  fi
+  echo "Installing the missing Debian packages: $*" >&2
+  (
+    export DEBIAN_FRONTEND=noninteractive
+    "${apt[@]}" update -q >&2 && "${apt[@]}" install -y -q --no-install-recommends "$@" >&2
+  )
+}
+
 ravuzer_check_prereqs() {
+  local set=${1:-tests}
   local missing=()
-  command -v g++ >/dev/null 2>&1 || missing+=("g++")
-  command -v cmake >/dev/null 2>&1 || missing+=("cmake")
-  command -v tmux >/dev/null 2>&1 || missing+=("tmux")
-  [ -f /usr/include/curses.h ] || [ -f /usr/include/ncursesw/curses.h ] || missing+=("libncurses-dev")
-  [ -d /usr/include/gtest ] || missing+=("libgtest-dev")
-  [ -d /usr/include/benchmark ] || missing+=("libbenchmark-dev")
-  if [ ${#missing[@]} -gt 0 ]; then
-    echo "Missing: ${missing[*]}" >&2
+  mapfile -t missing < <(ravuzer_missing_packages "$set")
+  [ ${#missing[@]} -gt 0 ] || return 0
+  echo "Missing: ${missing[*]}" >&2
+  if [ "${RAVUZER_NO_INSTALL:-}" = 1 ] || ! command -v apt-get >/dev/null 2>&1; then
     echo "Install them with:  sudo apt-get install ${missing[*]}" >&2
+    return 1
+  fi
+  if ! ravuzer_install_packages "${missing[@]}"; then
+    echo "Installing failed. Install them with:  sudo apt-get install ${missing[*]}" >&2
+    return 1
+  fi
+  mapfile -t missing < <(ravuzer_missing_packages "$set")
+  if [ ${#missing[@]} -gt 0 ]; then
+    echo "Still missing after installing: ${missing[*]}" >&2
     return 1
   fi
 }
 
-# Configures (with Ninja where present) and builds a tree. Usage: ravuzer_build DIR [cmake args]
+# Configures (with Ninja where present) and builds a tree, showing the build's progress.
+# Usage: ravuzer_build DIR [cmake args] [-- targets]
 ravuzer_build() {
   local dir=$1
   shift
+  local configure=() targets=()
+  while [ $# -gt 0 ] && [ "$1" != -- ]; do
+    configure+=("$1")
+    shift
+  done
+  [ "${1:-}" = -- ] && shift
+  targets=("$@")
   local generator=()
   if [ ! -f "$dir/CMakeCache.txt" ] && command -v ninja >/dev/null 2>&1; then
     generator=(-G Ninja)
   fi
-  cmake -S "$RAVUZER_ROOT" -B "$dir" "${generator[@]}" "$@" >/dev/null &&
+  cmake -S "$RAVUZER_ROOT" -B "$dir" "${generator[@]}" "${configure[@]}" >/dev/null || return 1
+  if [ ${#targets[@]} -gt 0 ]; then
+    cmake --build "$dir" --parallel --target "${targets[@]}"
+  else
     cmake --build "$dir" --parallel
+  fi
 }

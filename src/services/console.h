@@ -66,9 +66,9 @@ enum ScanCode : uint8_t {
   kScanF1 = 59,
   kScanF2 = 60,
   kScanF10 = 68,
-  kScanAltQ = 16,  // Alt with the letters of the top row, Q to P, are 16 to 25
-  kScanAltA = 30,  // A to L, 30 to 38
-  kScanAltZ = 44,  // Z to M, 44 to 50
+  kScanAltQ = 16,   // Alt with the letters of the top row, Q to P, are 16 to 25
+  kScanAltA = 30,   // A to L, 30 to 38
+  kScanAltZ = 44,   // Z to M, 44 to 50
   kScanAlt1 = 120,  // Alt with the digits 1 to 9 and 0, 120 to 129
   kScanHome = 71,
   kScanUp = 72,
