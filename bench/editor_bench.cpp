@@ -143,18 +143,31 @@ void BM_ListKeys(benchmark::State& st, uint8_t scan, int presses) {
   for (auto _ : st) {
     for (int i = 0; i < presses; ++i) device.Ext(scan);
     device.Key('N');
-    ListPosition position{loaded.lines / 2, 9};
-    int frameStyle = 1, explode = 0, shadow = -2;
-    int64_t tagCount = 0;
-    std::string title = "BENCH.TAG File Maintenance", resultKey;
+    PickList list{.topRow = 3,
+                  .leftCol = 16,
+                  .width = 50,
+                  .maxRows = 18,
+                  .frameStyle = 1,
+                  .windowAttr = 0x8F,
+                  .textAttr = 0x8B,
+                  .cursorAttr = 0xB0,
+                  .taggedAttr = 0x4B,
+                  .taggedCursorAttr = 0xE3,
+                  .shadow = -2,
+                  .titleColor = 15,
+                  .title = "BENCH.TAG File Maintenance",
+                  .hotKeys = hotKeys,
+                  .mouseKeys = mouseKeys,
+                  .position = {loaded.lines / 2, 9},
+                  .numbering = true,
+                  .gauge = true,
+                  .markRight = true};
     const auto start = Clock::now();
     const PickItems items{static_cast<int64_t>(loaded.list.Capacity()),
                           [&](int64_t k) { return loaded.list.Get(static_cast<std::size_t>(k)); }};
-    RunPickList(0, items, loaded.list.tagged, 0, tagCount, 3, 16, 50, 18, frameStyle,
-                0x8F, 0x8B, 0xB0, 0x4B, 0xE3, explode, shadow, 15, title, resultKey, hotKeys,
-                mouseKeys, position, 0, 0, -1, -1);
+    RunPickList(list, items, loaded.list.tagged);
     st.SetIterationTime(Since(start) / (presses + 1));
-    if (resultKey != "N") st.SkipWithError("the list did not close on its hot key");
+    if (list.resultKey != "N") st.SkipWithError("the list did not close on its hot key");
   }
 }
 

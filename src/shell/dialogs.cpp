@@ -1,60 +1,137 @@
 #include "shell/dialogs.h"
 
+#include <algorithm>
+#include <limits>
+#include <utility>
+#include <vector>
+
 #include "services/files.h"
-#include "taglist/picklist.h"
 #include "shell/startup.h"
+#include "taglist/picklist.h"
 #include "window/boxes.h"
 
 namespace {
 
-// Boxes hold at most this many characters of text and still fit the screen with their shadow.
-constexpr std::size_t kMaxBoxText = 74;
-
-std::string Fit(const std::string& text) {
-  return text.size() <= kMaxBoxText ? text : text.substr(0, kMaxBoxText - 3) + "...";
-}
+// Boxes hold at most this many columns of text and still fit the screen with their shadow.
+constexpr int kMaxBoxText = 74;
+constexpr int kListFrame = 1;
+constexpr int kListShadow = -2;
+constexpr char kEllipsis[] = "...";
+constexpr int kEllipsisColumns = 3;
 
 const ColorSlot& Slot(const ShellState& state, ColorSlotIndex index) {
   return state.colors.slots[index];
 }
 
+int BlinkMode(const ShellState& state) {
+  return state.blinkEnabled ? -1 : 0;
+}
+
+int Columns(std::string_view text, Encoding encoding) {
+  return static_cast<int>(
+      std::min<int64_t>(TextColumns(text, encoding), std::numeric_limits<int>::max()));
+}
+
+// The bytes at the end of text that take at most `columns` columns, never splitting a
+// character.
+std::size_t TailFitting(std::string_view text, int columns, Encoding encoding) {
+  const std::vector<TextChar> chars = SplitChars(text, encoding);
+  int used = 0;
+  std::size_t start = text.size();
+  for (auto it = chars.rbegin(); it != chars.rend() && used + it->columns <= columns; ++it) {
+    used += it->columns;
+    start = it->at;
+  }
+  return text.size() - start;
+}
+
+// A message in its own look, fitted to a box: one too long keeps the beginning a name would
+// keep and gives the rest of the room to its end.
+BoxText Fit(const std::string& message) {
+  const Encoding encoding = NameEncoding(message);
+  if (Columns(message, encoding) <= kMaxBoxText) return {message, encoding};
+  constexpr int kHead = kBoxNameColumns - kEllipsisColumns;
+  std::size_t head = BytesFitting(message, kHead, encoding);
+  int headColumns = Columns(std::string_view(message).substr(0, head), encoding);
+  std::size_t tail = TailFitting(message, kMaxBoxText - headColumns - kEllipsisColumns, encoding);
+  return {message.substr(0, head) + kEllipsis + message.substr(message.size() - tail), encoding};
+}
+
 }  // namespace
 
-std::string BoxName(const std::string& name) {
-  constexpr std::size_t kLongest = 24;
-  return name.size() <= kLongest ? name : name.substr(0, kLongest - 3) + "...";
+Encoding NameEncoding(std::string_view name) {
+  return LooksLikeUtf8(name) ? Encoding::kUtf8 : Encoding::kCp437;
+}
+
+std::string BoxName(const std::string& name, int columns) {
+  const Encoding encoding = NameEncoding(name);
+  if (Columns(name, encoding) <= columns) return name;
+  return name.substr(0, BytesFitting(name, std::max(columns - kEllipsisColumns, 0), encoding)) +
+         kEllipsis;
+}
+
+std::string BoxLine(const std::string& before, const std::string& name, const std::string& after) {
+  const int words = Columns(before, NameEncoding(before)) + Columns(after, NameEncoding(after));
+  return before + BoxName(name, std::max(kMaxBoxText - words, kEllipsisColumns)) + after;
 }
 
 std::string RunShellList(ShellState& state, const ShellList& list, const PickItems& items,
-                         std::span<int16_t> tagged,
-                         int64_t& tagCount, ListPosition& position) {
-  int frameStyle = 1, explode = 0, shadow = -2;
-  std::string title = list.title, resultKey;
-  static const std::string kMouseKeys = "\r\xFF\x1B\xFF";
-  RunPickList(state.mouseInUse ? -1 : 0, items, tagged, list.tagLimit, tagCount, list.topRow,
-              list.leftCol, list.width, list.maxRows, frameStyle, Slot(state, kWindowColor).attr,
-              Slot(state, kWindowTextColor).attr, Slot(state, kWindowCursorColor).attr,
-              Slot(state, kTaggedItemColor).attr, Slot(state, kTaggedCursorColor).attr, explode,
-              shadow, Slot(state, kWindowColor).foreground, title, resultKey, list.hotKeys,
-              kMouseKeys, position, list.closeOnLimit, state.blinkEnabled ? -1 : 0,
-              list.numbering, list.gauge);
-  return resultKey;
+                         std::span<int16_t> tagged, int64_t& tagCount, ListPosition& position) {
+  PickList pick{.mousePresent = state.mouseInUse,
+                .tagLimit = list.tagLimit,
+                .tagCount = tagCount,
+                .topRow = list.topRow,
+                .leftCol = list.leftCol,
+                .width = list.width,
+                .maxRows = list.maxRows,
+                .frameStyle = kListFrame,
+                .windowAttr = Slot(state, kWindowColor).attr,
+                .textAttr = Slot(state, kWindowTextColor).attr,
+                .cursorAttr = Slot(state, kWindowCursorColor).attr,
+                .taggedAttr = Slot(state, kTaggedItemColor).attr,
+                .taggedCursorAttr = Slot(state, kTaggedCursorColor).attr,
+                .explode = 0,
+                .shadow = kListShadow,
+                .titleColor = Slot(state, kWindowColor).foreground,
+                .title = list.title,
+                .titleEncoding = NameEncoding(list.title),
+                .hotKeys = list.hotKeys,
+                .mouseKeys = "\r\xFF\x1B\xFF",
+                .position = position,
+                .closeOnLimit = list.closeOnLimit,
+                .blinkMode = state.blinkEnabled,
+                .numbering = list.numbering,
+                .gauge = list.gauge,
+                .markRight = list.markRight};
+  RunPickList(pick, items, tagged);
+  tagCount = pick.tagCount;
+  position = pick.position;
+  return pick.resultKey;
 }
 
-int AskText(ShellState& state, const std::string& prompt, const std::string& title, int width,
-            int classes, std::string& text) {
+int AskText(ShellState& state, ShellPrompt& prompt) {
   SaveWholeScreen(state);
   const ColorSlot& box = Slot(state, kPromptWindowColor);
-  std::string buffer = text.substr(0, static_cast<std::size_t>(width));
-  buffer.resize(static_cast<std::size_t>(width), ' ');
-  int frameStyle = 1, explode = 0, shadow = -2, exitKey = 0;
-  std::string boxTitle = title;
-  PromptBox(prompt, buffer, frameStyle, box.foreground, box.background, box.attr,
-            Slot(state, kPromptEditColor).attr, classes, box.foreground, boxTitle, explode, shadow,
-            -1, exitKey);
+  PromptEdit edit{.prompt = {prompt.prompt, prompt.encoding},
+                  .text = prompt.text,
+                  .fieldWidth = prompt.width,
+                  .encoding = prompt.encoding,
+                  .scrolls = prompt.scrolls,
+                  .frameStyle = kListFrame,
+                  .foreground = box.foreground,
+                  .background = box.background,
+                  .promptAttr = box.attr,
+                  .fieldAttr = Slot(state, kPromptEditColor).attr,
+                  .classes = prompt.classes,
+                  .titleColor = box.foreground,
+                  .title = prompt.title,
+                  .explode = 0,
+                  .shadow = kListShadow,
+                  .noRetraceWait = true};
+  PromptBox(edit);
   RestoreWholeScreen(state);
-  text = buffer;
-  return exitKey;
+  prompt.text = std::move(edit.text);
+  return edit.exitKey;
 }
 
 std::string AskConfirm(ShellState& state, const std::string& message, const std::string& title,
@@ -62,7 +139,7 @@ std::string AskConfirm(ShellState& state, const std::string& message, const std:
   SaveWholeScreen(state);
   std::string boxTitle = title, answer;
   ConfirmBox(validKeys, Fit(message), boxTitle, Slot(state, kPromptWindowColor).attr,
-             state.blinkEnabled ? -1 : 0, answer);
+             BlinkMode(state), answer);
   RestoreWholeScreen(state);
   return answer;
 }
@@ -80,5 +157,5 @@ void ShowFileError(ShellState& state, const std::string& what) {
 
 void ShowInfo(ShellState& state, const std::string& message, const std::string& title) {
   std::string boxTitle = title;
-  InfoBox(Fit(message), boxTitle, Slot(state, kInfoWindowColor).attr, state.blinkEnabled ? -1 : 0);
+  InfoBox(Fit(message), boxTitle, Slot(state, kInfoWindowColor).attr, BlinkMode(state));
 }

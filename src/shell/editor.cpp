@@ -72,11 +72,13 @@ void DeleteCommand(ShellState& state, int64_t entry) {
 }
 
 void FindCommand(ShellState& state) {
-  std::string text;
-  if (AskText(state, "Please type SM search argument below:", "SM Text Search", kPromptWidth,
-              kAnyCharacter, text) == kEscKey ||
-      text.empty())
-    return;
+  ShellPrompt ask{.prompt = "Please type SM search argument below:",
+                  .title = "SM Text Search",
+                  .width = kPromptWidth,
+                  .classes = kAnyCharacter,
+                  .encoding = state.tagList.format.encoding};
+  if (AskText(state, ask) == kEscKey || ask.text.empty()) return;
+  std::string text = ask.text;
   state.ignoreCase = text[0] != '^';
   if (!state.ignoreCase) text.erase(0, 1);
   state.tagCount = TagMatches(state.tagList, text, state.ignoreCase);
@@ -91,11 +93,13 @@ void FindCommand(ShellState& state) {
 
 void ReplaceCommand(ShellState& state) {
   if (state.searchText.empty()) return;
-  std::string repl;
-  if (AskText(state, "Type replacement text for: " + state.searchText, "Text Replace", kPromptWidth,
-              kAnyCharacter, repl) == kEscKey ||
-      repl.empty())
-    return;
+  ShellPrompt ask{.prompt = "Type replacement text for: " + state.searchText,
+                  .title = "Text Replace",
+                  .width = kPromptWidth,
+                  .classes = kAnyCharacter,
+                  .encoding = state.tagList.format.encoding};
+  if (AskText(state, ask) == kEscKey || ask.text.empty()) return;
+  const std::string repl = ask.text;
   ReplaceInTagged(state.tagList, state.searchText, repl, state.ignoreCase);
   if (int64_t first = FirstTagged(state.tagList); first > 0) ShowAtTop(state, first);
   state.listChanged = true;
@@ -159,21 +163,22 @@ void TagEditor(ShellState& state) {
   state.editorPosition = {};
 
   for (;;) {
-    ShellList shown{kListTop,
-                    kListLeft,
-                    kListWidth,
-                    state.currentRows - 7,
-                    state.tagFileName + " File Maintenance",
-                    kHotKeys,
-                    state.tagCount > 0 ? -1 : 0,
-                    0,
-                    -1,
-                    -1};
+    const ShellList shown{.topRow = kListTop,
+                          .leftCol = kListLeft,
+                          .width = kListWidth,
+                          .maxRows = state.currentRows - 7,
+                          .title = state.tagFileName + " File Maintenance",
+                          .hotKeys = kHotKeys,
+                          .tagLimit = state.tagCount > 0 ? -1 : 0,
+                          .numbering = true,
+                          .gauge = true,
+                          .markRight = true};
     int64_t tagCount = state.tagCount;
     const PickItems items{static_cast<int64_t>(list.Capacity()),
                           [&list](int64_t k) { return list.Get(static_cast<std::size_t>(k)); },
                           list.format.encoding};
-    std::string key = RunShellList(state, shown, items, list.tagged, tagCount, state.editorPosition);
+    std::string key =
+        RunShellList(state, shown, items, list.tagged, tagCount, state.editorPosition);
     if (state.tagCount > 0) state.tagCount = tagCount;
     int64_t entry = CurrentEntry(state);
 

@@ -134,7 +134,13 @@ void DeleteFile(ShellState& state) {
 void MainMenu(ShellState& state) {
   std::vector<std::string_view> items(state.menuItems.begin(), state.menuItems.end());
   int64_t noTags = 0;
-  ShellList list{3, 55, 16, 6, "Options", kMenuHotKeys, 0, -1, 0, 0};
+  const ShellList list{.topRow = 3,
+                       .leftCol = 55,
+                       .width = 16,
+                       .maxRows = 6,
+                       .title = "Options",
+                       .hotKeys = kMenuHotKeys,
+                       .closeOnLimit = true};
   std::string key =
       RunShellList(state, list, ItemsOf(items), state.menuTagged, noTags, state.menuPosition);
 
@@ -204,7 +210,12 @@ void PickTagFile(ShellState& state) {
   const PickItems items = ItemsOf(texts);
   std::vector<int16_t> tagged(texts.size(), 0);
 
-  ShellList list{4, 61, 12, 18, "*.TAG", kEnter + kEsc, 0, 0, 0, 0};
+  const ShellList list{.topRow = 4,
+                       .leftCol = 61,
+                       .width = 12,
+                       .maxRows = 18,
+                       .title = "*.TAG",
+                       .hotKeys = kEnter + kEsc};
   for (;;) {
     ListPosition position;
     int64_t noTags = 0;
@@ -244,11 +255,12 @@ void AskFileName(ShellState& state) {
   }
   for (;;) {
     state.nameAborted = false;
-    std::string name;
-    if (AskText(state, prompt, title, 8, kNameClasses, name) == 27) {
+    ShellPrompt ask{.prompt = prompt, .title = title, .width = 8, .classes = kNameClasses};
+    if (AskText(state, ask) == 27) {
       state.nameAborted = true;
       return;
     }
+    std::string name = ask.text;
     UpperCaseInPlace(name);
     // An empty name would make the hidden file ".TAG": ask again.
     if (name.empty()) continue;
@@ -269,10 +281,17 @@ void AskFileName(ShellState& state) {
 
 void SwitchDirectory(ShellState& state) {
   for (;;) {
-    std::string typed = state.directory;
-    if (AskText(state, "Directory name (end with \\, omit if drive only):", "Switch Directory", 64,
-                kDirectoryClasses, typed) == 27)
-      return;
+    // A directory longer than the field scrolls in it rather than being cut to another path, and
+    // one whose bytes are UTF-8 is shown and edited by its characters.
+    ShellPrompt ask{.prompt = "Directory name (end with \\, omit if drive only):",
+                    .title = "Switch Directory",
+                    .width = 64,
+                    .classes = kDirectoryClasses,
+                    .encoding = NameEncoding(state.directory),
+                    .scrolls = true,
+                    .text = state.directory};
+    if (AskText(state, ask) == 27) return;
+    const std::string typed = ask.text;
     std::string candidate = state.directory;
     bool error = false;
     ValidateDirectory(typed, candidate, error);

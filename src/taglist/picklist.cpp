@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 #include "mouse/mouse.h"
+#include "services/console.h"
 #include "services/keyboard.h"
 #include "services/screen.h"
 #include "services/strings.h"
@@ -54,18 +56,12 @@ char EmptyGaugeGlyph(int frameStyle) {
   }
 }
 
-// The state of one modal selection: what the caller passed and the working values derived from
-// it. Results go straight into the caller's variables held here.
-struct PickList {
-  bool mouse;
+// The state of one modal selection: the caller's record, its items and flags, and the working
+// values derived from them. Results go straight into the caller's record.
+struct Selection {
+  PickList& call;
   const PickItems& items;
   std::span<int16_t> tagged;
-  int tagLimit;
-  int64_t& tagCount;
-  int topRow, leftCol, width;
-  int windowAttr, textAttr, cursorAttr, taggedAttr, taggedCursorAttr;
-  const std::string& hotKeys;
-  bool closeOnLimit, numbering, gauge;
 
   int64_t n = 0;
   int visibleRows = 0;
@@ -83,6 +79,8 @@ struct PickList {
   bool HasFlag(int64_t k) const { return k >= 1 && k <= static_cast<int64_t>(tagged.size()); }
   bool IsTagged(int64_t k) const { return HasFlag(k) && tagged[k - 1] != 0; }
 
+  void TakeMouseKeys();
+  void DrawFrame();
   void DrawEntries();
   void DrawGauge();
   void DrawTagCounter();
@@ -94,24 +92,80 @@ struct PickList {
   void UntagAll();
 };
 
-void PickList::DrawEntries() {
-  if (width <= 0) return;
+void Selection::TakeMouseKeys() {
+  for (int field = 1; field <= 3; ++field) {
+    int start = 0, len = 0;
+    FieldBounds(call.mouseKeys, kMouseKeyDelimiter, field, start, len);
+    std::string text = len > 0 ? call.mouseKeys.substr(static_cast<std::size_t>(start - 1),
+                                                       static_cast<std::size_t>(len))
+                               : std::string(1, '\0');
+    mouseKeys[static_cast<std::size_t>(field - 1)] = FromMouseKey(text);
+  }
+}
+
+void Selection::DrawFrame() {
+  int foreground = 0, background = 0;
+  SplitAttr(call.windowAttr, foreground, background, call.blinkMode ? -1 : 0);
+  counterAttr = MakeAttr(call.titleColor, background);
+  Window window{.top = call.topRow,
+                .left = call.leftCol,
+                .bottom = bottomRow,
+                .right = rightCol,
+                .frameStyle = call.frameStyle,
+                .foreground = foreground,
+                .background = background,
+                .explode = call.explode,
+                .shadow = call.shadow,
+                .titleColor = call.titleColor,
+                .title = std::move(call.title),
+                .titleEncoding = call.titleEncoding};
+  DrawWindow(window);
+  call.frameStyle = window.frameStyle;
+  call.explode = window.explode;
+  call.shadow = window.shadow;
+  call.title = std::move(window.title);
+  emptyGlyph = EmptyGaugeGlyph(call.frameStyle);
+  // An empty list has no rows for the arrows to stand beside; they would cover the corners.
+  if (call.gauge && visibleRows >= 1) {
+    int arrowAttr = MakeAttr(std::max(foreground, background), std::min(foreground, background));
+    PrintAt(std::string(1, kArrowUp), call.topRow, rightCol + 1, arrowAttr);
+    PrintAt(std::string(1, kArrowDown), bottomRow, rightCol + 1, arrowAttr);
+  }
+}
+
+void Selection::DrawEntries() {
+  if (call.width <= 0) return;
   for (int i = 1; i <= visibleRows; ++i) {
     int64_t k = topItem + i - 1;
     // Rows of a position beyond the list stay as the window left them.
     if (!InList(k)) continue;
-    std::string_view entry = items.get(k);
-    rowText.assign(entry.substr(0, static_cast<std::size_t>(width)));
-    rowText.resize(static_cast<std::size_t>(width), ' ');
     bool cursor = i == cursorRow;
-    int attr =
-        IsTagged(k) ? (cursor ? taggedCursorAttr : taggedAttr) : (cursor ? cursorAttr : textAttr);
-    PrintAt(rowText, topRow + i - 1, leftCol, attr);
+    int attr = IsTagged(k) ? (cursor ? call.taggedCursorAttr : call.taggedAttr)
+                           : (cursor ? call.cursorAttr : call.textAttr);
+    const std::string_view entry = items.get(k);
+    const int row = call.topRow + i - 1;
+    if (items.encoding == Encoding::kUtf8) {
+      PrintText({.text = entry,
+                 .encoding = Encoding::kUtf8,
+                 .row = row,
+                 .col = call.leftCol,
+                 .columns = call.width,
+                 .attr = attr,
+                 .markRight = call.markRight});
+      continue;
+    }
+    // A CP437 entry is a byte a column: the row is cut and padded in place, which keeps a key
+    // in a long list as quick as one whole-row write.
+    const auto width = static_cast<std::size_t>(call.width);
+    rowText.assign(entry.substr(0, width));
+    rowText.resize(width, ' ');
+    if (call.markRight && entry.size() > width) rowText.back() = static_cast<char>(kMoreRightMark);
+    PrintAt(rowText, row, call.leftCol, attr);
   }
 }
 
 // Fills the track from the top in proportion to the cursor entry's place in the whole list.
-void PickList::DrawGauge() {
+void Selection::DrawGauge() {
   int trackLength = visibleRows - 2;
   if (trackLength <= 0) return;
   int64_t fill = n > 0 ? CursorEntry() * trackLength / n : 0;
@@ -119,33 +173,34 @@ void PickList::DrawGauge() {
   int filled = static_cast<int>(std::clamp<int64_t>(fill, 0, trackLength));
   int col = rightCol + 1;
   for (int r = 1; r <= filled; ++r) {
-    PrintAt(std::string(1, kGaugeFill), topRow + r, col, windowAttr);
+    PrintAt(std::string(1, kGaugeFill), call.topRow + r, col, call.windowAttr);
   }
   if (emptyGlyph == '\0') return;
   for (int r = filled + 1; r <= trackLength; ++r) {
-    PrintAt(std::string(1, emptyGlyph), topRow + r, col, windowAttr);
+    PrintAt(std::string(1, emptyGlyph), call.topRow + r, col, call.windowAttr);
   }
 }
 
-void PickList::DrawTagCounter() {
-  std::string counter = "[Tags:" + RightOf("   " + IntToStr(static_cast<int>(tagCount)), 3) + "]";
-  PrintAt(counter, bottomRow + 1, rightCol - StrLen(counter), windowAttr);
+void Selection::DrawTagCounter() {
+  std::string counter =
+      "[Tags:" + RightOf("   " + IntToStr(static_cast<int>(call.tagCount)), 3) + "]";
+  PrintAt(counter, bottomRow + 1, rightCol - StrLen(counter), call.windowAttr);
 }
 
-void PickList::Redraw() {
-  if (numbering && visibleRows >= 1) {
+void Selection::Redraw() {
+  if (call.numbering && visibleRows >= 1) {
     std::string number = "[" + RightOf("000" + IntToStr(static_cast<int>(CursorEntry())), 4) + "]";
     PrintAt(number, bottomRow + 1, rightCol - 6, counterAttr);
   }
   DrawEntries();
-  if (gauge) DrawGauge();
-  if (tagLimit > 1 && !numbering) DrawTagCounter();
+  if (call.gauge) DrawGauge();
+  if (call.tagLimit > 1 && !call.numbering) DrawTagCounter();
 }
 
 // One poll of the keyboard and the mouse; false when nothing that counts as a key arrived.
-bool PickList::ReadInput(Key& key) {
+bool Selection::ReadInput(Key& key) {
   int ch = 0, scan = 0, left = 0, right = 0;
-  PollInput(mouse ? -1 : 0, ch, scan, left, right);
+  PollInput(call.mousePresent ? -1 : 0, ch, scan, left, right);
   if (left != 0 || right != 0) {
     // A second look one tick later catches the other button of a two-button press.
     WaitTicks(1);
@@ -163,17 +218,17 @@ bool PickList::ReadInput(Key& key) {
     key = Extended(static_cast<uint8_t>(scan));
     return true;
   }
-  if (!mouse) return false;
+  if (!call.mousePresent) return false;
   int row = 0, col = 0;
   MouseGetPosition(row, col);
-  if (row == topRow) return false;
-  key = Extended(row > topRow ? kScanDown : kScanUp);
-  MouseSetPosition(topRow, leftCol);
+  if (row == call.topRow) return false;
+  key = Extended(row > call.topRow ? kScanDown : kScanUp);
+  MouseSetPosition(call.topRow, call.leftCol);
   return true;
 }
 
 // Applies a cursor key; true when it is one. The caller redraws only when the position changed.
-bool PickList::Move(uint8_t scanCode) {
+bool Selection::Move(uint8_t scanCode) {
   switch (scanCode) {
     case kScanUp:
       if (cursorRow > 1) {
@@ -231,30 +286,32 @@ bool PickList::Move(uint8_t scanCode) {
   }
 }
 
-PickList::Effect PickList::ToggleTag() {
+Selection::Effect Selection::ToggleTag() {
   int64_t k = CursorEntry();
   if (!InList(k) || !HasFlag(k)) return Effect::kNone;
   int16_t& flag = tagged[static_cast<std::size_t>(k - 1)];
-  if (tagLimit == -1 && flag != 0) {
+  const int limit = call.tagLimit;
+  int64_t& count = call.tagCount;
+  if (limit == -1 && flag != 0) {
     flag = 0;
-    --tagCount;
+    --count;
     return Effect::kRedraw;
   }
   // A count already past the limit (the caller's) still allows no further tag.
-  if (flag == 0 && tagLimit > 0 && tagCount >= tagLimit) return Effect::kNone;
+  if (flag == 0 && limit > 0 && count >= limit) return Effect::kNone;
   if (flag != 0) {
     flag = 0;
-    --tagCount;
+    --count;
   } else {
     flag = -1;
-    ++tagCount;
+    ++count;
   }
-  if (closeOnLimit && tagLimit > 0 && tagCount == tagLimit) return Effect::kClose;
+  if (call.closeOnLimit && limit > 0 && count == limit) return Effect::kClose;
   return Effect::kRedraw;
 }
 
-void PickList::UntagAll() {
-  tagCount = 0;
+void Selection::UntagAll() {
+  call.tagCount = 0;
   std::size_t count = std::min(static_cast<std::size_t>(n), tagged.size());
   std::fill(tagged.begin(), tagged.begin() + static_cast<std::ptrdiff_t>(count), int16_t{0});
 }
@@ -266,83 +323,42 @@ PickItems ItemsOf(std::span<const std::string_view> texts, Encoding encoding) {
           [texts](int64_t k) { return texts[static_cast<std::size_t>(k - 1)]; }, encoding};
 }
 
-void RunPickList(int mousePresent, const PickItems& items,
-                 std::span<int16_t> tagged, int tagLimit, int64_t& tagCount, int topRow,
-                 int leftCol, int width, int maxRows, int& frameStyle, int windowAttr, int textAttr,
-                 int cursorAttr, int taggedAttr, int taggedCursorAttr, int& explode, int& shadow,
-                 int titleColor, std::string& title, std::string& resultKey,
-                 const std::string& hotKeys, const std::string& mouseKeys, ListPosition& position,
-                 int closeOnLimit, int blinkMode, int numbering, int gauge) {
-  PickList list{.mouse = mousePresent != 0,
-                .items = items,
-                .tagged = tagged,
-                .tagLimit = tagLimit,
-                .tagCount = tagCount,
-                .topRow = topRow,
-                .leftCol = leftCol,
-                .width = width,
-                .windowAttr = windowAttr,
-                .textAttr = textAttr,
-                .cursorAttr = cursorAttr,
-                .taggedAttr = taggedAttr,
-                .taggedCursorAttr = taggedCursorAttr,
-                .hotKeys = hotKeys,
-                .closeOnLimit = closeOnLimit != 0,
-                .numbering = numbering != 0,
-                .gauge = gauge != 0};
+void RunPickList(PickList& call, const PickItems& items, std::span<int16_t> tagged) {
+  Selection list{.call = call, .items = items, .tagged = tagged};
 
   FlushKeyboard();
-  if (list.mouse) {
+  if (call.mousePresent) {
     int left = 0, right = 0;
     MouseReleases(left, right);
-    MouseSetLimits(topRow - 1, leftCol, topRow + 1, leftCol);
-    MouseSetPosition(topRow, leftCol);
-    for (int field = 1; field <= 3; ++field) {
-      int start = 0, len = 0;
-      FieldBounds(mouseKeys, kMouseKeyDelimiter, field, start, len);
-      std::string text = len > 0 ? mouseKeys.substr(static_cast<std::size_t>(start - 1),
-                                                    static_cast<std::size_t>(len))
-                                 : std::string(1, '\0');
-      list.mouseKeys[static_cast<std::size_t>(field - 1)] = FromMouseKey(text);
-    }
+    MouseSetLimits(call.topRow - 1, call.leftCol, call.topRow + 1, call.leftCol);
+    MouseSetPosition(call.topRow, call.leftCol);
+    list.TakeMouseKeys();
   }
 
   list.n = items.count;
-  if (list.closeOnLimit && tagLimit > 0 && tagCount >= tagLimit) return;
+  if (call.closeOnLimit && call.tagLimit > 0 && call.tagCount >= call.tagLimit) return;
 
-  list.visibleRows = static_cast<int>(std::min<int64_t>(maxRows, list.n));
-  list.rightCol = leftCol + width - 1;
-  list.bottomRow = topRow + list.visibleRows - 1;
-  if (position.topItem != 0) {
-    list.topItem = position.topItem;
-    list.cursorRow = position.cursorRow;
+  list.visibleRows = static_cast<int>(std::min<int64_t>(call.maxRows, list.n));
+  list.rightCol = call.leftCol + call.width - 1;
+  list.bottomRow = call.topRow + list.visibleRows - 1;
+  if (call.position.topItem != 0) {
+    list.topItem = call.position.topItem;
+    list.cursorRow = call.position.cursorRow;
   } else {
     list.topItem = 1;
     list.cursorRow = list.n == 0 ? 0 : 1;
   }
-
-  int foreground = 0, background = 0;
-  SplitAttr(windowAttr, foreground, background, blinkMode);
-  list.counterAttr = MakeAttr(titleColor, background);
-  DrawWindow(topRow, leftCol, list.bottomRow, list.rightCol, frameStyle, "", foreground, background,
-             explode, shadow, titleColor, title);
-  list.emptyGlyph = EmptyGaugeGlyph(frameStyle);
-  // An empty list has no rows for the arrows to stand beside; they would cover the corners.
-  if (list.gauge && list.visibleRows >= 1) {
-    int arrowAttr = MakeAttr(std::max(foreground, background), std::min(foreground, background));
-    PrintAt(std::string(1, kArrowUp), topRow, list.rightCol + 1, arrowAttr);
-    PrintAt(std::string(1, kArrowDown), list.bottomRow, list.rightCol + 1, arrowAttr);
-  }
+  list.DrawFrame();
   list.Redraw();
 
   Key key;
   bool hotKey = false;
   for (;;) {
     if (!list.ReadInput(key)) continue;
-    if (key.charCode == kSpace && (tagLimit > 0 || tagLimit == -1)) {
-      PickList::Effect effect = list.ToggleTag();
-      if (effect == PickList::Effect::kClose) break;
-      if (effect == PickList::Effect::kRedraw) list.Redraw();
+    if (key.charCode == kSpace && (call.tagLimit > 0 || call.tagLimit == -1)) {
+      Selection::Effect effect = list.ToggleTag();
+      if (effect == Selection::Effect::kClose) break;
+      if (effect == Selection::Effect::kRedraw) list.Redraw();
       continue;
     }
     if (key.charCode == 'U' || key.charCode == 'u') {
@@ -356,15 +372,17 @@ void RunPickList(int mousePresent, const PickItems& items,
       if (list.topItem != oldTop || list.cursorRow != oldRow) list.Redraw();
       continue;
     }
-    UpperCaseInPlace(key.text);
-    if (FindWild(1, hotKeys, key.text) != 0) {
+    // Only an ordinary key's letter is upper-cased: the scan byte of an extended key (Alt+1 is
+    // 120, a lower-case "x") must not turn it into another key (Shift+F5 is 88, "X").
+    if (key.charCode != 0) UpperCaseInPlace(key.text);
+    if (FindWild(1, call.hotKeys, key.text) != 0) {
       hotKey = true;
       break;
     }
   }
 
-  if (list.mouse) MouseSetLimits(1, 1, 25, 80);
-  position.topItem = list.topItem;
-  position.cursorRow = list.cursorRow;
-  resultKey = hotKey ? key.text : "";
+  if (call.mousePresent) MouseSetLimits(1, 1, 25, kScreenColumns);
+  call.position.topItem = list.topItem;
+  call.position.cursorRow = list.cursorRow;
+  call.resultKey = hotKey ? key.text : "";
 }

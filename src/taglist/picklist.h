@@ -20,20 +20,48 @@ struct ListPosition {
 // The entries a list shows: how many there are, entry k (from 1) and the encoding of their text.
 struct PickItems {
   int64_t count = 0;
-  std::function<std::string_view(int64_t)> get;
+  std::function<std::string_view(int64_t)> get{};
   Encoding encoding = Encoding::kCp437;
 };
 // The items of a list of texts held by the caller (which must outlive the result).
 PickItems ItemsOf(std::span<const std::string_view> texts, Encoding encoding = Encoding::kCp437);
 
-// Runs one selection over items (entry k is items.get(k)); tagged parallels items (-1 tagged).
-// tagLimit 0 no tagging, -1 unlimited, n > 0 at most n. Results: resultKey (the upper-cased hot
-// key, or "" when the tag limit closed the list), tagged, tagCount, position. frameStyle, explode,
-// shadow and title are consumed by DrawWindow.
-void RunPickList(int mousePresent, const PickItems& items,
-                 std::span<int16_t> tagged, int tagLimit, int64_t& tagCount, int topRow,
-                 int leftCol, int width, int maxRows, int& frameStyle, int windowAttr, int textAttr,
-                 int cursorAttr, int taggedAttr, int taggedCursorAttr, int& explode, int& shadow,
-                 int titleColor, std::string& title, std::string& resultKey,
-                 const std::string& hotKeys, const std::string& mouseKeys, ListPosition& position,
-                 int closeOnLimit, int blinkMode, int numbering, int gauge);
+// One selection: what the caller sets, and what the list writes back (marked in/out and out).
+struct PickList {
+  bool mousePresent = false;  // a mouse with two buttons: clicks and motion are read
+  // 0 no tagging, -1 tagging without limit, n > 0 at most n tagged entries.
+  int tagLimit = 0;
+  int64_t tagCount = 0;  // in/out: the tagged entries, kept up to date
+  // The list rows start at (topRow, leftCol); each shows `width` columns of its entry, never
+  // splitting a character. The frame lies one cell outside.
+  int topRow = 1, leftCol = 1, width = 0;
+  int maxRows = 0;     // most rows shown at once
+  int frameStyle = 1;  // in/out, as the window's
+  // The frame, background, tag counter and gauge; an entry plain, under the bar, tagged, and
+  // tagged under the bar.
+  int windowAttr = 7, textAttr = 7, cursorAttr = 0x70, taggedAttr = 7, taggedCursorAttr = 0x70;
+  int explode = 0;      // consumed by the window
+  int shadow = 0;       // consumed by the window
+  int titleColor = 15;  // foreground of the title and of the number counter
+  std::string title{};  // consumed by the window
+  Encoding titleEncoding = Encoding::kCp437;
+  std::string resultKey{};  // out: the upper-cased hot key, or "" when the tag limit closed it
+  // The keys that end the list, an extended key as NUL and its scan code; a key matches where
+  // its text stands in them, "?" matching any character.
+  std::string hotKeys{};
+  // Up to three fields split by character 255: the keys of a left click, a right click and a
+  // click of both buttons. An empty or missing field is NUL.
+  std::string mouseKeys{};
+  ListPosition position{};    // in/out
+  bool closeOnLimit = false;  // with tagLimit > 0: return as soon as tagCount reaches it
+  bool blinkMode = false;     // the program's blink mode, for splitting windowAttr
+  bool numbering = false;     // the cursor entry's number on the bottom frame
+  bool gauge = false;         // the scroll gauge on the right-hand frame
+  bool markRight = false;     // a row whose entry goes on past the width shows the mark at its end
+};
+
+// Runs one selection over items; tagged parallels them (-1 tagged), and a shorter array leaves
+// the rest untaggable. A key typed as text is the character it is: one without a CP437
+// character code (a typed control glyph) does nothing. An extended key (the Alt keys among
+// them) acts only as a cursor key or where hotKeys hold it.
+void RunPickList(PickList& list, const PickItems& items, std::span<int16_t> tagged);

@@ -81,43 +81,51 @@ void DrawShadow(const WindowRect& r, int code) {
                  s.right ? r.left + 1 : r.left - 2, s.attr);
 }
 
-struct Look {
+// How every step of one window is drawn.
+struct Frame {
   int style;  // 0-6, after the fallback for an unusable glyph
   char glyph;
   int frameAttr;
-  int titleColor;
-  int background;
+  int titleAttr;
   const std::string& title;
+  Encoding titleEncoding;
   int shadow;
 };
 
-void DrawOnce(const WindowRect& r, const Look& look) {
-  FrameChars c = CharsOf(look.style, look.glyph);
+void DrawOnce(const WindowRect& r, const Frame& frame) {
+  FrameChars c = CharsOf(frame.style, frame.glyph);
   std::size_t inner = static_cast<std::size_t>(std::max(r.right - r.left + 1, 0));
   int width = static_cast<int>(inner);
 
   std::string top = c.topLeft + std::string(inner, c.top) + c.topRight;
-  int start = look.style == 6 ? 3 : 2;
-  int room = width - (look.style == 6 ? 4 : 3);
-  bool titled = !look.title.empty() && static_cast<int>(look.title.size()) <= room;
+  int start = frame.style == 6 ? 3 : 2;
+  int room = width - (frame.style == 6 ? 4 : 3);
+  int64_t titleColumns = TextColumns(frame.title, frame.titleEncoding);
+  bool titled = !frame.title.empty() && titleColumns <= room;
   if (titled) {
-    std::string decorated = look.style == 6 ? " " + look.title + " " : "[" + look.title + "]";
+    // The decoration goes into the line; the title's own cells follow as text of its encoding.
+    const std::string blank(static_cast<std::size_t>(titleColumns), ' ');
+    std::string decorated = frame.style == 6 ? " " + blank + " " : "[" + blank + "]";
     top.replace(static_cast<std::size_t>(start - 1), decorated.size(), decorated);
   }
-  PrintInColumns(top, r.top - 1, r.left - 1, look.frameAttr);
-  if (titled && look.titleColor != -1) {
-    PrintInColumns(look.title, r.top - 1, r.left - 1 + start,
-                   MakeAttr(look.titleColor, look.background));
+  PrintInColumns(top, r.top - 1, r.left - 1, frame.frameAttr);
+  if (titled) {
+    PrintText({.text = frame.title,
+               .encoding = frame.titleEncoding,
+               .row = r.top - 1,
+               .col = r.left - 1 + start,
+               .columns = static_cast<int>(titleColumns),
+               .attr = frame.titleAttr});
   }
 
   std::string middle = c.left + std::string(inner, ' ') + c.right;
   for (int row = r.top; row <= r.bottom; ++row) {
-    PrintInColumns(middle, row, r.left - 1, look.frameAttr);
+    PrintInColumns(middle, row, r.left - 1, frame.frameAttr);
   }
   std::string bottom = c.bottomLeft + std::string(inner, c.bottom) + c.bottomRight;
-  PrintInColumns(bottom, r.bottom + 1, r.left - 1, look.frameAttr);
+  PrintInColumns(bottom, r.bottom + 1, r.left - 1, frame.frameAttr);
 
-  if (look.shadow != 0) DrawShadow(r, look.shadow);
+  if (frame.shadow != 0) DrawShadow(r, frame.shadow);
 }
 
 // One step of an edge towards its place, never past it.
@@ -145,21 +153,28 @@ std::vector<WindowRect> ExplodeSteps(int top, int left, int bottom, int right) {
   return steps;
 }
 
-void DrawWindow(int top, int left, int bottom, int right, int& frameStyle,
-                const std::string& frameGlyph, int foreground, int background, int& explode,
-                int& shadow, int titleColor, std::string& title) {
-  if (frameStyle < 0 || frameStyle > 6) frameStyle = 0;
+void DrawWindow(Window& w) {
+  if (w.frameStyle < 0 || w.frameStyle > 6) w.frameStyle = 0;
   // Style 6 needs exactly one glyph to draw with; without one the frame is left blank.
-  int style = frameStyle == 6 && frameGlyph.size() != 1 ? 0 : frameStyle;
-  char glyph = frameGlyph.empty() ? ' ' : frameGlyph[0];
-  const Look look{style, glyph, MakeAttr(foreground, background), titleColor, background,
-                  title, shadow};
-  if (explode == -1) {
-    for (const WindowRect& step : ExplodeSteps(top, left, bottom, right)) DrawOnce(step, look);
+  int style = w.frameStyle == 6 && w.frameGlyph.size() != 1 ? 0 : w.frameStyle;
+  char glyph = w.frameGlyph.empty() ? ' ' : w.frameGlyph[0];
+  const int frameAttr = MakeAttr(w.foreground, w.background);
+  const Frame frame{
+      .style = style,
+      .glyph = glyph,
+      .frameAttr = frameAttr,
+      .titleAttr = w.titleColor != -1 ? MakeAttr(w.titleColor, w.background) : frameAttr,
+      .title = w.title,
+      .titleEncoding = w.titleEncoding,
+      .shadow = w.shadow};
+  if (w.explode == -1) {
+    for (const WindowRect& step : ExplodeSteps(w.top, w.left, w.bottom, w.right)) {
+      DrawOnce(step, frame);
+    }
   } else {
-    DrawOnce({top, left, bottom, right}, look);
+    DrawOnce({w.top, w.left, w.bottom, w.right}, frame);
   }
-  title.clear();
-  shadow = 0;
-  explode = 0;
+  w.title.clear();
+  w.shadow = 0;
+  w.explode = 0;
 }

@@ -5,15 +5,32 @@
 #include <string>
 #include <vector>
 
-// Draws the window around rows top..bottom, columns left..right (the frame lies one cell
-// outside). frameStyle 0-6 (any other value is drawn and written back as 0); frameGlyph is the
-// character of style 6. The frame takes MakeAttr(foreground, background); the title text takes
-// MakeAttr(titleColor, background) unless titleColor is -1, and is shown only when it fits, never
-// cut. explode -1 grows the window out of its centre. On return title is "", shadow and explode 0.
-// Cells that fall outside the 80 columns are left out rather than running on into the next row.
-void DrawWindow(int top, int left, int bottom, int right, int& frameStyle,
-                const std::string& frameGlyph, int foreground, int background, int& explode,
-                int& shadow, int titleColor, std::string& title);
+#include "services/text.h"
+
+// One window to draw: what the caller sets, and the options the drawing consumes.
+struct Window {
+  // The inner rectangle, rows and columns from 1, inclusive; the frame lies one cell outside.
+  int top = 1, left = 1, bottom = 1, right = 1;
+  // 0 blanks, 1 single lines, 2 double, 3 double verticals, 4 double horizontals, 5 half
+  // blocks, 6 frameGlyph all round. In/out: any other value is drawn and written back as 0.
+  int frameStyle = 1;
+  std::string frameGlyph{};            // the one character of style 6
+  int foreground = 7, background = 0;  // frame and inside: MakeAttr(foreground, background)
+  // Consumed (0 on return): -1 grows the window out of its centre, anything else draws it once.
+  int explode = 0;
+  // Consumed (0 on return): 0 none; -1, -2 recolour the cells on the left (attribute 0, 8);
+  // -3 and below on the right (0 for odd codes, 8 for even); 1-255 light shade on the left in
+  // that attribute; 256 and above light shade on the right in the code minus 256.
+  int shadow = 0;
+  int titleColor = -1;  // foreground of the title text; -1: the frame's own attribute
+  // Consumed ("" on return): shown on the top line only when it fits whole, never cut.
+  std::string title{};
+  Encoding titleEncoding = Encoding::kCp437;  // the title's width counts its columns
+};
+
+// Draws the window and resets its consumed options. Cells that fall outside the 80 columns are
+// left out rather than running on into the next row. Reports nothing.
+void DrawWindow(Window& window);
 
 // An inner window rectangle, rows and columns inclusive.
 struct WindowRect {

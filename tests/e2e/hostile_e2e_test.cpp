@@ -33,10 +33,12 @@ std::string Cells(TmuxSession& session, int row, int first, int last) {
   return text;
 }
 
-// What the signature list shows of an entry: its first 50 bytes as glyphs, blank-padded.
+// What the signature list shows of an entry: its first 50 bytes as glyphs, blank-padded; the
+// last column of a longer one shows the mark that it goes on.
 std::string Shown(const std::string& entry) {
   std::string field = entry.substr(0, 50);
   field.resize(50, ' ');
+  if (entry.size() > 50) field.back() = '\x10';
   return Cp437ToUtf8(field);
 }
 

@@ -102,7 +102,9 @@ TEST(TagEditor, EditsAnEntryInPlace) {
     EXPECT_EQ(fieldAttr, Attr(run, kEditFieldColor));
     EXPECT_EQ(run.state.tagList.Get(static_cast<std::size_t>(1 + c.downs)), c.entry);
     EXPECT_EQ(run.state.listChanged, c.changed);
-    EXPECT_EQ(ListRow(1 + c.downs), c.entry.substr(0, 50));
+    // A row whose entry goes on past the list's width ends in the mark that says so.
+    EXPECT_EQ(ListRow(1 + c.downs),
+              c.entry.size() > 50 ? c.entry.substr(0, 49) + "\x10" : c.entry.substr(0, 50));
     EXPECT_TRUE(run.device.Tones().empty());
   }
 }

@@ -13,6 +13,7 @@
 #include "services/console.h"
 #include "services/memory_device.h"
 #include "services/screen.h"
+#include "support/screen_glyphs.h"
 #include "support/screen_text.h"
 
 namespace {
@@ -79,6 +80,8 @@ struct Picker {
   std::string mouseKeys = "\r\xFF\x1B\xFF";
   ListPosition position;
   int closeOnLimit = 0, numbering = 0, gauge = 0;
+  bool markRight = false;
+  Encoding encoding = Encoding::kCp437;
 
   // Entries "E01", "E02", ...
   void Entries(int n) {
@@ -129,11 +132,42 @@ struct Picker {
     return s;
   }
 
+  // Runs the list with the settings above and takes back what it wrote.
   void Run() {
-    RunPickList(mouse, ItemsOf(items), tagged, tagLimit, tagCount, topRow, leftCol, width, maxRows,
-                frameStyle, kWindowAttr, kTextAttr, kCursorAttr, kTaggedAttr, kTaggedCursorAttr,
-                explode, shadow, kTitleColor, title, resultKey, hotKeys, mouseKeys, position,
-                closeOnLimit, -1, numbering, gauge);
+    PickList list{.mousePresent = mouse != 0,
+                  .tagLimit = tagLimit,
+                  .tagCount = tagCount,
+                  .topRow = topRow,
+                  .leftCol = leftCol,
+                  .width = width,
+                  .maxRows = maxRows,
+                  .frameStyle = frameStyle,
+                  .windowAttr = kWindowAttr,
+                  .textAttr = kTextAttr,
+                  .cursorAttr = kCursorAttr,
+                  .taggedAttr = kTaggedAttr,
+                  .taggedCursorAttr = kTaggedCursorAttr,
+                  .explode = explode,
+                  .shadow = shadow,
+                  .titleColor = kTitleColor,
+                  .title = title,
+                  .resultKey = resultKey,
+                  .hotKeys = hotKeys,
+                  .mouseKeys = mouseKeys,
+                  .position = position,
+                  .closeOnLimit = closeOnLimit != 0,
+                  .blinkMode = true,
+                  .numbering = numbering != 0,
+                  .gauge = gauge != 0,
+                  .markRight = markRight};
+    RunPickList(list, ItemsOf(items, encoding), tagged);
+    tagCount = list.tagCount;
+    frameStyle = list.frameStyle;
+    explode = list.explode;
+    shadow = list.shadow;
+    title = list.title;
+    resultKey = list.resultKey;
+    position = list.position;
   }
 };
 
@@ -685,6 +719,101 @@ TEST(PickList, PositionAndFlagsBeyondTheListAreLeftAlone) {
     // The gauge's fill stops above the down arrow.
     EXPECT_EQ(CellChar(p.BottomRow(), p.RightCol() + 1), 0x19);
   }
+}
+
+TEST(PickList, EntriesOfEitherEncodingFillTheirColumnsWithoutSplittingACharacter) {
+  struct Case {
+    const char* name;
+    Encoding encoding;
+    int width;
+    bool markRight;
+    std::string entry;
+    std::string shown;  // the row's cells as they show, in UTF-8
+  };
+  const std::vector<Case> cases = {
+      {"an accented letter takes one column", Encoding::kUtf8, 8, false, "Caf\u00E9",
+       "Caf\u00E9    "},
+      {"a mark joins its base", Encoding::kUtf8, 8, false, "e\u0301tude", "e\u0301tude   "},
+      {"a wide character that would cross the edge is left out", Encoding::kUtf8, 7, false,
+       "\u65E5\u672C\u8A9E\u30C6\u30AD", "\u65E5\u672C\u8A9E "},
+      {"wide characters that end at the edge", Encoding::kUtf8, 8, false,
+       "\u65E5\u672C\u8A9E\u30C6", "\u65E5\u672C\u8A9E\u30C6"},
+      {"the mark where an entry goes on", Encoding::kUtf8, 8, true, "Caf\u00E9 au lait",
+       "Caf\u00E9 au\u25BA"},
+      {"the mark beside a wide character", Encoding::kUtf8, 7, true, "\u65E5\u672C\u8A9E\u30C6",
+       "\u65E5\u672C\u8A9E\u25BA"},
+      {"the mark takes the place of half a wide character", Encoding::kUtf8, 8, true,
+       "\u65E5\u672C\u8A9E\u30C6\u30AD", "\u65E5\u672C\u8A9E \u25BA"},
+      {"no mark on an entry that fits exactly", Encoding::kUtf8, 8, true, "12345678", "12345678"},
+      {"a CP437 entry shows its glyphs byte by byte", Encoding::kCp437, 8, true, "Caf\x82 au lait",
+       "Caf\u00E9 au\u25BA"},
+      {"the menu's rows carry no mark", Encoding::kCp437, 8, false, "ABCDEFGHIJK", "ABCDEFGH"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Picker p;
+    p.width = c.width;
+    p.encoding = c.encoding;
+    p.markRight = c.markRight;
+    p.SetEntries({c.entry, "x"});
+    p.position = {1, 2};
+    p.Press(kEsc);
+    p.Run();
+    EXPECT_EQ(RowGlyphs(p.topRow, p.leftCol, p.RightCol()), c.shown);
+    for (int col = p.leftCol; col <= p.RightCol(); ++col) {
+      EXPECT_EQ(CellAttr(p.topRow, col), kTextAttr) << "every column in the row's colour: " << col;
+    }
+    EXPECT_EQ(CellChar(p.topRow, p.RightCol() + 1), 0xB3) << "the frame stays whole";
+  }
+}
+
+TEST(PickList, TypedTextIsTheCharacterItIsAndAltKeysAreOnlyHotKeys) {
+  const PcKey altE = Ext(kScanAltQ + 2), alt1 = Ext(kScanAlt1);
+  const std::string menuKeys = "ECRDSQ0123456789\r\x1B\0<"s;
+  struct Case {
+    const char* name;
+    std::string hotKeys;
+    std::string typed;        // as text, before the keys
+    std::vector<PcKey> keys;  // pressed after it
+    std::string result;
+  };
+  const std::vector<Case> cases = {
+      {"a typed arrow of code 27 is not Esc", "\r\x1B", "\u2190", {Ch('\r')}, "\r"},
+      {"a typed note of code 13 is not Enter", "\r\x1B", "\u266A", {kEsc}, "\x1B"},
+      {"a typed letter is the hot key of its capital", "E\x1B", "e", {}, "E"},
+      {"a typed CP437 letter is no ASCII hot key", "E\x1B", "\u00E9", {kEsc}, "\x1B"},
+      {"Alt+E is ignored by the menu", menuKeys, "", {altE, Ch('Q')}, "Q"},
+      {"Alt+E ends a list that holds it", "\x1B\0\x12"s, "", {altE}, "\0\x12"s},
+      {"Alt+1 does not become the key of Shift+F5", "\x1B\0X"s, "", {alt1, kEsc}, "\x1B"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Picker p;
+    p.Entries(5);
+    p.hotKeys = c.hotKeys;
+    p.device.Text(c.typed);
+    p.Press(c.keys);
+    p.Run();
+    EXPECT_EQ(p.resultKey, c.result);
+    EXPECT_TRUE(p.device.ScriptDone()) << "the list ended on the last key";
+    EXPECT_EQ(Pos(p.position), Pos((ListPosition{1, 1})));
+  }
+}
+
+TEST(PickList, TheWindowOptionsAreConsumed) {
+  Picker p;
+  p.Entries(3);
+  p.frameStyle = 9;
+  p.explode = -1;
+  p.shadow = -2;
+  p.title = "Files";
+  p.Press(kEsc);
+  p.Run();
+  EXPECT_EQ(p.frameStyle, 0);
+  EXPECT_EQ(p.explode, 0);
+  EXPECT_EQ(p.shadow, 0);
+  EXPECT_EQ(p.title, "");
+  EXPECT_EQ(RowText(p.topRow - 1, p.leftCol - 1, p.leftCol + 6), " [Files]");
 }
 
 }  // namespace

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "services/memory_device.h"
 #include "services/screen.h"
+#include "support/screen_glyphs.h"
 #include "support/screen_text.h"
 
 namespace {
@@ -35,10 +37,24 @@ class WindowTest : public ::testing::Test {
  protected:
   void SetUp() override { PaintBackground(); }
 
-  // The window of the examples: inner rows 3 to 8, columns 55 to 70.
-  void Draw(int style, const std::string& glyph, int shadow, std::string title = "",
-            int titleColor = -1, int explode = 0) {
-    DrawWindow(3, 55, 8, 70, style, glyph, 14, 1, explode, shadow, titleColor, title);
+  // The window of the examples: inner rows 3 to 8, columns 55 to 70. Returns the record as the
+  // drawing left it.
+  Window Draw(int style, const std::string& glyph, int shadow, std::string title = "",
+              int titleColor = -1, int explode = 0) {
+    Window window{.top = 3,
+                  .left = 55,
+                  .bottom = 8,
+                  .right = 70,
+                  .frameStyle = style,
+                  .frameGlyph = glyph,
+                  .foreground = 14,
+                  .background = 1,
+                  .explode = explode,
+                  .shadow = shadow,
+                  .titleColor = titleColor,
+                  .title = std::move(title)};
+    DrawWindow(window);
+    return window;
   }
 
   MemoryDevice device;
@@ -69,11 +85,7 @@ TEST_F(WindowTest, EveryStyleDrawsItsFrameAroundTheBlankedInside) {
   for (const StyleCase& c : cases) {
     SCOPED_TRACE("style " + std::to_string(c.style) + " glyph '" + c.glyph + "'");
     PaintBackground();
-    int style = c.style;
-    int explode = 0, shadow = 0;
-    std::string title;
-    DrawWindow(3, 55, 8, 70, style, c.glyph, 14, 1, explode, shadow, -1, title);
-    EXPECT_EQ(style, c.styleAfter);
+    EXPECT_EQ(Draw(c.style, c.glyph, 0).frameStyle, c.styleAfter);
     const std::string& g = c.chars;
     EXPECT_EQ(RowText(2, 54, 71), g[0] + std::string(16, g[1]) + g[2]);
     for (int row = 3; row <= 8; ++row) {
@@ -163,13 +175,11 @@ TEST_F(WindowTest, TitleFitsWholeOrNotAtAllAndOnlyItsTextTakesTheTitleColour) {
 
 TEST_F(WindowTest, ConsumedArgumentsAreResetAfterEveryCall) {
   for (int explodeIn : {-1, 0, 5}) {
-    int style = 1, explode = explodeIn, shadow = -2;
-    std::string title = "Files";
-    DrawWindow(3, 55, 8, 70, style, "", 14, 1, explode, shadow, 12, title);
-    EXPECT_EQ(title, "");
-    EXPECT_EQ(shadow, 0);
-    EXPECT_EQ(explode, 0);
-    EXPECT_EQ(style, 1);
+    const Window after = Draw(1, "", -2, "Files", 12, explodeIn);
+    EXPECT_EQ(after.title, "");
+    EXPECT_EQ(after.shadow, 0);
+    EXPECT_EQ(after.explode, 0);
+    EXPECT_EQ(after.frameStyle, 1);
   }
 }
 
@@ -225,9 +235,15 @@ TEST_F(WindowTest, WindowsPastTheScreenEdgesAreCutAtTheEdges) {
                  std::to_string(c.bottom) + "," + std::to_string(c.right) + " shadow " +
                  std::to_string(c.shadow));
     PaintBackground();
-    int style = 1, explode = 0, shadow = c.shadow;
-    std::string title;
-    DrawWindow(c.top, c.left, c.bottom, c.right, style, "", 14, 1, explode, shadow, -1, title);
+    Window window{.top = c.top,
+                  .left = c.left,
+                  .bottom = c.bottom,
+                  .right = c.right,
+                  .frameStyle = 1,
+                  .foreground = 14,
+                  .background = 1,
+                  .shadow = c.shadow};
+    DrawWindow(window);
     EXPECT_EQ(RowText(c.row, c.col, c.col + static_cast<int>(c.text.size()) - 1), c.text);
     for (int row = 1; row <= kGridRows; ++row) {
       for (int col = 1; col <= kScreenColumns; ++col) {
@@ -238,6 +254,47 @@ TEST_F(WindowTest, WindowsPastTheScreenEdgesAreCutAtTheEdges) {
         }
       }
     }
+  }
+}
+
+// A title of UTF-8 text is measured in columns: a wide character takes two, a mark none.
+TEST_F(WindowTest, AUtf8TitleFitsByItsColumns) {
+  struct Case {
+    std::string title;
+    bool shown;
+  };
+  const std::vector<Case> cases = {
+      {"\u65E5\u672C\u8A9E\u30C6\u30AD"
+       "abc",
+       true},  // 13 columns, the room of a 16-wide window
+      {"\u65E5\u672C\u8A9E\u30C6\u30AD\u30B9\u30C8", false},  // 14 columns
+      {"Cafe\u0301 " + std::string(8, 'x'), true},            // 13 columns in 14 characters
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    PaintBackground();
+    Window window{.top = 3,
+                  .left = 55,
+                  .bottom = 8,
+                  .right = 70,
+                  .foreground = 14,
+                  .background = 1,
+                  .titleColor = 12,
+                  .title = c.title,
+                  .titleEncoding = Encoding::kUtf8};
+    DrawWindow(window);
+    EXPECT_EQ(window.title, "");
+    const std::string line = "\u2500";
+    std::string top = "\u250C";
+    if (c.shown) {
+      top += "[" + c.title + "]" + line + "\u2510";
+    } else {
+      for (int i = 0; i < 16; ++i) top += line;
+      top += "\u2510";
+    }
+    EXPECT_EQ(RowGlyphs(2, 54, 71), top);
+    EXPECT_EQ(CellAttr(2, 56), c.shown ? 0x1C : kFrameAttr) << "the title's first column";
+    EXPECT_EQ(CellAttr(2, 55), kFrameAttr) << "the bracket keeps the frame's colour";
   }
 }
 
