@@ -2,7 +2,7 @@
 
 #include "services/files.h"
 #include "taglist/picklist.h"
-#include "shell/startup.h"
+#include "shell/main_screen.h"
 #include "window/boxes.h"
 
 namespace {
