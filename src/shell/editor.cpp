@@ -169,7 +169,7 @@ void TagEditor(ShellState& state) {
                     kListLeft,
                     kListWidth,
                     state.currentRows - kRowsBesideList,
-                    state.tagFileName + " File Maintenance",
+                    BoxName(state.tagFileName) + " File Maintenance",
                     kHotKeys,
                     state.tagCount > 0 ? -1 : 0,
                     0,

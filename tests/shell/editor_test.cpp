@@ -659,7 +659,7 @@ TEST(TagEditor, FillingTheLastFreeSlotAddsMore) {
   EXPECT_EQ(run.dir.Read("GROW.TAG"), File(lines));
 }
 
-TEST(TagEditor, TheSaveQuestionShowsWholeForALongName) {
+TEST(TagEditor, TheTitleAndTheSaveQuestionShowForALongName) {
   const std::string name = std::string(60, 'n') + ".TAG";
   EditorRun run;
   run.Open(name, File({"Old"}));
@@ -668,6 +668,8 @@ TEST(TagEditor, TheSaveQuestionShowsWholeForALongName) {
   EXPECT_TRUE(
       AnyFrameShows(run.device.Frames(), " file has changed.  Save before exit (Y/N/Oops)? ", 8));
   EXPECT_TRUE(AnyFrameShows(run.device.Frames(), " nnnnnnnnnn", 8));
+  EXPECT_NE(RowText(2).find("[nnnnnnnnnn"), std::string::npos) << RowText(2);
+  EXPECT_NE(RowText(2).find(" File Maintenance]"), std::string::npos) << RowText(2);
 }
 
 }  // namespace
