@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "services/files.h"
-#include "shell/startup.h"
+#include "shell/main_screen.h"
 #include "taglist/picklist.h"
 #include "window/boxes.h"
 

@@ -9,20 +9,20 @@
 #include "services/timing.h"
 #include "shell/dialogs.h"
 #include "shell/editor_commands.h"
+#include "shell/main_screen.h"
 #include "shell/save.h"
-#include "shell/startup.h"
 
 namespace {
 
-const std::string kEsc = "\x1B";
-const std::string kHotKeys = kEsc + "EDSFRN";
+const std::string kHotKeys = kEscText + "EDSFRN";
 constexpr int kListTop = 3;
 constexpr int kListLeft = 16;
 constexpr int kListWidth = 50;
 constexpr int kFieldWidth = 50;
 constexpr int kPromptWidth = 36;
 constexpr int kAnyCharacter = -1;
-constexpr int kEscKey = 27;
+// Rows of the screen that the list leaves to the help line, the title and the frame.
+constexpr int kRowsBesideList = 7;
 
 int SlotAttr(const ShellState& state, ColorSlotIndex slot) {
   return state.colors.slots[slot].attr;
@@ -49,18 +49,21 @@ void EditCommand(ShellState& state, int64_t entry) {
     AlertTones();
     return;
   }
-  std::string edited;
-  int exitKey = 0;
-  const std::string text = TrimBlanks(list.Get(static_cast<std::size_t>(entry)));
-  EditSignature(text, state.editorPosition.cursorRow + 2, SlotAttr(state, kEditFieldColor), edited,
-                exitKey);
-  if (exitKey == kEscKey) return;
-  // The field shows the first 50 characters of a longer signature: accepted unchanged, it must
-  // not cut the rest off.
-  if (text.size() > static_cast<std::size_t>(kFieldWidth) && edited == LeftOf(text, kFieldWidth))
-    return;
-  list.Set(static_cast<std::size_t>(entry), edited);
+  SignatureEdit edit{.text = TrimBlanks(list.Get(static_cast<std::size_t>(entry))),
+                     .row = state.editorPosition.cursorRow + 2,
+                     .fieldAttr = SlotAttr(state, kEditFieldColor),
+                     .encoding = list.format.encoding};
+  EditSignature(edit);
+  if (edit.exitKey == kEscKey) return;
+  list.Set(static_cast<std::size_t>(entry), edit.text);
   state.listChanged = true;
+}
+
+// When the last free slot has been filled, another 20 follow it, so that a user can go on adding
+// signatures without leaving the editor.
+void KeepFreeSlots(TagList& list) {
+  if (list.Capacity() == 0 || !IsPlaceholder(list, static_cast<int64_t>(list.Capacity())))
+    list.Grow(kSpareSlots);
 }
 
 void DeleteCommand(ShellState& state, int64_t entry) {
@@ -117,9 +120,9 @@ bool LeaveCommand(ShellState& state) {
     RedrawMainScreen(state);
     return true;
   }
-  std::string answer =
-      AskConfirm(state, state.tagFileName + " file has changed.  Save before exit (Y/N/Oops)?",
-                 "File Not Saved", "YNO");
+  std::string answer = AskConfirm(
+      state, BoxName(state.tagFileName) + " file has changed.  Save before exit (Y/N/Oops)?",
+      "File Not Saved", "YNO");
   if (answer == "Y") return SaveTagFile(state);
   if (answer == "N") {
     state.listChanged = false;  // the changes are dropped: nothing is left unsaved
@@ -137,24 +140,27 @@ void AlertTones() {
   Tone(1000, 1);
 }
 
-void EditSignature(const std::string& text, int row, int fieldAttr, std::string& edited,
-                   int& exitKey) {
-  std::string buffer = text.substr(0, kFieldWidth);
-  int length = static_cast<int>(buffer.size());
-  buffer.resize(kFieldWidth, ' ');
+void EditSignature(SignatureEdit& edit) {
   SetLockKeys(0, 0, 0, 0);
-  SetCursorPosition(row, kListLeft);
+  SetCursorPosition(edit.row, kListLeft);
   SetEditOptions(" ", 0, 0, 0, -1);
   SetEditStart(1, 0);
-  exitKey = 0;
-  EditField(buffer, length, kAnyCharacter, 0, fieldAttr, exitKey);
-  SetCursorPosition(row, kListLeft);
+  FieldEdit field{.text = std::move(edit.text),
+                  .width = kFieldWidth,
+                  .scrolls = true,
+                  .encoding = edit.encoding,
+                  .classes = kAnyCharacter,
+                  .mustFill = 0,
+                  .attr = edit.fieldAttr};
+  EditField(field);
+  SetCursorPosition(edit.row, kListLeft);
   HideCursor();
-  edited = LeftOf(buffer, length);
+  edit.text = std::move(field.text);
+  edit.exitKey = field.exitKey;
 }
 
 void TagEditor(ShellState& state) {
-  FillRect(1, 1, state.currentRows, 80, SlotAttr(state, kBackgroundColor));
+  FillRect(1, 1, state.currentRows, kScreenColumns, SlotAttr(state, kBackgroundColor));
   PrintAt(state.editorHelpLine, state.currentRows, 1, SlotAttr(state, kHelpLineColor));
   TagList& list = state.tagList;
   state.listChanged = false;
@@ -166,8 +172,8 @@ void TagEditor(ShellState& state) {
     const ShellList shown{.topRow = kListTop,
                           .leftCol = kListLeft,
                           .width = kListWidth,
-                          .maxRows = state.currentRows - 7,
-                          .title = state.tagFileName + " File Maintenance",
+                          .maxRows = state.currentRows - kRowsBesideList,
+                          .title = BoxName(state.tagFileName) + " File Maintenance",
                           .hotKeys = kHotKeys,
                           .tagLimit = state.tagCount > 0 ? -1 : 0,
                           .numbering = true,
@@ -185,18 +191,19 @@ void TagEditor(ShellState& state) {
     if (key == "E") {
       EditCommand(state, entry);
     } else if (key == "S") {
-      SortTagList(list);
-      state.listChanged = true;
+      // With no signature to sort, nothing happens.
+      if (SortTagList(list) > 0) state.listChanged = true;
     } else if (key == "F") {
       FindCommand(state);
     } else if (key == "R") {
       ReplaceCommand(state);
     } else if (key == "N") {
       NextTagCommand(state, entry);
-    } else if (key == kEsc) {
+    } else if (key == kEscText) {
       if (LeaveCommand(state)) return;
     } else {
       DeleteCommand(state, entry);
     }
+    KeepFreeSlots(list);
   }
 }

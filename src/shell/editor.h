@@ -6,19 +6,27 @@
 #include <string>
 #include <string_view>
 
+#include "services/text.h"
 #include "shell/shell_state.h"
 
 // Runs the editor on the loaded TagList, tagFileName and tagFilePath until the user leaves it;
 // returns after RedrawMainScreen. A save that fails keeps the editor open with every change.
 // listChanged is true exactly while the editor is open with unsaved changes: it is false again
-// when they are saved or dropped.
+// when they are saved or dropped. The list always ends in a free slot: when the user fills the
+// last one, another 20 are added.
 void TagEditor(ShellState& state);
 
-// Edits a signature in the 50-character field at (row, 16), in fieldAttr and overwrite mode.
-// edited receives the text as left and exitKey the key that ended the input: 13 (Enter) or 27
-// (Esc).
-void EditSignature(const std::string& text, int row, int fieldAttr, std::string& edited,
-                   int& exitKey);
+// One edit of a signature in the editor's field of 50 columns at (row, 16), in overwrite mode.
+struct SignatureEdit {
+  std::string text;  // in: the signature as the field opens with it; out: as the user left it
+  int row = 0;       // the screen row of the cursor bar
+  int fieldAttr = 0;
+  Encoding encoding = Encoding::kCp437;  // of the text, and of what typing puts into it
+  int exitKey = 0;                       // out: kEnterKey or kEscKey
+};
+// Edits the whole text, however long: it scrolls sideways in the field, and nothing the user did
+// not delete is cut.
+void EditSignature(SignatureEdit& edit);
 
 // Replaces each occurrence of find ("?" matches any character; a-z and A-Z alike with
 // ignoreCase) by repl, as typed, searching on behind each inserted text. Stops, leaving that

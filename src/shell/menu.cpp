@@ -5,25 +5,29 @@
 
 #include "config/colorconfig.h"
 #include "services/files.h"
+#include "services/lineedit.h"
 #include "services/screen.h"
 #include "services/sorting.h"
 #include "services/strings.h"
 #include "services/timing.h"
 #include "shell/dialogs.h"
 #include "shell/editor.h"
+#include "shell/main_screen.h"
 #include "shell/save.h"
 #include "shell/startup.h"
 #include "taglist/tagfile.h"
 
 namespace {
 
-const std::string kEnter = "\r";
-const std::string kEsc = "\x1B";
-const std::string kF2 = std::string("\0<", 2);  // character 0, then the scan code 60
-const std::string kMenuHotKeys = "ECRDSQ0123456789" + kEnter + kEsc + kF2;
+const std::string kMenuHotKeys = "ECRDSQ0123456789" + kEnterText + kEscText + kF2Text;
+const std::string kNewFileEntry = "< New File >";
 constexpr int kInfoTicks = 18;
-constexpr int kNameClasses = 3;       // letters and digits: no dot, blank or path
-constexpr int kDirectoryClasses = 7;  // letters, digits and the other printable characters
+constexpr int kNameLength = 8;
+constexpr int kDirectoryLength = 64;
+// A name: letters and digits only, so that no dot, blank or path can be typed.
+constexpr int kNameClasses = kClassLetters | kClassDigits;
+// A directory: every printable character but the blank.
+constexpr int kDirectoryClasses = kClassLetters | kClassDigits | kClassOtherPrintable;
 
 enum Choice { kEdit = 1, kClone, kRename, kDelete, kSwitch, kQuit };
 
@@ -87,13 +91,51 @@ bool LoadTagFile(ShellState& state) {
 
 void ChangeColourSet(ShellState& state, char digit) {
   state.configFileName = std::string("SM") + digit + ".CFG";
-  FillRect(1, 1, state.currentRows, 80, 0);
+  FillRect(1, 1, state.currentRows, kScreenColumns, 0);
   LoadColorConfig(state.configFileName, state.colors, state.blinkEnabled);
   RecolourBackgroundImages(state);
   RedrawMainScreen(state);
 }
 
 namespace {
+
+// The tag files of the directory, by their names as they stand on disk, in the order the picker
+// shows them.
+std::vector<std::string> TagFileNames(const std::string& directory) {
+  const std::string pattern = directory + "*.TAG";
+  const int count = FileCount(pattern);
+  std::vector<std::string> names(static_cast<std::size_t>(count) + 1, std::string(12, ' '));
+  names[0] = pattern;
+  if (count > 0) FileList(names, 0);
+  names.erase(names.begin());
+  SortStrings(names, static_cast<int64_t>(names.size()), 0);
+  // The listing pads a short name with blanks to 12 characters. A tag file's name ends in its
+  // extension, so the blanks at its end are that padding; those at its start are its own.
+  for (std::string& name : names) name.erase(name.find_last_not_of(' ') + 1);
+  return names;
+}
+
+// Shows the file picker until Esc or the right button (0) or Enter or the left button on an
+// entry (its number). Enter in an empty list picks nothing.
+int64_t ChooseEntry(ShellState& state, const PickItems& items) {
+  std::vector<int16_t> tagged(static_cast<std::size_t>(items.count), 0);
+  const ShellList list{.topRow = 4,
+                       .leftCol = 61,
+                       .width = 12,
+                       .maxRows = 18,
+                       .title = "*.TAG",
+                       .hotKeys = kEnterText + kEscText};
+  for (;;) {
+    ListPosition position;
+    int64_t noTags = 0;
+    const std::string key = RunShellList(state, list, items, tagged, noTags, position);
+    RestoreWholeScreen(state);
+    if (key == kEscText) return 0;
+    if (key != kEnterText) continue;
+    const int64_t chosen = position.topItem + position.cursorRow - 1;
+    if (chosen >= 1 && chosen <= items.count) return chosen;
+  }
+}
 
 void CloneFile(ShellState& state) {
   state.cloneMode = true;
@@ -148,15 +190,15 @@ void MainMenu(ShellState& state) {
     ChangeColourSet(state, key[0]);
     return;
   }
-  if (key == kF2) {
+  if (key == kF2Text) {
     ToggleScreenRows(state);
     return;
   }
-  if (key == kEsc) {
+  if (key == kEscText) {
     ExitProgram(state);
     return;
   }
-  if (key != kEnter) {
+  if (key != kEnterText) {
     int at = FindWildNoCase(1, kMenuHotKeys, key);
     // A key that names no entry (such as "<" or the NUL of both buttons) does nothing and leaves
     // the cursor bar where it was.
@@ -198,43 +240,25 @@ void MainMenu(ShellState& state) {
 
 void PickTagFile(ShellState& state) {
   SaveWholeScreen(state);
-  std::string pattern = state.directory + "*.TAG";
-  int count = FileCount(pattern);
-  std::vector<std::string> names(static_cast<std::size_t>(count) + 1, std::string(12, ' '));
-  names[0] = pattern;
-  if (count > 0) FileList(names, 0);
-  names.erase(names.begin());
-  SortStrings(names, static_cast<int64_t>(names.size()), 0);
-  if (state.allowNewFile) names.insert(names.begin(), "< New File >");
-  std::vector<std::string_view> texts(names.begin(), names.end());
-  const PickItems items = ItemsOf(texts);
-  std::vector<int16_t> tagged(texts.size(), 0);
-
-  const ShellList list{.topRow = 4,
-                       .leftCol = 61,
-                       .width = 12,
-                       .maxRows = 18,
-                       .title = "*.TAG",
-                       .hotKeys = kEnter + kEsc};
+  // The names are read afresh after a file that could not be opened: it may have gone.
   for (;;) {
-    ListPosition position;
-    int64_t noTags = 0;
-    std::string key = RunShellList(state, list, items, tagged, noTags, position);
-    RestoreWholeScreen(state);
-    if (key == kEsc) {
+    const std::vector<std::string> names = TagFileNames(state.directory);
+    std::vector<std::string_view> shown;
+    if (state.allowNewFile) shown.push_back(kNewFileEntry);
+    shown.insert(shown.end(), names.begin(), names.end());
+    const std::size_t firstName = shown.size() - names.size();
+
+    const int64_t chosen = ChooseEntry(state, ItemsOf(shown));
+    if (chosen == 0) {
       state.pickAborted = true;
       return;
     }
-    if (key != kEnter) continue;
-    int64_t chosen = position.topItem + position.cursorRow - 1;
-    // Enter in an empty list picks nothing.
-    if (chosen < 1 || chosen > items.count) continue;
     if (chosen == 1 && state.allowNewFile) {
       state.cloneMode = state.renameMode = false;
       AskFileName(state);
       if (state.nameAborted) continue;
     } else {
-      state.tagFileName = TrimBlanks(items.get(chosen));
+      state.tagFileName = names[static_cast<std::size_t>(chosen - 1) - firstName];
       state.tagFilePath = state.directory + state.tagFileName;
     }
     if (!state.loadAfterPick || LoadTagFile(state)) return;
@@ -255,8 +279,9 @@ void AskFileName(ShellState& state) {
   }
   for (;;) {
     state.nameAborted = false;
-    ShellPrompt ask{.prompt = prompt, .title = title, .width = 8, .classes = kNameClasses};
-    if (AskText(state, ask) == 27) {
+    ShellPrompt ask{
+        .prompt = prompt, .title = title, .width = kNameLength, .classes = kNameClasses};
+    if (AskText(state, ask) == kEscKey) {
       state.nameAborted = true;
       return;
     }
@@ -285,12 +310,12 @@ void SwitchDirectory(ShellState& state) {
     // one whose bytes are UTF-8 is shown and edited by its characters.
     ShellPrompt ask{.prompt = "Directory name (end with \\, omit if drive only):",
                     .title = "Switch Directory",
-                    .width = 64,
+                    .width = kDirectoryLength,
                     .classes = kDirectoryClasses,
                     .encoding = NameEncoding(state.directory),
                     .scrolls = true,
                     .text = state.directory};
-    if (AskText(state, ask) == 27) return;
+    if (AskText(state, ask) == kEscKey) return;
     const std::string typed = ask.text;
     std::string candidate = state.directory;
     bool error = false;

@@ -2,6 +2,7 @@
 
 #include "services/console.h"
 #include "services/install_paths.h"
+#include "shell/editor.h"
 #include "shell/menu.h"
 #include "shell/save.h"
 #include "shell/shell_state.h"
@@ -16,6 +17,9 @@ int RunRavuzer(ConsoleDevice& device, const std::vector<std::string>& args, std:
   state.screenFileDir = InstalledDataDir();
   try {
     StartUp(state, args);
+    // A tag file named on the command line opens in the editor at once; leaving the editor
+    // reaches the main menu of the file's directory.
+    if (!state.finished && state.editAtStart && LoadTagFile(state)) TagEditor(state);
     while (!state.finished) MainMenu(state);
   } catch (const InputEnded& ended) {
     notice = KeepUnsavedChanges(state);

@@ -14,7 +14,7 @@
 #include "services/files.h"
 #include "services/timing.h"
 #include "shell/dialogs.h"
-#include "shell/startup.h"
+#include "shell/main_screen.h"
 #include "taglist/tagfile.h"
 
 namespace {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "config/colorscheme.h"
+#include "services/console.h"
 #include "services/screen.h"
 #include "taglist/picklist.h"
 #include "taglist/taglist.h"
@@ -16,11 +17,18 @@ inline constexpr int kSpareSlots = 20;
 inline constexpr const char* kBanner = "Scribblemark 2, your way to one-liner stardom";
 inline constexpr const char* kScreenFileName = "RAVUZER.SCR";
 
+// Keys as the pick lists return them: an ordinary key as its one character, an extended key as
+// the character 0 followed by its scan code.
+inline const std::string kEnterText(1, static_cast<char>(kEnterKey));
+inline const std::string kEscText(1, static_cast<char>(kEscKey));
+inline const std::string kF2Text{'\0', static_cast<char>(kScanF2)};
+
 struct ShellState {
   // Display.
   int adapterCode = 0;
   bool mouseInUse = false;
   int maxScreenRows = 25;
+  int normalRows = 25;  // the rows of the screen that is not tall: 25, or 24 on a display of 24
   int currentRows = 25;
   int rowsSwitchGiven = 0;
   bool blinkEnabled = false;
@@ -40,6 +48,7 @@ struct ShellState {
 
   // Screens.
   ScreenImage image25;
+  ScreenImage image24;  // the picture without its row 11, on a display of exactly 24 rows
   ScreenImage imageTall;
   SavedRect screenSave;
 
@@ -48,6 +57,7 @@ struct ShellState {
   ListPosition menuPosition;
   std::string tagFileName;
   std::string tagFilePath;
+  bool editAtStart = false;  // the command line named a tag file: the editor opens on it first
   bool pickAborted = false, allowNewFile = false, loadAfterPick = false;
   bool cloneMode = false, renameMode = false, nameAborted = false;
   int64_t loadedLines = 0;

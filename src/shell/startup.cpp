@@ -1,6 +1,7 @@
 #include "shell/startup.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include "config/colorconfig.h"
 #include "services/console.h"
@@ -8,15 +9,12 @@
 #include "services/keyboard.h"
 #include "services/screen.h"
 #include "shell/input_devices.h"
+#include "shell/main_screen.h"
 
 namespace {
 
-constexpr int kImageBytes25 = 4000;
-constexpr int kRowBytes = 160;
-
-int SlotAttr(const ShellState& state, ColorSlotIndex slot) {
-  return state.colors.slots[slot].attr;
-}
+constexpr std::size_t kScreenFileBytes = 4000;
+constexpr int kConsoleAttr = 7;  // light grey on black
 
 // Takes the row switches out of the arguments: a "/50" and then a "/43" as whole arguments, the
 // later search winning, only the winner removed. Returns the rest as the directory argument.
@@ -45,6 +43,83 @@ std::string TakeRowSwitch(ShellState& state, std::vector<std::string> args) {
   return tail;
 }
 
+int AvailableDisplayRows() {
+  ConsoleDevice* device = TheConsole().device;
+  return device != nullptr ? device->AvailableRows() : 25;
+}
+
+enum class NameKind { kMissing, kRegularFile, kDirectory, kOther };
+
+// What a name stands for, as the file services see it: a regular file, a directory, nothing at
+// all, or something else (a named pipe, a device, a loop of links).
+NameKind KindOf(const std::string& name) {
+  if (FileExists(name)) return NameKind::kRegularFile;
+  if (PathExists(name)) return NameKind::kDirectory;
+  int handle = -1;
+  FileOpenForReading(name, handle);
+  const int error = DosErrorCode();
+  if (handle != -1) {
+    FileClose(handle);
+    return NameKind::kOther;
+  }
+  return error == kErrNotFound || error == kErrPathNotFound ? NameKind::kMissing : NameKind::kOther;
+}
+
+// An argument written as a directory: empty (the working one), ending in a path separator, or a
+// drive (which is refused as a directory, as always).
+bool WrittenAsDirectory(const std::string& argument) {
+  return argument.empty() || argument.back() == '/' || argument.back() == '\\' ||
+         (argument.size() == 2 && argument[1] == ':');
+}
+
+// Names the tag file at path for the editor to open at once, its directory as the run's. False
+// when the working directory, which a bare name is in, cannot be had.
+bool NameTagFileAtStart(ShellState& state, const std::string& path) {
+  const std::filesystem::path name(path);
+  std::string directory = name.parent_path().string();
+  if (directory.empty()) {
+    bool error = false;
+    ValidateDirectory("", directory, error);
+    if (error) return false;
+  } else if (directory.back() != '/') {
+    directory += '/';
+  }
+  state.directory = directory;
+  state.tagFileName = name.filename().string();
+  state.tagFilePath = state.directory + state.tagFileName;
+  state.editAtStart = true;
+  return true;
+}
+
+// Takes the command-line argument left after the row switch: a tag file to open at once, or the
+// directory. False, after saying why on the console, when it is neither.
+bool TakeStartArgument(ShellState& state, const std::string& tail) {
+  if (!WrittenAsDirectory(tail)) {
+    switch (KindOf(tail)) {
+      case NameKind::kRegularFile:
+        if (NameTagFileAtStart(state, tail)) return true;
+        break;
+      case NameKind::kMissing:
+        ConsoleWriteLine("No such tag file or directory:");
+        ConsoleWriteLine(tail);
+        return false;
+      case NameKind::kOther:
+        ConsoleWriteLine("Not a regular file:");
+        ConsoleWriteLine(tail);
+        return false;
+      case NameKind::kDirectory:
+        break;
+    }
+  }
+  bool error = false;
+  ValidateDirectory(tail, state.directory, error);
+  if (!error) return true;
+  ConsoleWriteLine("Invalid command-line parameter ");
+  ConsoleWriteLine("or drive / subdirectory not found:");
+  ConsoleWriteLine(tail);
+  return false;
+}
+
 // The screen file: in the working directory, or else where the program's data is installed.
 std::string FindScreenFile(const ShellState& state) {
   if (FileExists(kScreenFileName)) return kScreenFileName;
@@ -55,9 +130,28 @@ std::string FindScreenFile(const ShellState& state) {
   return "";
 }
 
-void ColourImage(ScreenImage& image, int rows, int background, int help) {
-  ImageSetAttr(image, 1, 1, rows, 80, background);
-  ImageSetAttr(image, rows, 1, rows, 80, help);
+// Why there is no screen file to use: what stands under its name in the working directory.
+std::string ScreenFileProblem() {
+  switch (KindOf(kScreenFileName)) {
+    case NameKind::kMissing:
+      return "RAVUZER.SCR file missing. Program terminated";
+    case NameKind::kDirectory:
+      return "RAVUZER.SCR is a directory. Program terminated";
+    default:
+      return "RAVUZER.SCR is not a regular file. Program terminated";
+  }
+}
+
+// The screen file's cells; what cannot be read stays 0 and shows as blanks.
+ScreenImage ReadScreenFile(const std::string& name) {
+  ScreenImage picture(kScreenFileBytes, 0);
+  int handle = -1;
+  FileOpenForReading(name, handle);
+  if (handle != -1) {
+    FileReadBlock(handle, picture.data(), picture.size());
+    FileClose(handle);
+  }
+  return picture;
 }
 
 }  // namespace
@@ -83,38 +177,6 @@ void ValidateDirectory(const std::string& argument, std::string& directory, bool
   directory = path;
 }
 
-std::string BuildMenuHelpLine(int adapterCode) {
-  std::string line = "  Select option then <Enter>/ClickL  ";
-  line += adapterCode > 3 ? "F2=ExtScreen  " : "       ";
-  line += "1..0=Chg Colors  <Esc>=Quit";
-  line.resize(80, ' ');
-  return line;
-}
-
-void BuildBackgroundImages(ShellState& state, const ScreenImage& screenFile) {
-  state.image25 = screenFile;
-  state.image25.resize(kImageBytes25, 0);
-  int background = SlotAttr(state, kBackgroundColor);
-  int help = SlotAttr(state, kHelpLineColor);
-  if (state.maxScreenRows > 25) {
-    state.imageTall.assign(static_cast<std::size_t>(state.maxScreenRows * kRowBytes), 0);
-    CopyBytes(state.image25.data(), state.imageTall.data(), 10 * kRowBytes, 0);
-    CopyBytes(state.image25.data() + 11 * kRowBytes, state.imageTall.data() + 24 * kRowBytes,
-              12 * kRowBytes, 0);
-    ImageSetAttr(state.imageTall, 1, 1, state.maxScreenRows, 80, background);
-    ImagePrintAt(state.menuHelpLine, help, state.maxScreenRows, 1, state.imageTall);
-  }
-  ImageSetAttr(state.image25, 1, 1, 25, 80, background);
-  ImagePrintAt(state.menuHelpLine, help, 25, 1, state.image25);
-}
-
-void RecolourBackgroundImages(ShellState& state) {
-  int background = SlotAttr(state, kBackgroundColor);
-  int help = SlotAttr(state, kHelpLineColor);
-  ColourImage(state.image25, 25, background, help);
-  if (state.maxScreenRows > 25) ColourImage(state.imageTall, state.maxScreenRows, background, help);
-}
-
 void StartUp(ShellState& state, const std::vector<std::string>& args) {
   state.tagList.Create(1);
   state.editorPosition = ListPosition{};
@@ -135,15 +197,12 @@ void StartUp(ShellState& state, const std::vector<std::string>& args) {
     default:
       state.maxScreenRows = 25;
   }
-  state.currentRows = 25;
+  // A display of exactly 24 rows shows the normal screen one row shorter.
+  state.normalRows = NormalScreenRows(AvailableDisplayRows());
+  state.currentRows = state.normalRows;
+  if (state.normalRows != TheConsole().video.displayRows) SetTextRows(state.normalRows, 0);
 
-  std::string tail = TakeRowSwitch(state, args);
-  bool error = false;
-  ValidateDirectory(tail, state.directory, error);
-  if (error) {
-    ConsoleWriteLine("Invalid command-line parameter ");
-    ConsoleWriteLine("or drive / subdirectory not found:");
-    ConsoleWriteLine(tail);
+  if (!TakeStartArgument(state, TakeRowSwitch(state, args))) {
     StopAfterStartupError(state);
     return;
   }
@@ -160,56 +219,22 @@ void StartUp(ShellState& state, const std::vector<std::string>& args) {
                      "Delete .TAG file", "Switch Directory", "Quit RAVUZER"};
   state.screenSave.assign(static_cast<std::size_t>(state.maxScreenRows * kScreenColumns), Cell{});
 
-  std::string screenFile = FindScreenFile(state);
+  const std::string screenFile = FindScreenFile(state);
   if (screenFile.empty()) {
     ClearConsole();
-    ConsoleWriteLine("RAVUZER.SCR file missing. Program terminated");
+    ConsoleWriteLine(ScreenFileProblem());
     StopAfterStartupError(state);
     return;
   }
-  ScreenImage picture(kImageBytes25, 0);
-  int handle = -1;
-  FileOpenForReading(screenFile, handle);
-  if (handle != -1) {
-    FileReadBlock(handle, picture.data(), picture.size());
-    FileClose(handle);
-  }
-  BuildBackgroundImages(state, picture);
+  BuildBackgroundImages(state, ReadScreenFile(screenFile));
   RedrawMainScreen(state);
-}
-
-void ToggleScreenRows(ShellState& state) {
-  if (state.maxScreenRows == 25) return;
-  int rows = state.maxScreenRows + 25 - state.currentRows;
-  SetTextRows(rows, state.rowsSwitchGiven);
-  // A display that cannot show the rows keeps its size, and so does the program.
-  if (TheConsole().video.displayRows != rows) return;
-  state.currentRows = rows;
-  SetBlink(0);
-  ApplyPalette(state.colors.palette);
-  RedrawMainScreen(state);
-}
-
-void RedrawMainScreen(ShellState& state) {
-  std::fill(state.menuTagged.begin(), state.menuTagged.end(), 0);
-  state.menuPosition = ListPosition{};
-  HideCursor();
-  RestoreRect(1, 1, state.currentRows, 80,
-              state.currentRows > 25 ? state.imageTall : state.image25);
-}
-
-void SaveWholeScreen(ShellState& state) {
-  SaveRect(1, 1, state.currentRows, 80, state.screenSave);
-}
-
-void RestoreWholeScreen(ShellState& state) {
-  RestoreRect(1, 1, state.currentRows, 80, state.screenSave);
 }
 
 void ExitProgram(ShellState& state) {
-  FillRect(1, 1, state.currentRows, 80, 7);
+  FillRect(1, 1, state.currentRows, kScreenColumns, kConsoleAttr);
   SetBlink(1);
-  if (state.adapterCode > 3 && state.currentRows > 25) SetTextRows(25, 1);
+  if (state.adapterCode > 3 && state.currentRows > state.normalRows)
+    SetTextRows(state.normalRows, 1);
   for (int16_t reg = 0; reg < 16; ++reg) {
     int16_t r = reg;
     int16_t colour = state.colors.defaultPalette[static_cast<std::size_t>(reg)];

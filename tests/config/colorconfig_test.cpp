@@ -221,6 +221,6 @@ TEST_P(DemoColorSets, SetEverySlotReadably) {
   EXPECT_NE(attr(kEditFieldColor), attr(kWindowTextColor));
 }
 
-INSTANTIATE_TEST_SUITE_P(Sets, DemoColorSets, ::testing::Range(1, 10));
+INSTANTIATE_TEST_SUITE_P(Sets, DemoColorSets, ::testing::Range(0, 10));
 
 }  // namespace

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "e2e/tmux_session.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -218,6 +220,154 @@ TEST_F(JourneyE2e, EditFindReplaceSortAndSaveWithABackup) {
   for (const std::string& line : expected) bytes += line + "\r\n";
   EXPECT_EQ(FileBytes(dir + "FUNNY.TAG"), bytes);
   EXPECT_EQ(FileBytes(dir + "FUNNY.BAK"), original);
+
+  session.SendKeys({"Escape"});
+  ASSERT_TRUE(session.WaitForExit().has_value());
+}
+
+// The menu's help line on the last row of a screen of `rows`, with nothing covering the menu.
+bool MenuOnRows(TmuxSession& session, int rows) {
+  return session.WaitFor([rows](const std::vector<std::string>& lines) {
+    return static_cast<int>(lines.size()) >= rows &&
+           lines[static_cast<std::size_t>(rows - 1)] == kHelpLine &&
+           lines[7].find("Quit RAVUZER") != std::string::npos &&
+           std::none_of(lines.begin(), lines.end(), [](const std::string& line) {
+             return line.find("Saving ") != std::string::npos;
+           });
+  });
+}
+
+// Waits until the editor's list is back and waiting for a key, with text on the screen: a list
+// hides the cursor that the field shows, and it drops keys typed before it was drawn.
+bool BackInTheList(TmuxSession& session, const std::string& text) {
+  return session.WaitFor([&](const std::vector<std::string>& rows) {
+    return std::any_of(
+               rows.begin(), rows.end(),
+               [&](const std::string& row) { return row.find(text) != std::string::npos; }) &&
+           session.Format("#{cursor_flag}") == "0";
+  });
+}
+
+const std::string kEditorHelpLine =
+    " E=Edit  D=Delete  F=FindTxt  N=NextTag  R=Replace  S=Sort  U=Untag  <Esc>=Exit";
+
+TEST_F(JourneyE2e, EditAndSaveInATerminalOf24Rows) {
+  GTEST_SKIP() << "needs SetTextRows to accept 24 rows";
+  TmuxOptions options;
+  options.height = 24;
+  TmuxSession session(kDemoRun, options);
+  const std::string dir = session.WorkDir() + "/";
+  const std::string original = FileBytes(kDemo + "/FUNNY.TAG");
+  ASSERT_TRUE(MenuOnRows(session, 24)) << session.Screen();
+  // The picture's row 11 is left out: its row 12 follows its row 10.
+  EXPECT_NE(session.Row(11).find("\xE2\x96\x91\xE2\x96\x91\xE2\x96\x91"), std::string::npos)
+      << session.Screen();
+  EXPECT_NE(session.Row(13).find("Your one-liners"), std::string::npos) << session.Screen();
+
+  session.SendKeys({"e"});
+  ASSERT_TRUE(session.WaitFor("FUNNY.TAG")) << session.Screen();
+  session.SendKeys({"Down", "Down", "Enter"});  // < New File >, COMPUTER, FUNNY
+  ASSERT_TRUE(session.WaitFor("FUNNY.TAG File Maintenance")) << session.Screen();
+  EXPECT_EQ(session.Row(24), kEditorHelpLine);
+  // 17 list rows under the title row, then the bottom frame on row 20.
+  EXPECT_NE(session.Row(20).find("[0001]"), std::string::npos) << session.Screen();
+
+  session.SendKeys({"e", "C-End"});
+  session.SendText("Twenty-four rows are enough.");
+  session.SendKeys({"Enter"});
+  ASSERT_TRUE(BackInTheList(session, "Twenty-four rows are enough.")) << session.Screen();
+  session.SendKeys({"Escape"});
+  ASSERT_TRUE(session.WaitFor("Save before exit (Y/N/Oops)?")) << session.Screen();
+  session.SendKeys({"y"});
+  ASSERT_TRUE(MenuOnRows(session, 24)) << session.Screen();
+  std::vector<std::string> expected = Lines(original);
+  expected[0] = "Twenty-four rows are enough.";
+  std::string bytes;
+  for (const std::string& line : expected) bytes += line + "\r\n";
+  EXPECT_EQ(FileBytes(dir + "FUNNY.TAG"), bytes);
+  EXPECT_EQ(FileBytes(dir + "FUNNY.BAK"), original);
+
+  session.SendKeys({"Escape"});
+  std::optional<int> code = session.WaitForExit();
+  ASSERT_TRUE(code.has_value()) << session.Screen();
+  EXPECT_EQ(*code, 0);
+}
+
+TEST_F(JourneyE2e, TwentyFiveSayingsAddedWithoutLeavingTheEditorAreAllSaved) {
+  TmuxSession session(kDemoRun);
+  const std::string dir = session.WorkDir() + "/";
+  ASSERT_TRUE(session.WaitFor(kHelpLine)) << session.Screen();
+  session.SendKeys({"e"});
+  ASSERT_TRUE(session.WaitFor("< New File >")) << session.Screen();
+  session.SendKeys({"Enter"});
+  ASSERT_TRUE(session.WaitFor("Type name of new file (.TAG assumed)")) << session.Screen();
+  session.SendText("many");
+  session.SendKeys({"Enter"});
+  ASSERT_TRUE(BackInTheList(session, "MANY.TAG File Maintenance")) << session.Screen();
+
+  std::string bytes = kBannerLine;
+  for (int i = 1; i <= 25; ++i) {
+    const std::string saying = "Saying number " + std::to_string(i) + " of many.";
+    session.SendKeys({"Down", "e"});
+    session.SendText(saying);
+    session.SendKeys({"Enter"});
+    ASSERT_TRUE(BackInTheList(session, saying)) << saying << "\n" << session.Screen();
+    bytes += saying + "\r\n";
+  }
+  session.SendKeys({"Escape"});
+  ASSERT_TRUE(session.WaitFor("MANY.TAG file has changed.  Save before exit (Y/N/Oops)?"))
+      << session.Screen();
+  session.SendKeys({"y"});
+  ASSERT_TRUE(BackAtTheMenu(session)) << session.Screen();
+  EXPECT_EQ(FileBytes(dir + "MANY.TAG"), bytes);
+
+  session.SendKeys({"Escape"});
+  ASSERT_TRUE(session.WaitForExit().has_value());
+}
+
+// A tag file as a Linux editor writes it: LF line ends, UTF-8 with accented and wide characters.
+TEST_F(JourneyE2e, AUtf8FileWithLfLineEndsIsSearchedEditedAndSavedAsItCame) {
+  GTEST_SKIP() << "needs the tag file reader of LF and UTF-8 files, the scrolling field editor "
+                  "and UTF-8 in lists, boxes and the terminal";
+  TempDir staging;
+  const std::string cafe =
+      "Un caf\xC3\xA9 cr\xC3\xA8me au lait, s'il vous pla\xC3\xAEt, et vite, merci.";
+  const std::string wide =
+      "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\xE3\x81\xAE\xE8\xA8\x80\xE8\x91"
+      "\x89 and more words to pass the fifty columns of the field";
+  const std::string original = "First saying\n" + cafe + "\n" + wide + "\n";
+  staging.Write("UTF8.TAG", original);
+  TmuxSession session(std::string("cp '") + RAVUZER_SCREEN_FILE + "' '" + staging / "UTF8.TAG" +
+                      "' . && " + kRavuzer);
+  const std::string dir = session.WorkDir() + "/";
+  ASSERT_TRUE(session.WaitFor(kHelpLine)) << session.Screen();
+  session.SendKeys({"e"});
+  ASSERT_TRUE(session.WaitFor("< New File >")) << session.Screen();
+  session.SendKeys({"Down", "Enter"});
+  ASSERT_TRUE(BackInTheList(session, "UTF8.TAG File Maintenance")) << session.Screen();
+  EXPECT_TRUE(session.WaitFor("Un caf\xC3\xA9 cr\xC3\xA8me")) << session.Screen();
+  EXPECT_TRUE(session.WaitFor("\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E")) << session.Screen();
+
+  // Found ignoring case: the search text in capitals, the saying in small letters.
+  session.SendKeys({"f"});
+  ASSERT_TRUE(session.WaitFor("Please type SM search argument below:")) << session.Screen();
+  session.SendText("CAF\xC3\x89 CR\xC3\x88ME");
+  session.SendKeys({"Enter"});
+  ASSERT_TRUE(session.WaitFor([&](const std::vector<std::string>& rows) {
+    return rows.size() > 2 && rows[2].find("Un caf\xC3\xA9") != std::string::npos;
+  })) << session.Screen();
+
+  // Edited past column 50: at the end of the saying, one more character.
+  session.SendKeys({"e", "End"});
+  session.SendText("\xE2\x82\xAC");  // the euro sign, which CP437 lacks
+  session.SendKeys({"Enter"});
+  ASSERT_TRUE(BackInTheList(session, "UTF8.TAG File Maintenance")) << session.Screen();
+  session.SendKeys({"Escape"});
+  ASSERT_TRUE(session.WaitFor("Save before exit (Y/N/Oops)?")) << session.Screen();
+  session.SendKeys({"y"});
+  ASSERT_TRUE(BackAtTheMenu(session)) << session.Screen();
+  EXPECT_EQ(FileBytes(dir + "UTF8.TAG"), "First saying\n" + cafe + "\xE2\x82\xAC\n" + wide + "\n");
+  EXPECT_EQ(FileBytes(dir + "UTF8.BAK"), original);
 
   session.SendKeys({"Escape"});
   ASSERT_TRUE(session.WaitForExit().has_value());

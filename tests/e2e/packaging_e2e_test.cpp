@@ -292,7 +292,7 @@ TEST_F(PackagingE2e, InstalledProgramStartsFromAnEmptyDirectory) {
   EXPECT_TRUE(info.st_mode & S_IXUSR);
   EXPECT_TRUE(std::filesystem::is_regular_file(prefix / "share/man/man1/ravuzer.1"));
   EXPECT_EQ(ReadFileBytes(data + "/RAVUZER.SCR"), ReadFileBytes(RAVUZER_SCREEN_FILE));
-  for (int set = 1; set <= 9; ++set) {
+  for (int set = 0; set <= 9; ++set) {
     std::string name = "SM" + std::to_string(set) + ".CFG";
     EXPECT_EQ(ReadFileBytes(data + "/" + name),
               ReadFileBytes(RAVUZER_SOURCE_DIR "/data/demo/" + name))
@@ -343,7 +343,7 @@ TEST_F(PackagingE2e, DebianPackageHoldsTheProgramItsDataAndItsManPage) {
   ASSERT_EQ(contents.status, 0) << contents.err;
   std::vector<std::string> wanted = {"./usr/bin/ravuzer", "./usr/share/man/man1/ravuzer.1",
                                      "./usr/share/ravuzer/RAVUZER.SCR"};
-  for (int set = 1; set <= 9; ++set)
+  for (int set = 0; set <= 9; ++set)
     wanted.push_back("./usr/share/ravuzer/SM" + std::to_string(set) + ".CFG");
   for (const std::string& path : wanted)
     EXPECT_NE(contents.out.find(" " + path + "\n"), std::string::npos) << path << "\n"

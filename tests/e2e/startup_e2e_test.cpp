@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "e2e/tmux_session.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -99,6 +100,8 @@ TEST_F(StartupE2e, StartUpErrorsSayWhyAndEndAfterAKey) {
       {kWithScreenFile + kRavuzer + " /tmp",
        {"Invalid command-line parameter", "or drive / subdirectory not found:", "/tmp",
         "Press any key..."}},
+      {kWithScreenFile + kRavuzer + " NOPE.TAG",
+       {"No such tag file or directory:", "NOPE.TAG", "Press any key..."}},
       {kRavuzer, {"RAVUZER.SCR file missing. Program terminated", "Press any key..."}},
   };
   for (const Case& c : cases) {
@@ -163,6 +166,49 @@ TEST_F(StartupE2e, F2SwitchesToFiftyRowsWhereTheTerminalHasThem) {
 TEST_F(StartupE2e, EscEndsWithExitCodeZeroAndTheTerminalAsItWas) {
   TmuxSession session(kWithScreenFile + kRavuzer);
   ASSERT_TRUE(session.WaitFor(kHelpLine)) << session.Screen();
+  session.SendKeys({"Escape"});
+  std::optional<int> code = session.WaitForExit();
+  ASSERT_TRUE(code.has_value()) << session.Screen();
+  EXPECT_EQ(*code, 0);
+  ExpectTerminalAsItWas(session);
+}
+
+// `ravuzer DIR/NAME`: the editor on that file at once, then the main menu of its directory.
+TEST_F(StartupE2e, ATagFileOnTheCommandLineOpensInTheEditorThenItsDirectory) {
+  TempDir staging;
+  staging.Write("notes.txt", "Old saying\r\n");
+  staging.Write("OTHER.TAG", "x\r\n");
+  TmuxSession session(kWithScreenFile + "mkdir sub && cp '" + staging / "notes.txt" + "' '" +
+                      staging / "OTHER.TAG" + "' sub/ && " + kRavuzer + " sub/notes.txt");
+  const std::string sub = session.WorkDir() + "/sub/";
+  ASSERT_TRUE(session.WaitFor("[notes.txt File Maintenance]")) << session.Screen();
+  EXPECT_NE(session.Row(3).find("Old saying"), std::string::npos) << session.Screen();
+
+  session.SendKeys({"e", "C-End"});
+  session.SendText("New saying");
+  session.SendKeys({"Enter"});
+  // The list drops keys typed before it is back: it is back when it hides the field's cursor.
+  ASSERT_TRUE(session.WaitFor([&](const std::vector<std::string>& rows) {
+    return rows.size() > 2 && rows[2].find("New saying") != std::string::npos &&
+           session.Format("#{cursor_flag}") == "0";
+  })) << session.Screen();
+  session.SendKeys({"Escape"});
+  ASSERT_TRUE(session.WaitFor("notes.txt file has changed.  Save before exit (Y/N/Oops)?"))
+      << session.Screen();
+  session.SendKeys({"y"});
+  ASSERT_TRUE(session.WaitFor(kHelpLine)) << session.Screen();
+  EXPECT_EQ(ReadFileBytes(sub + "notes.txt"), "New saying\r\n");
+  EXPECT_EQ(ReadFileBytes(sub + "notes.BAK"), "Old saying\r\n");
+
+  // The main menu works in the file's directory.
+  session.SendKeys({"e"});
+  ASSERT_TRUE(session.WaitFor("< New File >")) << session.Screen();
+  EXPECT_EQ(PaneText(session.CaptureCells(), 5, 61, 72), "OTHER.TAG");
+  session.SendKeys({"Escape"});
+  ASSERT_TRUE(session.WaitFor([](const std::vector<std::string>& rows) {
+    return rows.size() > 7 && rows[7].find("Quit RAVUZER") != std::string::npos &&
+           rows[2].find("[*.TAG]") == std::string::npos;
+  })) << session.Screen();
   session.SendKeys({"Escape"});
   std::optional<int> code = session.WaitForExit();
   ASSERT_TRUE(code.has_value()) << session.Screen();

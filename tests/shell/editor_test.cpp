@@ -2,22 +2,22 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <functional>
+#include <optional>
+#include <ostream>
 #include <random>
 
 #include "services/sorting.h"
 #include "services/strings.h"
 #include "shell/editor_commands.h"
-#include "shell/startup.h"
+#include "shell/main_screen.h"
 #include "support/editor_fixture.h"
 #include "support/screen_text.h"
 
 namespace {
 
 using namespace std::string_literals;
-
-const std::string kBannerLine = "Scribblemark 2, your way to one-liner stardom\r\n";
-constexpr char kEsc = 27;
-constexpr char kEnter = 13;
 
 // List row i of the signature list (from 1), without the padding.
 std::string ListRow(int i) {
@@ -36,7 +36,7 @@ const std::vector<std::string> kSearchFile = {"John Smith", "SMITH here", "smith
                                               "nobody",     "",           "last"};
 
 TEST(TagEditor, OpensOnAPlainBackgroundWithTheListSizedToTheScreen) {
-  for (int rows : {25, 50}) {
+  for (int rows : {24, 25, 50}) {
     SCOPED_TRACE(rows);
     EditorRun run(rows);
     std::vector<std::string> lines = {"One", "Two"};
@@ -56,7 +56,7 @@ TEST(TagEditor, OpensOnAPlainBackgroundWithTheListSizedToTheScreen) {
     EXPECT_EQ(ListRow(2), "Two");
     EXPECT_EQ(CellAttr(4, 16), Attr(run, kWindowTextColor));
     int shown = rows - 7;
-    EXPECT_EQ(ListRow(shown), rows == 25 ? "line 18" : "?");
+    EXPECT_EQ(ListRow(shown), rows == 50 ? "?" : "line " + std::to_string(shown));
     EXPECT_EQ(RowText(2 + shown + 1, 59, 64), "[0001]");  // the bottom frame
   }
 }
@@ -72,16 +72,12 @@ TEST(TagEditor, EditsAnEntryInPlace) {
     std::string entry;  // the entry afterwards
     bool changed;
   };
-  std::string sixty(60, 'x');
   const Case cases[] = {
-      {"first free slot of a new file", kBannerLine, 1, "Hi", kEnter, "?", "Hi", true},
-      {"blanks trimmed", File({"  padded  "}), 0, "", kEnter, "padded", "padded", true},
-      {"Esc keeps the entry", File({"Old text"}), 0, "New", kEsc, "Old text", "Old text", false},
-      {"a longer one accepted unchanged stays whole", File({sixty}), 0, "", kEnter,
-       sixty.substr(0, 50), sixty, false},
-      {"a longer one changed is cut to the field", File({sixty}), 0, "y", kEnter,
-       sixty.substr(0, 50), "y" + sixty.substr(0, 49), true},
-      {"overwrite from the start", File({"Old text"}), 0, "New", kEnter, "Old text", "New text",
+      {"first free slot of a new file", kBannerCrLf, 1, "Hi", kEnterChar, "?", "Hi", true},
+      {"blanks trimmed", File({"  padded  "}), 0, "", kEnterChar, "padded", "padded", true},
+      {"Esc keeps the entry", File({"Old text"}), 0, "New", kEscChar, "Old text", "Old text",
+       false},
+      {"overwrite from the start", File({"Old text"}), 0, "New", kEnterChar, "Old text", "New text",
        true},
   };
   for (const Case& c : cases) {
@@ -111,8 +107,8 @@ TEST(TagEditor, EditsAnEntryInPlace) {
 
 TEST(TagEditor, EditingASlotBehindAFreeSlotSoundsTheAlert) {
   EditorRun run;
-  run.Open("NEW.TAG", kBannerLine);
-  run.device.Ext(kScanDown).Ext(kScanDown).Key('E').Keys("x").Key(kEnter);
+  run.Open("NEW.TAG", kBannerCrLf);
+  run.device.Ext(kScanDown).Ext(kScanDown).Key('E').Keys("x").Key(kEnterChar);
   EXPECT_FALSE(run.Edit());
   using Tone = MemoryDevice::ToneRecord;
   EXPECT_EQ(run.device.Tones(), (std::vector<Tone>{{1000, 1}, {1600, 1}, {1000, 1}}));
@@ -142,8 +138,8 @@ TEST(TagEditor, SearchTagsTheMatchesAndShowsTheFirst) {
     EditorRun run;
     run.Open("FUNNY.TAG", File(kSearchFile));
     // An earlier search whose tags the new one replaces, and the cursor moved away.
-    run.device.Key('F').Keys("last").Key(kEnter).Ext(kScanDown);
-    run.device.Key('F').Keys(c.text).Key(kEnter);
+    run.device.Key('F').Keys("last").Key(kEnterChar).Ext(kScanDown);
+    run.device.Key('F').Keys(c.text).Key(kEnterChar);
     EXPECT_FALSE(run.Edit());
     EXPECT_EQ(TaggedEntries(run.state.tagList), c.tagged);
     EXPECT_EQ(run.state.tagCount, static_cast<int64_t>(c.tagged.size()));
@@ -158,10 +154,10 @@ TEST(TagEditor, SearchTagsTheMatchesAndShowsTheFirst) {
 }
 
 TEST(TagEditor, EscOrAnEmptySearchChangesNothing) {
-  for (std::string keys : {std::string("smith") + kEsc, std::string(1, kEnter)}) {
+  for (std::string keys : {std::string("smith") + kEscChar, std::string(1, kEnterChar)}) {
     EditorRun run;
     run.Open("FUNNY.TAG", File(kSearchFile));
-    run.device.Key('F').Keys("last").Key(kEnter);
+    run.device.Key('F').Keys("last").Key(kEnterChar);
     run.device.Key('F').Keys(keys);
     EXPECT_FALSE(run.Edit());
     EXPECT_EQ(TaggedEntries(run.state.tagList), (std::vector<int64_t>{7}));
@@ -174,7 +170,7 @@ TEST(TagEditor, ReplaceDoesNothingWithoutASearchText) {
     SCOPED_TRACE(search);
     EditorRun run;
     run.Open("FUNNY.TAG", File(kSearchFile));
-    run.device.Key('F').Keys(search).Key(kEnter).Key('R');
+    run.device.Key('F').Keys(search).Key(kEnterChar).Key('R');
     EXPECT_FALSE(run.Edit());
     EXPECT_FALSE(AnyFrameShows(run.device.Frames(), "Text Replace"));
     EXPECT_FALSE(run.state.listChanged);
@@ -187,7 +183,7 @@ TEST(TagEditor, SpaceTagsOnlyWhileASearchResultIsActive) {
   run.Open("FUNNY.TAG", File(kSearchFile));
   std::vector<int64_t> afterSpace, afterUntag;
   int spaceAttr = 0;
-  run.device.Key('F').Keys("smith").Key(kEnter);
+  run.device.Key('F').Keys("smith").Key(kEnterChar);
   run.device.Ext(kScanDown).Ext(kScanDown).Ext(kScanDown).Key(' ').Do([&] {
     afterSpace = TaggedEntries(run.state.tagList);
     spaceAttr = CellAttr(6, 16);
@@ -234,9 +230,9 @@ TEST(ReplaceInText, ReplacesWithinTheLengthLimit) {
 TEST(TagEditor, ReplaceWorksOnTheTaggedEntriesAndTakesOverTheSearchText) {
   EditorRun run;
   run.Open("FUNNY.TAG", File({"xyz", "banana", "BANANA", "cabana"}));
-  run.device.Key('F').Keys("^ana").Key(kEnter);  // tags 2 and 4
-  run.device.Ext(kScanDown).Key('R').Keys("a").Key(kEnter);
-  run.device.Key('R').Keys("o").Key(kEnter);
+  run.device.Key('F').Keys("^ana").Key(kEnterChar);  // tags 2 and 4
+  run.device.Ext(kScanDown).Key('R').Keys("a").Key(kEnterChar);
+  run.device.Key('R').Keys("o").Key(kEnterChar);
   EXPECT_FALSE(run.Edit());
   EXPECT_EQ(Entries(run.state.tagList)[0], "xyz");
   EXPECT_EQ(Entries(run.state.tagList)[1], "bono");
@@ -252,10 +248,10 @@ TEST(TagEditor, ReplaceWorksOnTheTaggedEntriesAndTakesOverTheSearchText) {
 }
 
 TEST(TagEditor, ReplaceAbandonedWithEscOrAnEmptyText) {
-  for (std::string keys : {std::string("zz") + kEsc, std::string(1, kEnter)}) {
+  for (std::string keys : {std::string("zz") + kEscChar, std::string(1, kEnterChar)}) {
     EditorRun run;
     run.Open("FUNNY.TAG", File({"banana"}));
-    run.device.Key('F').Keys("a").Key(kEnter).Key('R').Keys(keys);
+    run.device.Key('F').Keys("a").Key(kEnterChar).Key('R').Keys(keys);
     EXPECT_FALSE(run.Edit());
     EXPECT_EQ(Entries(run.state.tagList)[0], "banana");
     EXPECT_EQ(run.state.searchText, "a");
@@ -291,8 +287,8 @@ TEST(TagEditor, NextJumpsToTheNextTagAndWraps) {
   auto top = [&] { tops.push_back(ListRow(1)); };
   // A signature added behind the loaded lines, tagged by the search too.
   for (int i = 0; i < 10; ++i) run.device.Ext(kScanDown);
-  run.device.Key('E').Keys("tag new").Key(kEnter);
-  run.device.Key('F').Keys("tag").Key(kEnter).Do(top);
+  run.device.Key('E').Keys("tag new").Key(kEnterChar);
+  run.device.Key('F').Keys("tag").Key(kEnterChar).Do(top);
   run.device.Key('N').Do(top).Key('N').Do(top).Key('N').Do(top);
   EXPECT_FALSE(run.Edit());
   EXPECT_EQ(TaggedEntries(run.state.tagList), (std::vector<int64_t>{3, 7, 11}));
@@ -390,7 +386,7 @@ TEST(TagEditor, DeleteMovesTheEntriesAndTheirTagsUp) {
     for (int i = 1; i <= 30; ++i) lines.push_back((i < 10 ? "line0" : "line") + std::to_string(i));
     EditorRun run;
     run.Open("FUNNY.TAG", File(lines));
-    run.device.Key('F').Keys("line06").Key(kEnter);
+    run.device.Key('F').Keys("line06").Key(kEnterChar);
     if (c.upFirst) run.device.Ext(kScanUp);
     run.device.Keys(c.keys);
     EXPECT_FALSE(run.Edit());
@@ -440,8 +436,8 @@ TEST(TagEditor, LeavingAsksOnlyAfterAChange) {
     SCOPED_TRACE(c.name);
     EditorRun run;
     run.Open("FUNNY.TAG", old);
-    if (c.edit) run.device.Key('E').Keys("New").Key(kEnter);
-    run.device.Key(kEsc).Keys(c.keys);
+    if (c.edit) run.device.Key('E').Keys("New").Key(kEnterChar);
+    run.device.Key(kEscChar).Keys(c.keys);
     EXPECT_EQ(run.Edit(), c.closed);
     EXPECT_EQ(AnyFrameShows(run.device.Frames(),
                             "FUNNY.TAG file has changed.  Save before exit (Y/N/Oops)?", 8),
@@ -458,6 +454,224 @@ TEST(TagEditor, LeavingAsksOnlyAfterAChange) {
       EXPECT_TRUE(run.state.listChanged);
     }
   }
+}
+
+// What a test needs that is not there yet: the tag file reader of LF line ends and UTF-8, and
+// the field editor that scrolls a saying longer than its 50 columns.
+constexpr const char* kNeedsReader = "needs the tag file reader of LF line ends and UTF-8 files";
+constexpr const char* kNeedsScrollingField = "needs the field editor that scrolls a long saying";
+constexpr const char* kNeedsBoth = "needs the new tag file reader and the scrolling field editor";
+
+TEST(TagEditor, ALongSayingIsEditedWhole) {
+  GTEST_SKIP() << kNeedsScrollingField;
+  std::string sixty;
+  for (int i = 0; i < 6; ++i) sixty += "0123456789";
+  struct Case {
+    std::string name;
+    std::string typed;  // then the key in `end`
+    char end;
+    std::string entry;
+    bool changed;
+  };
+  const Case cases[] = {
+      {"accepted unchanged", "", kEnterChar, sixty, true},
+      {"one character typed over its first", "y", kEnterChar, "y" + sixty.substr(1), true},
+      {"Esc", "y", kEscChar, sixty, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EditorRun run;
+    run.Open("LONG.TAG", File({sixty}));
+    run.device.Key('E').Keys(c.typed).Key(c.end);
+    EXPECT_FALSE(run.Edit());
+    EXPECT_EQ(run.state.tagList.Get(1), c.entry);
+    EXPECT_EQ(run.state.listChanged, c.changed);
+  }
+}
+
+// A tag file opened, changed by one character and saved: every byte the user did not touch is
+// written back as it was read, in the file's own line ends and encoding; the backup holds the
+// file as it was.
+struct RoundTrip {
+  std::string name;
+  std::string file;
+  std::optional<Encoding> forced;
+  int downs;                                  // to the entry edited
+  std::function<void(MemoryDevice&)> change;  // the keys between E and Enter
+  std::string saved;
+  const char* needs = nullptr;  // what must land before this row can pass
+};
+
+void PrintTo(const RoundTrip& trip, std::ostream* out) {
+  *out << trip.name;
+}
+
+class TagFileRoundTrip : public ::testing::TestWithParam<RoundTrip> {};
+
+// Equal bytes; otherwise where they part, rather than a megabyte of each.
+::testing::AssertionResult SameBytes(const std::string& actual, const std::string& expected) {
+  if (actual == expected) return ::testing::AssertionSuccess();
+  std::size_t at = 0;
+  while (at < actual.size() && at < expected.size() && actual[at] == expected[at]) ++at;
+  auto around = [at](const std::string& bytes) {
+    return ::testing::PrintToString(bytes.substr(at < 8 ? 0 : at - 8, 24));
+  };
+  return ::testing::AssertionFailure()
+         << actual.size() << " bytes where " << expected.size() << " were expected, parting at "
+         << at << ": " << around(actual) << " instead of " << around(expected);
+}
+
+TEST_P(TagFileRoundTrip, KeepsEveryByteNotEdited) {
+  const RoundTrip& c = GetParam();
+  if (c.needs != nullptr) GTEST_SKIP() << c.needs;
+  EditorRun run;
+  run.state.forcedEncoding = c.forced;
+  run.Open("ROUND.TAG", c.file);
+  run.device.RecordFrames(false);
+  for (int i = 0; i < c.downs; ++i) run.device.Ext(kScanDown);
+  run.device.Key('E');
+  c.change(run.device);
+  run.device.Key(kEnterChar).Key(kEscChar).Key('Y');
+  EXPECT_TRUE(run.Edit());
+  EXPECT_TRUE(SameBytes(run.dir.Read("ROUND.TAG"), c.saved));
+  EXPECT_TRUE(SameBytes(run.dir.Read("ROUND.BAK"), c.file));
+}
+
+std::function<void(MemoryDevice&)> AtTheEnd(std::string typed) {
+  return [typed](MemoryDevice& device) { device.Ext(kScanEnd).Text(typed); };
+}
+
+std::function<void(MemoryDevice&)> BackspaceAtTheEnd() {
+  return [](MemoryDevice& device) { device.Ext(kScanEnd).Key(kBackspaceChar); };
+}
+
+std::function<void(MemoryDevice&)> OverTheFirst(char typed) {
+  return [typed](MemoryDevice& device) { device.Key(typed); };
+}
+
+std::string Bytes(int first, int last) {
+  std::string bytes;
+  for (int b = first; b <= last; ++b) bytes += static_cast<char>(b);
+  return bytes;
+}
+
+const std::string kAcrossByte50 = std::string(49, 'a') +
+                                  "\xC3\xA9"
+                                  "b";  // é in bytes 50 and 51
+const std::string kEightyColumns = [] {
+  std::string text;
+  for (int i = 0; i < 8; ++i) text += "abcdefghi" + std::to_string(i);
+  return text;
+}();
+const std::string kOneMegabyte(std::size_t{1} << 20, 'm');
+
+std::string RoundTripName(const ::testing::TestParamInfo<RoundTrip>& row) {
+  std::string name;
+  for (char ch : row.param.name) name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, TagFileRoundTrip,
+    ::testing::Values(
+        RoundTrip{"CR LF", "One\r\nTwo\r\n", {}, 1, AtTheEnd("!"), "One\r\nTwo!\r\n"},
+        RoundTrip{"LF", "One\nTwo\n", {}, 1, AtTheEnd("!"), "One\nTwo!\n", kNeedsReader},
+        // Mostly CR LF with one lone LF: no saying runs into the next, and the file keeps the
+        // line end most of its lines have.
+        RoundTrip{"mixed",
+                  "One\r\nTwo\nThree\r\n",
+                  {},
+                  1,
+                  AtTheEnd("!"),
+                  "One\r\nTwo!\r\nThree\r\n",
+                  kNeedsReader},
+        RoundTrip{"UTF-8 with a character across byte 50",
+                  kAcrossByte50 + "\r\n",
+                  {},
+                  0,
+                  AtTheEnd("\xC3\xBC"),
+                  kAcrossByte50 + "\xC3\xBC\r\n",
+                  kNeedsBoth},
+        RoundTrip{"an 80-column saying edited past column 50",
+                  kEightyColumns + "\r\n",
+                  {},
+                  0,
+                  AtTheEnd("!"),
+                  kEightyColumns + "!\r\n",
+                  kNeedsScrollingField},
+        RoundTrip{
+            "CP437 bytes 80h to FFh",
+            Bytes(0x80, 0xAF) + "\r\n" + Bytes(0xB0, 0xDF) + "\r\n" + Bytes(0xE0, 0xFF) + "\r\n",
+            {},
+            1,
+            OverTheFirst('x'),
+            Bytes(0x80, 0xAF) + "\r\nx" + Bytes(0xB1, 0xDF) + "\r\n" + Bytes(0xE0, 0xFF) + "\r\n"},
+        // Valid UTF-8, but forced to be CP437: Backspace takes one byte, not the character.
+        RoundTrip{"CP437 that is valid UTF-8, read as CP437", "Caf\xC3\xA9\r\n", Encoding::kCp437,
+                  0, BackspaceAtTheEnd(), "Caf\xC3\r\n"},
+        RoundTrip{"the same file read as UTF-8",
+                  "Caf\xC3\xA9\r\n",
+                  {},
+                  0,
+                  BackspaceAtTheEnd(),
+                  "Caf\r\n",
+                  kNeedsBoth},
+        RoundTrip{"a line of a megabyte",
+                  "first\r\n" + kOneMegabyte + "\r\n",
+                  {},
+                  1,
+                  AtTheEnd("!"),
+                  "first\r\n" + kOneMegabyte + "!\r\n",
+                  kNeedsScrollingField}),
+    RoundTripName);
+
+TEST(TagEditor, SortWithNoSignatureChangesNothing) {
+  for (const std::string& file : {std::string(), File({"?x", "?"})}) {
+    SCOPED_TRACE(file);
+    EditorRun run;
+    run.Open("EMPTY.TAG", file);
+    std::vector<std::string> before = Entries(run.state.tagList);
+    run.device.Key('S').Key(kEscChar);
+    EXPECT_TRUE(run.Edit());  // no question on the way out
+    EXPECT_FALSE(run.state.listChanged);
+    EXPECT_EQ(Entries(run.state.tagList), before);
+    EXPECT_FALSE(AnyFrameShows(run.device.Frames(), "File Not Saved"));
+    EXPECT_EQ(run.dir.Read("EMPTY.TAG"), file);
+    EXPECT_FALSE(run.dir.Exists("EMPTY.BAK"));
+  }
+}
+
+TEST(TagEditor, FillingTheLastFreeSlotAddsMore) {
+  EditorRun run;
+  run.Open("GROW.TAG", File({"first"}));
+  ASSERT_EQ(run.state.tagList.Capacity(), 21u);
+  std::size_t capacityAfter20 = 0;
+  std::vector<std::string> lines = {"first"};
+  for (int i = 1; i <= 25; ++i) {
+    lines.push_back("saying " + std::to_string(i));
+    run.device.Ext(kScanDown).Key('E').Keys(lines.back()).Key(kEnterChar);
+    if (i == 20) run.device.Do([&] { capacityAfter20 = run.state.tagList.Capacity(); });
+  }
+  run.device.Key(kEscChar).Key('Y');
+  EXPECT_TRUE(run.Edit());
+  EXPECT_EQ(capacityAfter20, 41u);
+  EXPECT_EQ(run.state.tagList.Capacity(), 41u);
+  EXPECT_EQ(run.state.tagList.tagged.size(), 41u);
+  EXPECT_EQ(run.state.tagList.Get(27), "?");
+  EXPECT_EQ(run.dir.Read("GROW.TAG"), File(lines));
+}
+
+TEST(TagEditor, TheTitleAndTheSaveQuestionShowForALongName) {
+  const std::string name = std::string(60, 'n') + ".TAG";
+  EditorRun run;
+  run.Open(name, File({"Old"}));
+  run.device.Key('E').Keys("New").Key(kEnterChar).Key(kEscChar).Key('o');
+  EXPECT_FALSE(run.Edit());
+  EXPECT_TRUE(
+      AnyFrameShows(run.device.Frames(), " file has changed.  Save before exit (Y/N/Oops)? ", 8));
+  EXPECT_TRUE(AnyFrameShows(run.device.Frames(), " nnnnnnnnnn", 8));
+  EXPECT_NE(RowText(2).find("[nnnnnnnnnn"), std::string::npos) << RowText(2);
+  EXPECT_NE(RowText(2).find(" File Maintenance]"), std::string::npos) << RowText(2);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <map>
 
 #include "services/console.h"
 #include "support/screen_text.h"
@@ -13,10 +14,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-const std::string kBannerLine = "Scribblemark 2, your way to one-liner stardom\r\n";
-constexpr char kEsc = 27;
-constexpr char kEnter = 13;
 
 // A run started in a directory of tag files, the menu ready.
 struct MenuRun : ShellRun {
@@ -50,9 +47,9 @@ TEST(MainMenu, ShowsTheOptionsWindowOverThePicture) {
 
 TEST(MainMenu, NewFileIsCreatedWithTheBannerAndOpened) {
   MenuRun run;
-  run.device.Key('e').Key(kEnter).Keys("new").Key(kEnter);
+  run.device.Key('e').Key(kEnterChar).Keys("new").Key(kEnterChar);
   StartAndDrive(run);
-  EXPECT_EQ(run.dir.Read("NEW.TAG"), kBannerLine);
+  EXPECT_EQ(run.dir.Read("NEW.TAG"), kBannerCrLf);
   EXPECT_EQ(run.state.tagFileName, "NEW.TAG");
   EXPECT_EQ(run.state.tagFilePath, run.state.directory + "NEW.TAG");
   ASSERT_EQ(run.state.tagList.Capacity(), 21u);
@@ -64,7 +61,7 @@ TEST(MainMenu, NewFileIsCreatedWithTheBannerAndOpened) {
 
 TEST(MainMenu, EditLoadsThePickedFile) {
   MenuRun run({{"FUNNY.TAG", "One\r\nTwo\r\n  \r\n"}, {"WISE.TAG", "Three\r\n"}});
-  run.device.Key('E').Ext(kScanDown).Key(kEnter);
+  run.device.Key('E').Ext(kScanDown).Key(kEnterChar);
   StartAndDrive(run);
   EXPECT_EQ(run.state.tagFileName, "FUNNY.TAG");
   ASSERT_EQ(run.state.tagList.Capacity(), 23u);
@@ -89,7 +86,7 @@ TEST(MainMenu, FilePickerListsSortedNamesUnderItsTitle) {
 
 TEST(MainMenu, CloneCopiesTheFileAndPutsTheCursorBackOnEdit) {
   MenuRun run;
-  run.device.Key('C').Key(kEnter).Keys("new").Key(kEnter);
+  run.device.Key('C').Key(kEnterChar).Keys("new").Key(kEnterChar);
   StartAndDrive(run);
   EXPECT_EQ(run.dir.Read("NEW.TAG"), "One\r\nTwo\r\n");
   EXPECT_EQ(run.dir.Read("FUNNY.TAG"), "One\r\nTwo\r\n");
@@ -102,7 +99,7 @@ TEST(MainMenu, CloneCopiesTheFileAndPutsTheCursorBackOnEdit) {
 
 TEST(MainMenu, CloneOntoAnExistingNameAsksAgain) {
   MenuRun run({{"FUNNY.TAG", "One\r\n"}, {"NEW.TAG", "Old\r\n"}});
-  run.device.Key('C').Key(kEnter).Keys("new").Key(kEnter).Key(' ').Key(kEsc);
+  run.device.Key('C').Key(kEnterChar).Keys("new").Key(kEnterChar).Key(' ').Key(kEscChar);
   StartAndDrive(run);
   EXPECT_TRUE(AnyFrameShows(run.device.Frames(), " NEW.TAG already exists. ", 8));
   EXPECT_TRUE(AnyFrameShows(run.device.Frames(), "[Duplicate File]", 6));
@@ -112,17 +109,17 @@ TEST(MainMenu, CloneOntoAnExistingNameAsksAgain) {
 
 TEST(MainMenu, EmptyNameIsRefusedAndAskedAgain) {
   MenuRun run;
-  run.device.Key('e').Key(kEnter).Key(kEnter).Keys("x1").Key(kEnter);
+  run.device.Key('e').Key(kEnterChar).Key(kEnterChar).Keys("x1").Key(kEnterChar);
   StartAndDrive(run);
   EXPECT_FALSE(run.dir.Exists(".TAG"));
-  EXPECT_EQ(run.dir.Read("X1.TAG"), kBannerLine);
+  EXPECT_EQ(run.dir.Read("X1.TAG"), kBannerCrLf);
 }
 
 TEST(MainMenu, RenameAndDelete) {
   MenuRun run;
-  run.device.Key('R').Key(kEnter).Keys("renamed").Key(kEnter);  // FUNNY.TAG is first
-  run.device.Key('D').Key(kEnter).Key('n');                     // RENAMED.TAG is first now
-  run.device.Key('D').Ext(kScanDown).Key(kEnter).Key('x').Key('y');
+  run.device.Key('R').Key(kEnterChar).Keys("renamed").Key(kEnterChar);  // FUNNY.TAG is first
+  run.device.Key('D').Key(kEnterChar).Key('n');                         // RENAMED.TAG is first now
+  run.device.Key('D').Ext(kScanDown).Key(kEnterChar).Key('x').Key('y');
   StartAndDrive(run);
   EXPECT_FALSE(run.dir.Exists("FUNNY.TAG"));
   EXPECT_EQ(run.dir.Read("RENAMED.TAG"), "One\r\nTwo\r\n");
@@ -139,7 +136,7 @@ TEST(MainMenu, SwitchDirectoryValidatesAndNeedsTagFiles) {
   run.dir.Write("sigs/OTHER.TAG", "x\r\n");
   std::string base = run.dir.Path() + "/";
   auto typeDirectory = [&](const std::string& text) {
-    run.device.Ext(kScanCtrlEnd).Keys(text).Key(kEnter);  // clear the field, type, accept
+    run.device.Ext(kScanCtrlEnd).Keys(text).Key(kEnterChar);  // clear the field, type, accept
   };
   run.device.Key('s');
   run.device.Ext(kScanCtrlEnd);
@@ -175,9 +172,9 @@ TEST(MainMenu, QuitEscAndTheRightButtonEndTheProgram) {
   for (int way = 0; way < 4; ++way) {
     MenuRun run;
     if (way == 0) run.device.Key('q');
-    if (way == 1) run.device.Key(kEsc);
+    if (way == 1) run.device.Key(kEscChar);
     if (way == 2) run.device.Click(1);
-    if (way == 3) run.device.Ext(kScanCtrlEnd).Key(kEnter);
+    if (way == 3) run.device.Ext(kScanCtrlEnd).Key(kEnterChar);
     run.Start();
     EXPECT_EQ(run.RunMenu(), 0) << way;
     EXPECT_TRUE(run.state.finished);
@@ -186,9 +183,9 @@ TEST(MainMenu, QuitEscAndTheRightButtonEndTheProgram) {
 
 TEST(MainMenu, LeftClickActsAsEnter) {
   MenuRun run;
-  run.device.Click(0).Key(kEnter).Keys("mouse").Key(kEnter);
+  run.device.Click(0).Key(kEnterChar).Keys("mouse").Key(kEnterChar);
   StartAndDrive(run);
-  EXPECT_EQ(run.dir.Read("MOUSE.TAG"), kBannerLine);
+  EXPECT_EQ(run.dir.Read("MOUSE.TAG"), kBannerCrLf);
 }
 
 TEST(MainMenu, KeysThatNameNoEntryLeaveTheBarWhereItWas) {
@@ -209,7 +206,7 @@ TEST(MainMenu, TwentyFiveFilesScrollAndEnterOpensTheFirstShownRow) {
   }
   // "< New File >" and 25 names in 18 rows: PgDn shows entries 9 to 26 with the bar on the
   // first shown row, entry 9 (F08).
-  run.device.Key('e').Ext(kScanPgDn).Key(kEnter);
+  run.device.Key('e').Ext(kScanPgDn).Key(kEnterChar);
   StartAndDrive(run);
   EXPECT_EQ(run.state.tagFileName, "F08.TAG");
   EXPECT_EQ(run.state.tagList.Get(1), "file F08.TAG");
@@ -217,7 +214,7 @@ TEST(MainMenu, TwentyFiveFilesScrollAndEnterOpensTheFirstShownRow) {
 
 TEST(MainMenu, EnterInAnEmptyFileListDoesNothing) {
   MenuRun run({});
-  run.device.Key('d').Key(kEnter).Key(kEsc);
+  run.device.Key('d').Key(kEnterChar).Key(kEscChar);
   StartAndDrive(run);
   EXPECT_TRUE(run.state.pickAborted);
   EXPECT_FALSE(AnyFrameShows(run.device.Frames(), "Confirm deletion"));
@@ -229,7 +226,7 @@ TEST(MainMenu, UnreadableTagFileIsReportedAndNotOpened) {
     fs::remove(run.dir / "FUNNY.TAG");
     fs::create_directory(run.dir / "FUNNY.TAG");
   });
-  run.device.Key(kEnter).Key(' ').Key(kEsc);
+  run.device.Key(kEnterChar).Key(' ').Key(kEscChar);
   StartAndDrive(run);
   EXPECT_TRUE(AnyFrameShows(run.device.Frames(), "Cannot read FUNNY.TAG", 8));
   EXPECT_TRUE(run.state.pickAborted);
@@ -238,7 +235,7 @@ TEST(MainMenu, UnreadableTagFileIsReportedAndNotOpened) {
 
 TEST(MainMenu, EmptyTagFileOpensAsPlaceholders) {
   MenuRun run({{"EMPTY.TAG", ""}});
-  run.device.Key('e').Ext(kScanDown).Key(kEnter);
+  run.device.Key('e').Ext(kScanDown).Key(kEnterChar);
   StartAndDrive(run);
   ASSERT_EQ(run.state.tagList.Capacity(), 20u);
   EXPECT_EQ(run.state.tagList.Get(1), "?");
@@ -247,7 +244,7 @@ TEST(MainMenu, EmptyTagFileOpensAsPlaceholders) {
 
 TEST(MainMenu, RenameOntoANameDifferingOnlyInCaseIsRefused) {
   MenuRun run({{"FUNNY.TAG", "One\r\n"}, {"other.tag", "x\r\n"}});
-  run.device.Key('r').Key(kEnter).Keys("other").Key(kEnter).Key(' ');
+  run.device.Key('r').Key(kEnterChar).Keys("other").Key(kEnterChar).Key(' ');
   StartAndDrive(run);
   EXPECT_TRUE(AnyFrameShows(run.device.Frames(), " Cannot rename FUNNY.TAG to OTHER.TAG: ", 8));
   EXPECT_TRUE(AnyFrameShows(run.device.Frames(), "[Error]", 6));
@@ -258,8 +255,8 @@ TEST(MainMenu, RenameOntoANameDifferingOnlyInCaseIsRefused) {
 TEST(MainMenu, FailedCreateIsReported) {
   MenuRun run({});
   fs::create_directory(run.dir / "sub");
-  run.device.Key('e').Key(kEnter).Keys("gone").Do([&] { fs::remove_all(run.dir / "sub"); });
-  run.device.Key(kEnter).Key(' ').Key(kEsc);
+  run.device.Key('e').Key(kEnterChar).Keys("gone").Do([&] { fs::remove_all(run.dir / "sub"); });
+  run.device.Key(kEnterChar).Key(' ').Key(kEscChar);
   run.Start({"sub/"});
   run.Drive();
   EXPECT_TRUE(AnyFrameShows(run.device.Frames(), " Cannot create GONE.TAG: ", 8));
@@ -268,7 +265,7 @@ TEST(MainMenu, FailedCreateIsReported) {
 
 TEST(MainMenu, FailedCopyRemovesThePartialTarget) {
   MenuRun run({{"BIG.TAG", std::string(100000, 'x') + "\r\n"}});
-  run.device.Key('c').Key(kEnter).Keys("copy").Key(kEnter).Key(' ');
+  run.device.Key('c').Key(kEnterChar).Keys("copy").Key(kEnterChar).Key(' ');
   run.Start();
   struct rlimit saved {};
   getrlimit(RLIMIT_FSIZE, &saved);
@@ -282,6 +279,56 @@ TEST(MainMenu, FailedCopyRemovesThePartialTarget) {
   EXPECT_TRUE(AnyFrameShows(run.device.Frames(), "Cannot copy BIG.TAG to COPY.TAG", 8));
   EXPECT_FALSE(run.dir.Exists("COPY.TAG"));
   EXPECT_EQ(run.dir.Read("BIG.TAG").size(), 100002u);
+}
+
+// Names from the directory are used exactly as they stand: a leading blank belongs to the name,
+// so " lead.TAG" is never taken for "lead.TAG".
+TEST(MainMenu, PickedNamesAreUsedAsTheyStand) {
+  struct Case {
+    std::string name;
+    std::string keys;  // from the main menu; " lead.TAG" is the first file in the picker
+    std::map<std::string, std::string> after;  // files and their bytes; "" for none
+  };
+  const Case cases[] = {
+      {"Delete", "d\ry", {{" lead.TAG", ""}, {"lead.TAG", "two\r\n"}}},
+      {"Rename",
+       "r\rmoved\r",
+       {{" lead.TAG", ""}, {"lead.TAG", "two\r\n"}, {"MOVED.TAG", "one\r\n"}}},
+      {"Clone",
+       "c\rcopy\r",
+       {{" lead.TAG", "one\r\n"}, {"lead.TAG", "two\r\n"}, {"COPY.TAG", "one\r\n"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MenuRun run({{" lead.TAG", "one\r\n"}, {"lead.TAG", "two\r\n"}});
+    run.device.Keys(c.keys);
+    StartAndDrive(run);
+    for (const auto& [name, bytes] : c.after) {
+      EXPECT_EQ(run.dir.Exists(name), !bytes.empty()) << name;
+      EXPECT_EQ(run.dir.Read(name), bytes) << name;
+    }
+  }
+
+  MenuRun run({{" lead.TAG", "one\r\n"}, {"lead.TAG", "two\r\n"}});
+  run.device.Key('e').Ext(kScanDown).Key(kEnterChar);
+  StartAndDrive(run);
+  EXPECT_EQ(run.state.tagFileName, " lead.TAG");
+  EXPECT_EQ(run.state.tagList.Get(1), "one");
+}
+
+TEST(MainMenu, TheFileListIsReadAfreshAfterAFailedOpen) {
+  MenuRun run({{"A.TAG", "a\r\n"}, {"B.TAG", "b\r\n"}});
+  std::vector<std::string> shown;
+  run.device.Key('e').Ext(kScanDown).Do([&] { fs::remove(run.dir / "A.TAG"); });
+  run.device.Key(kEnterChar).Key(' ');  // the error, dismissed
+  run.device.Do([&] { shown = ScreenRows(4, 6); }).Key(kEscChar);
+  StartAndDrive(run);
+  EXPECT_TRUE(AnyFrameShows(run.device.Frames(), "Cannot read A.TAG", 8));
+  ASSERT_EQ(shown.size(), 3u);
+  EXPECT_EQ(shown[0].substr(60, 12), "< New File >");
+  EXPECT_EQ(shown[1].substr(60, 12), "B.TAG       ");
+  EXPECT_EQ(shown[2].substr(59, 14), "\xC0" + std::string(12, '\xC4') + "\xD9");
+  EXPECT_TRUE(run.state.pickAborted);
 }
 
 }  // namespace

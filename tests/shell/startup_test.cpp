@@ -1,10 +1,15 @@
 #include "shell/startup.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 
 #include "services/console.h"
+#include "services/strings.h"
+#include "shell/main_screen.h"
 #include "shell/run.h"
 #include "support/screen_text.h"
 #include "support/shell_fixture.h"
@@ -59,7 +64,7 @@ TEST(StartUp, F2SwitchesToTheTallScreenAndBackThenEscEnds) {
   EXPECT_EQ(CellAttr(40, 10), 143);
   EXPECT_FALSE(TheConsole().video.blink);  // set again after the mode switch
 
-  run.device.Ext(kScanF2).Key(27);
+  run.device.Ext(kScanF2).Key(kEscChar);
   EXPECT_EQ(run.RunMenu(), 0);
   EXPECT_EQ(run.state.currentRows, 25);
   EXPECT_EQ(TheConsole().video.displayRows, 25);
@@ -88,12 +93,28 @@ TEST(StartUp, MissingScreenFileStopsAfterAKey) {
   EXPECT_TRUE(run.device.ScriptDone());
 }
 
-TEST(StartUp, MissingScreenFileMessages) {
-  ShellRun run;
-  std::filesystem::remove(run.dir / "RAVUZER.SCR");
-  EXPECT_THROW(run.Start(), InputEnded);  // waiting for the key
-  EXPECT_EQ(RowText(1, 1, 44), "RAVUZER.SCR file missing. Program terminated");
-  EXPECT_EQ(RowText(2, 1, 16), "Press any key...");
+TEST(StartUp, AScreenFileThatCannotBeUsedSaysWhy) {
+  struct Case {
+    std::string name;
+    std::function<void(const std::string&)> make;  // what stands at the screen file's path
+    std::string message;
+  };
+  const Case cases[] = {
+      {"missing", [](const std::string&) {}, "RAVUZER.SCR file missing. Program terminated"},
+      {"a directory", [](const std::string& path) { std::filesystem::create_directory(path); },
+       "RAVUZER.SCR is a directory. Program terminated"},
+      {"a named pipe", [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); },
+       "RAVUZER.SCR is not a regular file. Program terminated"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ShellRun run;
+    std::filesystem::remove(run.dir / "RAVUZER.SCR");
+    c.make(run.dir / "RAVUZER.SCR");
+    EXPECT_THROW(run.Start(), InputEnded);  // waiting for the key
+    EXPECT_EQ(TrimRight(RowText(1)), c.message);
+    EXPECT_EQ(RowText(2, 1, 16), "Press any key...");
+  }
 }
 
 TEST(StartUp, BadDirectoryArgumentShowsThreeLines) {
@@ -183,10 +204,151 @@ TEST(RunRavuzer, EscEndsWithExitCodeZero) {
   TempDir dir(true);
   dir.Write("RAVUZER.SCR", ReadFileBytes(BuiltScreenFile()));
   MemoryDevice device;
-  device.Key(27);
+  device.Key(kEscChar);
   EXPECT_EQ(RunRavuzer(device, {}), 0);
   MemoryDevice silent;
   EXPECT_EQ(RunRavuzer(silent, {}), MemoryDevice::kScriptEndedExitCode);
+}
+
+// A display of exactly 24 rows: the picture without its row 11, the help line on row 24, the
+// menu and the boxes where they always are, and F2 to the tall screen once the display has it.
+TEST(StartUp, ADisplayOf24RowsShowsTheScreenWithoutRow11) {
+  ShellRun run(24);
+  run.Start();
+  ASSERT_FALSE(run.state.finished);
+  EXPECT_EQ(run.state.currentRows, 24);
+  for (int r = 1; r <= 10; ++r)
+    EXPECT_EQ(RowText(r, 1, 53), PictureRow(r).substr(0, 53)) << "row " << r;
+  for (int r = 11; r <= 23; ++r) EXPECT_EQ(RowText(r), PictureRow(r + 1)) << "row " << r;
+  EXPECT_EQ(RowText(24), kHelpWithF2);
+  EXPECT_EQ(CellAttr(24, 1), run.state.colors.slots[kHelpLineColor].attr);
+
+  std::string options;
+  int rowsAfterF2 = 0;
+  run.device.Do([&] { options = RowText(2, 54, 71); });
+  run.device.Ext(kScanF2).Do([&] { rowsAfterF2 = run.state.currentRows; });
+  run.device.Key('s').Key(kEscChar);  // a box, then back
+  run.device.Do([&] { run.device.SetAvailableRows(50); }).Ext(kScanF2);
+  EXPECT_EQ(run.RunMenu(), MemoryDevice::kScriptEndedExitCode);
+  EXPECT_EQ(options, "\xDA[Options]\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xBF");
+  EXPECT_EQ(rowsAfterF2, 24);  // the display has no more rows
+  EXPECT_TRUE(AnyFrameShows(run.device.Frames(), "[Switch Directory]", 7));
+  EXPECT_EQ(run.state.currentRows, 50);
+  EXPECT_EQ(RowText(50), kHelpWithF2);
+}
+
+TEST(StartUp, ADisplayOf24RowsIsUsedAsIs) {
+  GTEST_SKIP() << "needs SetTextRows to switch the display to 24 rows";
+  ShellRun run(24);
+  run.Start();
+  EXPECT_EQ(TheConsole().video.displayRows, 24);
+  run.device.Do([&] { run.device.SetAvailableRows(50); }).Ext(kScanF2).Ext(kScanF2);
+  EXPECT_EQ(run.RunMenu(), MemoryDevice::kScriptEndedExitCode);
+  EXPECT_EQ(run.state.currentRows, 24);
+  EXPECT_EQ(TheConsole().video.displayRows, 24);
+  EXPECT_EQ(RowText(24), kHelpWithF2);
+  EXPECT_EQ(RowText(11), PictureRow(12));
+}
+
+// A tag file on the command line, by any name: its directory becomes the run's and the editor
+// opens on it at once.
+TEST(StartUp, ATagFileOnTheCommandLineIsNamedForTheEditor) {
+  struct Case {
+    std::vector<std::string> args;  // "@" stands for the working directory
+    std::string directory, name;
+    int maxRows;
+  } cases[] = {
+      {{"sub/notes.txt"}, "sub/", "notes.txt", 50},
+      {{"/43", "plain"}, "@/", "plain", 43},
+      {{"@/sub/notes.txt"}, "@/sub/", "notes.txt", 50},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    ShellRun run;
+    std::filesystem::create_directory(run.dir / "sub");
+    run.dir.Write("sub/notes.txt", "x\r\n");
+    run.dir.Write("plain", "x\r\n");
+    const std::string cwd = std::filesystem::current_path().string();
+    auto inCwd = [&cwd](std::string text) { return text[0] == '@' ? cwd + text.substr(1) : text; };
+    for (std::string& arg : c.args) arg = inCwd(arg);
+    run.Start(c.args);
+    ASSERT_FALSE(run.state.finished);
+    EXPECT_TRUE(run.state.editAtStart);
+    EXPECT_EQ(run.state.directory, inCwd(c.directory));
+    EXPECT_EQ(run.state.tagFileName, c.name);
+    EXPECT_EQ(run.state.tagFilePath, inCwd(c.directory) + c.name);
+    EXPECT_EQ(run.state.maxScreenRows, c.maxRows);
+  }
+}
+
+TEST(StartUp, ANameThatIsNoTagFileSaysWhyAndEnds) {
+  struct Case {
+    std::string argument;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"NOPE.TAG", {"No such tag file or directory:", "NOPE.TAG"}},
+      {"gone/NOPE.TAG", {"No such tag file or directory:", "gone/NOPE.TAG"}},
+      {"pipe.TAG", {"Not a regular file:", "pipe.TAG"}},
+      // A directory is written with "/" at its end, as always.
+      {"sub", {"Invalid command-line parameter", "or drive / subdirectory not found:", "sub"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.argument);
+    ShellRun run;
+    std::filesystem::create_directory(run.dir / "sub");
+    ASSERT_EQ(mkfifo((run.dir / "pipe.TAG").c_str(), 0600), 0);
+    run.device.Key('x');
+    run.Start({c.argument});
+    EXPECT_TRUE(run.state.finished);
+    EXPECT_EQ(run.state.exitCode, 1);
+    EXPECT_FALSE(run.state.editAtStart);
+    for (std::size_t i = 0; i < c.lines.size(); ++i)
+      EXPECT_TRUE(AnyFrameShows(run.device.Frames(), c.lines[i], static_cast<int>(i) + 1))
+          << c.lines[i];
+    EXPECT_TRUE(AnyFrameShows(run.device.Frames(), "Press any key...",
+                              static_cast<int>(c.lines.size()) + 1));
+  }
+}
+
+// The whole run: the editor on the named file first, then the main menu of its directory.
+TEST(RunRavuzer, OpensATagFileNamedOnTheCommandLineThenShowsItsDirectory) {
+  TempDir dir(true);
+  dir.Write("RAVUZER.SCR", ReadFileBytes(BuiltScreenFile()));
+  std::filesystem::create_directory(dir / "sub");
+  dir.Write("sub/notes.txt", "Old\r\n");
+  dir.Write("sub/OTHER.TAG", "x\r\n");
+  dir.Write("HERE.TAG", "x\r\n");
+  MemoryDevice device;
+  std::string title, firstFile;
+  device.Do([&] { title = RowText(2); });
+  device.Key('E').Keys("New").Key(kEnterChar).Key(kEscChar).Key('Y');
+  device.Key('e').Do([&] { firstFile = RowText(5, 61, 72); }).Key(kEscChar).Key(kEscChar);
+  EXPECT_EQ(RunRavuzer(device, {"sub/notes.txt"}), 0);
+  EXPECT_NE(title.find("[notes.txt File Maintenance]"), std::string::npos) << title;
+  EXPECT_EQ(firstFile, "OTHER.TAG   ");
+  EXPECT_EQ(dir.Read("sub/notes.txt"), "New\r\n");
+  EXPECT_EQ(dir.Read("sub/notes.BAK"), "Old\r\n");
+}
+
+// A file of any name keeps its backup beside it, its name with the extension BAK.
+TEST(RunRavuzer, SavesAFileWithoutAnExtensionWithItsBackupBesideIt) {
+  GTEST_SKIP() << "needs BackupName to replace a name's extension (or add one) within its "
+                  "directory; today \"sub/notes\" gives \"sub/noBAK\"";
+  TempDir dir(true);
+  dir.Write("RAVUZER.SCR", ReadFileBytes(BuiltScreenFile()));
+  std::filesystem::create_directory(dir / "sub");
+  dir.Write("sub/notes", "Old\r\n");
+  MemoryDevice device;
+  device.Key('E').Keys("New").Key(kEnterChar).Key(kEscChar).Key('Y').Key(kEscChar);
+  EXPECT_EQ(RunRavuzer(device, {"sub/notes"}), 0);
+  EXPECT_EQ(dir.Read("sub/notes"), "New\r\n");
+  EXPECT_EQ(dir.Read("sub/notes.BAK"), "Old\r\n");
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir / "sub"))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"notes", "notes.BAK"}));
 }
 
 }  // namespace
