@@ -3,7 +3,7 @@
 #include "services/console.h"
 #include "services/install_paths.h"
 #include "shell/menu.h"
-#include "shell/save.h"
+#include "shell/rescue.h"
 #include "shell/shell_state.h"
 #include "shell/startup.h"
 
