@@ -479,10 +479,10 @@ struct Replacement {
 }  // namespace
 
 std::string BackupName(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  const std::size_t nameLength = slash == std::string::npos ? path.size() : path.size() - slash - 1;
-  if (nameLength <= 3) return path + ".BAK";
-  return path.substr(0, path.size() - 3) + "BAK";
+  const fs::path whole = path;
+  std::string name = whole.filename().string();
+  name = name.size() <= 3 ? name + ".BAK" : name.substr(0, name.size() - 3) + "BAK";
+  return whole.has_parent_path() ? (whole.parent_path() / name).string() : name;
 }
 
 void SetReplaceStepHook(std::function<int(ReplaceStep)> hook) {

@@ -445,7 +445,7 @@ std::string DosErrorText(int number) {
     case kErrLinkLoop:
       return "symbolic link loop";
     case kErrChangedMeanwhile:
-      return "replaced by another program meanwhile";
+      return "changed by another program";
     case 100:
       return "too many lines";
     default:

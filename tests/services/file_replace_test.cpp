@@ -310,6 +310,27 @@ TEST_F(Replacing, ThroughASymbolicLinkTheFileItLeadsToIsSaved) {
   EXPECT_EQ(Snapshot(dir / "real"), (Files{{"REAL.TAG", kNew}, {"REAL.BAK", kOld}}));
 }
 
+// Another program that puts a file of its own in place of the one being saved, just before the
+// save keeps the previous version: that file is neither taken for the previous version nor
+// replaced.
+TEST_F(Replacing, AFileSwappedInDuringTheSaveIsLeftAlone) {
+  for (bool hardLinks : {true, false}) {
+    SCOPED_TRACE(hardLinks ? "linked" : "copied");
+    TempDir here;
+    here.Write("FUNNY.TAG", kOld);
+    here.Write("FUNNY.BAK", kOlder);
+    SetReplaceStepHook([&](ReplaceStep step) {
+      if (step != ReplaceStep::kKeepPrevious) return 0;
+      here.Write("theirs", "theirs\r\n");
+      fs::rename(here / "theirs", here / "FUNNY.TAG");
+      return hardLinks ? 0 : EPERM;
+    });
+    FileReplacement replacement{.path = here / "FUNNY.TAG", .writeContents = Writes(kNew)};
+    EXPECT_EQ(ReplaceFile(replacement), kErrChangedMeanwhile);
+    EXPECT_EQ(Snapshot(here.Path()), (Files{{"FUNNY.TAG", "theirs\r\n"}, {"FUNNY.BAK", kOlder}}));
+  }
+}
+
 TEST_F(Replacing, AFileOrDirectoryThatHasGoneIsReportedAndNotMade) {
   fs::create_symlink("nowhere.TAG", dir / "DANGLING.TAG");
   const Files before = Snapshot(dir.Path());
@@ -478,9 +499,14 @@ TEST(WriteNewFile, MakesANewFileOnlyWithExactlyItsMode) {
 
 TEST(BackupName, TakesTheLastThreeCharactersOrKeepsTheDirectory) {
   const std::pair<const char*, const char*> cases[] = {
-      {"FUNNY.TAG", "FUNNY.BAK"},     {"/data/funny.tag", "/data/funny.BAK"},
-      {"/data/.TAG", "/data/.BAK"},   {"/data/AB", "/data/AB.BAK"},
-      {"/data/ABC", "/data/ABC.BAK"}, {"X", "X.BAK"},
+      {"FUNNY.TAG", "FUNNY.BAK"},
+      {"/data/funny.tag", "/data/funny.BAK"},
+      {"/data/.TAG", "/data/.BAK"},
+      {"/data/AB", "/data/AB.BAK"},
+      {"/data/ABC", "/data/ABC.BAK"},
+      {"X", "X.BAK"},
+      {"/X", "/X.BAK"},
+      {"/data.d/FUNNY", "/data.d/FUBAK"},
   };
   for (auto [path, backup] : cases) EXPECT_EQ(BackupName(path), backup) << path;
 }
