@@ -179,27 +179,51 @@ int ExistsAs(const std::string& name, Kinds kinds) {
   return MatchingNames(name, kinds, true, names) && !names.empty() ? -1 : 0;
 }
 
-// open(2) without waiting: a named pipe where a file is expected would hold the program until
-// some other program opened its other end, so a pipe (or socket) is refused as a directory is,
-// with EACCES (also a pipe opened for writing that nobody reads, which open reports as ENXIO).
-// The descriptor blocks again once it is open. -1 with errno on failure.
-int OpenNoWait(const std::string& name, int flags, mode_t mode = 0) {
-  int fd = open(name.c_str(), flags | O_NONBLOCK | O_CLOEXEC, mode);
+// What a service needs at a name: a regular file, or (for reading only) a device as well.
+enum class Wanted { kRegularFile, kReadable };
+
+// 0 when a file of this mode will do, else the number that refuses it.
+int KindRefusal(mode_t mode, Wanted wanted) {
+  if (S_ISREG(mode)) return 0;
+  if (S_ISDIR(mode)) return kErrIsDirectory;
+  if (wanted == Wanted::kReadable && (S_ISCHR(mode) || S_ISBLK(mode))) return 0;
+  return kErrNotRegularFile;
+}
+
+// open(2) of a file of the wanted kind, without waiting: a named pipe where a file is expected
+// would hold the program until some other program opened its other end. Where only a regular
+// file will do, the name is looked at first, since opening some devices already acts on them
+// (a tape rewinds, a terminal becomes the controlling one); the opened descriptor is checked in
+// every case, as the name may lead elsewhere by then. The descriptor blocks again once it is
+// open. Returns it, or -1 with the error number in `number`.
+int OpenFile(const std::string& name, int flags, mode_t mode, Wanted wanted, int& number) {
+  struct stat st;
+  if (wanted == Wanted::kRegularFile && stat(name.c_str(), &st) == 0) {
+    number = KindRefusal(st.st_mode, wanted);
+    if (number != 0) return -1;
+  }
+  int fd = open(name.c_str(), flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, mode);
   if (fd < 0) {
-    if (errno == ENXIO) errno = EACCES;
+    number = ErrorNumberFromErrno(errno, name);
     return -1;
   }
-  struct stat st;
-  int err = fstat(fd, &st) != 0 ? errno : 0;
-  if (err == 0 && (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode))) err = EACCES;
-  int status = err == 0 ? fcntl(fd, F_GETFL) : -1;
-  if (err == 0 && (status < 0 || fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0)) err = errno;
-  if (err != 0) {
+  number =
+      fstat(fd, &st) != 0 ? ErrorNumberFromErrno(errno, name) : KindRefusal(st.st_mode, wanted);
+  int status = number == 0 ? fcntl(fd, F_GETFL) : -1;
+  if (number == 0 && (status < 0 || fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0))
+    number = ErrorNumberFromErrno(errno, name);
+  if (number != 0) {
     close(fd);
-    errno = err;
     return -1;
   }
   return fd;
+}
+
+// A create refused as access denied: 87 when the name is an existing file (one the user may not
+// write), else the number as it is.
+int RefineCreateRefusal(int number, const std::string& name) {
+  struct stat st;
+  return number == kErrAccess && stat(name.c_str(), &st) == 0 ? kErrReadOnlyFile : number;
 }
 
 // Reads until count bytes came or the file ended; -1 on an error.
@@ -215,29 +239,22 @@ int64_t ReadFully(int handle, char* buffer, std::size_t count) {
   return static_cast<int64_t>(done);
 }
 
-// Writes all count bytes; 0 when they were, else the error number (61 when the system takes
-// fewer bytes than given).
+// Writes all count bytes; 0 when they were, else the error number.
 int WriteFully(int handle, const char* bytes, std::size_t count) {
-  std::size_t done = 0;
-  while (done < count) {
-    ssize_t put = write(handle, bytes + done, count - done);
-    if (put < 0 && errno == EINTR) continue;
-    if (put < 0) return ErrorNumberFromErrno(errno, "");
-    if (put == 0) return kErrDiskFull;
-    done += static_cast<std::size_t>(put);
-  }
-  return 0;
+  int err = WriteAllBytes(handle, bytes, count);
+  return err == ENOSPC ? kErrDiskFull : ErrorNumberFromErrno(err, "");
 }
 
 // The copy once the source is open: creates or truncates the target, fills it and gives it the
-// source's modification time and permissions. A target that cannot be completed is removed (a
-// regular file only: a device named as target is never unlinked). 0 or the error number.
+// source's modification time and permissions. A target that cannot be completed is removed. 0 or
+// the error number.
 int CopyInto(int source, const struct stat& from, const std::string& target, std::string& buffer) {
-  int out = OpenNoWait(target, O_WRONLY | O_CREAT, 0666);
-  if (out < 0) return ErrorNumberFromErrno(errno, target);
+  int number = 0;
+  int out = OpenFile(target, O_WRONLY | O_CREAT, 0666, Wanted::kRegularFile, number);
+  if (out < 0) return RefineCreateRefusal(number, target);
   struct stat to;
   if (fstat(out, &to) != 0) {
-    int number = ErrorNumberFromErrno(errno, target);
+    number = ErrorNumberFromErrno(errno, target);
     close(out);
     return number;
   }
@@ -246,27 +263,26 @@ int CopyInto(int source, const struct stat& from, const std::string& target, std
     close(out);
     return kErrExists;
   }
-  const bool regular = S_ISREG(to.st_mode);
-  auto fail = [&](int number) {
+  auto fail = [&](int failure) {
     close(out);
-    if (regular) unlink(target.c_str());
-    return number;
+    unlink(target.c_str());
+    return failure;
   };
-  if (regular && ftruncate(out, 0) != 0) return fail(ErrorNumberFromErrno(errno, target));
+  if (ftruncate(out, 0) != 0) return fail(ErrorNumberFromErrno(errno, target));
   for (;;) {
     int64_t got = ReadFully(source, buffer.data(), buffer.size());
     if (got < 0) return fail(ErrorNumberFromErrno(errno, ""));
     if (got == 0) break;
-    int number = WriteFully(out, buffer.data(), static_cast<std::size_t>(got));
+    number = WriteFully(out, buffer.data(), static_cast<std::size_t>(got));
     if (number != 0) return fail(number);
   }
   // Keeping the permissions and the time is best effort: the bytes are what matters.
-  if (regular) (void)fchmod(out, from.st_mode & 0777);
+  (void)fchmod(out, from.st_mode & 0777);
   const struct timespec times[2] = {{0, UTIME_OMIT}, from.st_mtim};
   (void)futimens(out, times);
   if (close(out) != 0) {
-    int number = ErrorNumberFromErrno(errno, target);
-    if (regular) unlink(target.c_str());
+    number = ErrorNumberFromErrno(errno, target);
+    unlink(target.c_str());
     return number;
   }
   return 0;
@@ -345,8 +361,15 @@ int ErrorNumberFromErrno(int err, const std::string& name) {
       return kErrPathNotFound;
     case EACCES:
     case EPERM:
-    case EISDIR:
       return kErrAccess;
+    case EISDIR:
+      return kErrIsDirectory;
+    case ENXIO:  // a device without its hardware, or a pipe nobody reads
+      return kErrNotRegularFile;
+    case ELOOP:
+      return kErrLinkLoop;
+    case ENOMEM:
+      return kErrNoMemory;
     case EEXIST:
     case ENOTEMPTY:
       return kErrExists;
@@ -413,8 +436,16 @@ std::string DosErrorText(int number) {
       return "file locked";
     case 86:
       return "file in use";
-    case 87:
+    case kErrReadOnlyFile:
       return "read-only file";
+    case kErrIsDirectory:
+      return "is a directory";
+    case kErrNotRegularFile:
+      return "not a regular file";
+    case kErrLinkLoop:
+      return "symbolic link loop";
+    case kErrChangedMeanwhile:
+      return "changed by another program";
     case 100:
       return "too many lines";
     default:
@@ -432,13 +463,14 @@ int PathExists(const std::string& name) {
 
 namespace {
 
-void OpenWith(const std::string& name, int flags, int& handle) {
+void OpenWith(const std::string& name, int flags, Wanted wanted, int& handle) {
   Begin();
   handle = -1;
   if (!NameUsable(name)) return;
-  int fd = OpenNoWait(name, flags);
+  int number = 0;
+  int fd = OpenFile(name, flags, 0, wanted, number);
   if (fd < 0) {
-    FailErrno(name);
+    Fail(number);
     return;
   }
   if (fd < kFirstOwnHandle) {
@@ -456,21 +488,26 @@ void OpenWith(const std::string& name, int flags, int& handle) {
 
 }  // namespace
 
-void FileOpen(const std::string& name, int& handle) { OpenWith(name, O_RDWR, handle); }
+void FileOpen(const std::string& name, int& handle) {
+  OpenWith(name, O_RDWR, Wanted::kRegularFile, handle);
+}
 
 void FileOpenForReading(const std::string& name, int& handle) {
-  OpenWith(name, O_RDONLY, handle);
+  OpenWith(name, O_RDONLY, Wanted::kReadable, handle);
 }
 
 void FileCreate(const std::string& name) {
   Begin();
   if (!NameUsable(name)) return;
-  int fd = OpenNoWait(name, O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  int number = 0;
+  int fd = OpenFile(name, O_WRONLY | O_CREAT, 0666, Wanted::kRegularFile, number);
   if (fd < 0) {
-    FailErrno(name);
+    Fail(RefineCreateRefusal(number, name));
     return;
   }
-  if (close(fd) != 0) FailErrno(name);
+  // Truncated only once it is known to be a regular file.
+  if (ftruncate(fd, 0) != 0) FailErrno(name);
+  if (close(fd) != 0 && DosError() == 0) FailErrno(name);
 }
 
 void FileClose(int& handle) {
@@ -549,6 +586,10 @@ int64_t FileSize(int handle) {
     return -1;
   }
   if (S_ISREG(st.st_mode)) return st.st_size;
+  if (S_ISDIR(st.st_mode)) {
+    Fail(kErrIsDirectory);
+    return -1;
+  }
   // Devices report no size of their own: measure to the end and go back.
   off_t here = lseek(handle, 0, SEEK_CUR);
   off_t end = here < 0 ? -1 : lseek(handle, 0, SEEK_END);
@@ -569,17 +610,14 @@ void FileCopy(const std::string& source, const std::string& target, std::string&
   }
   progress = 1;
   if (!NameUsable(source)) return;
-  int in = OpenNoWait(source, O_RDONLY);
+  int number = 0;
+  int in = OpenFile(source, O_RDONLY, 0, Wanted::kRegularFile, number);
   if (in < 0) {
-    FailErrno(source);
+    Fail(number);
     return;
   }
   struct stat from;
-  int number = 0;
-  if (fstat(in, &from) != 0)
-    number = ErrorNumberFromErrno(errno, source);
-  else if (S_ISDIR(from.st_mode))
-    number = kErrAccess;
+  if (fstat(in, &from) != 0) number = ErrorNumberFromErrno(errno, source);
   if (number == 0) {
     progress = 2;
     number = NameUsable(target) ? CopyInto(in, from, target, buffer) : kErrBadName;
@@ -663,4 +701,31 @@ std::string CurrentDir(const std::string& drive) {
 int DriveValid(const std::string&) {
   Begin();
   return 0;
+}
+
+int WriteAllBytes(int fd, const char* bytes, std::size_t size) {
+  while (size > 0) {
+    ssize_t put = write(fd, bytes, size);
+    if (put < 0 && errno == EINTR) continue;
+    if (put < 0) return errno;
+    if (put == 0) return ENOSPC;
+    bytes += put;
+    size -= static_cast<std::size_t>(put);
+  }
+  return 0;
+}
+
+FileIdentity FileIdentityOf(const std::string& name) {
+  FileIdentity identity;
+  struct stat st;
+  if (name.find('\0') != std::string::npos || stat(name.c_str(), &st) != 0) return identity;
+  identity.known = true;
+  identity.device = st.st_dev;
+  identity.inode = st.st_ino;
+  identity.size = st.st_size;
+  identity.modifiedSeconds = st.st_mtim.tv_sec;
+  identity.modifiedNanoseconds = st.st_mtim.tv_nsec;
+  identity.changedSeconds = st.st_ctim.tv_sec;
+  identity.changedNanoseconds = st.st_ctim.tv_nsec;
+  return identity;
 }

@@ -2,8 +2,10 @@
 // stops the program; each leaves its outcome in one error number, DosError (0 = success), which
 // every service clears on entry, and returns a failure value (0, -1, "") where it has a result.
 // Names are used exactly as given; "", a name longer than PATH_MAX or one holding a NUL (which
-// would name another file) fails with 64. A named pipe is never opened as a file (75), so a
-// pipe where a file was cannot make the program wait for a writer.
+// would name another file) fails with 64. A named pipe or socket is never opened as a file (89),
+// so a pipe where a file was cannot make the program wait for a writer. Whatever is written to,
+// created or truncated is a regular file, checked on the opened descriptor: a device, pipe or
+// directory under a file's name is refused (89, 88) before a byte reaches it.
 #pragma once
 
 #include <cstddef>
@@ -13,6 +15,7 @@
 
 // Error numbers.
 enum DosErrorNumber : int {
+  kErrNoMemory = 7,
   kErrBadHandle = 52,  // FileClose of handles 0-4 or of a handle not open
   kErrNotFound = 53,   // nothing matches
   kErrExists = 58,     // a rename onto an existing name
@@ -26,8 +29,14 @@ enum DosErrorNumber : int {
   kErrPathNotFound = 76,    // a directory of the name does not exist
   kErrInvalidDrive = 77,
   kErrNoHandles = 78,
-  kErrBadCount = 83,     // a count of 0, a small buffer, a line longer than the buffer
-  kErrDeviceFault = 57,  // an I/O error
+  kErrBadCount = 83,      // a count of 0, a small buffer, a line longer than the buffer
+  kErrDeviceFault = 57,   // an I/O error
+  kErrReadOnlyFile = 87,  // a create or copy onto an existing file the user may not write
+  // Conditions a PC never met, each with a reason of its own.
+  kErrIsDirectory = 88,       // a directory where a file is wanted
+  kErrNotRegularFile = 89,    // a device, pipe or socket where a file is wanted
+  kErrLinkLoop = 90,          // symbolic links that lead round in a circle
+  kErrChangedMeanwhile = 91,  // the file was replaced while a save was making its backup
   kErrOther = 127,
 };
 
@@ -46,13 +55,15 @@ int FileExists(const std::string& name);
 // As FileExists, but a directory counts too.
 int PathExists(const std::string& name);
 
-// Opens an existing file for reading and writing; handle is -1 on failure (a read-only file
-// fails with 75). Handles are never 0 to 4.
+// Opens an existing regular file for reading and writing; handle is -1 on failure (a read-only
+// file fails with 75). Handles are never 0 to 4.
 void FileOpen(const std::string& name, int& handle);
 // As FileOpen, for reading only: a file the user may read but not write opens too (an installed
-// screen file, a colour set, a tag file to look at). Writing to the handle fails.
+// screen file, a colour set, a tag file to look at), and so does a device. Writing to the handle
+// fails. A directory fails with 88.
 void FileOpenForReading(const std::string& name, int& handle);
-// Creates the file or truncates an existing one, then closes it.
+// Creates the file or truncates an existing one, then closes it. An existing file the user may
+// not write fails with 87; anything but a regular file under the name is left untouched (88, 89).
 void FileCreate(const std::string& name);
 // Closes the handle; handles 0-4 are refused with 52 and stay open, a handle not open gives 52.
 void FileClose(int& handle);
@@ -69,11 +80,12 @@ void FileWriteString(int handle, const std::string& text);
 void FileWriteBlock(int handle, const void* buffer, std::size_t count);
 // The size of the open file; the position stays. -1 on failure.
 int64_t FileSize(int handle);
-// Copies source to target through buffer (more than 64 bytes, else 83 and progress 0), giving
-// the target the source's modification time. Progress: 0 before the source was opened, 1 when
-// it failed at the source, 2 once the target was created. A copy that fails after creating or
-// truncating the target removes it (a regular file only). A target that is the source itself
-// (the same name, a link to it) is refused with 58 and the source stays as it was.
+// Copies the regular file source to target through buffer (more than 64 bytes, else 83 and
+// progress 0), giving the target the source's modification time. Progress: 0 before the source
+// was opened, 1 when it failed at the source, 2 once the target was reached. The target is a
+// regular file, made or truncated (an existing one the user may not write: 87; anything else
+// under its name: 88, 89, untouched); a copy that fails after that removes it. A target that is
+// the source itself (the same name, a link to it) is refused with 58 and the source stays.
 void FileCopy(const std::string& source, const std::string& target, std::string& buffer,
               int& progress);
 void FileDelete(const std::string& name);
@@ -93,3 +105,21 @@ void FileList(std::vector<std::string>& elements, std::size_t at);
 std::string CurrentDir(const std::string& drive);
 // There are no drive letters: always 0.
 int DriveValid(const std::string& drive);
+
+// Writes all size bytes to the descriptor, going on after a partial write or an interruption.
+// 0, or the errno value of the failure (ENOSPC when the system takes no more bytes).
+int WriteAllBytes(int fd, const char* bytes, std::size_t size);
+
+// What tells one version of a file from another: where it is stored, its size and the times of
+// its last change of contents (mtime) and of any change at all (ctime), which no program can set
+// back. `known` is false when the file could not be looked at.
+struct FileIdentity {
+  bool known = false;
+  uint64_t device = 0, inode = 0;
+  int64_t size = 0;
+  int64_t modifiedSeconds = 0, modifiedNanoseconds = 0;
+  int64_t changedSeconds = 0, changedNanoseconds = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+// The identity of the file a name leads to (a symbolic link followed). Leaves DosError alone.
+FileIdentity FileIdentityOf(const std::string& name);

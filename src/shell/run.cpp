@@ -4,7 +4,7 @@
 #include "services/install_paths.h"
 #include "shell/editor.h"
 #include "shell/menu.h"
-#include "shell/save.h"
+#include "shell/rescue.h"
 #include "shell/shell_state.h"
 #include "shell/startup.h"
 

@@ -9,6 +9,7 @@
 
 #include "config/colorscheme.h"
 #include "services/console.h"
+#include "services/files.h"
 #include "services/screen.h"
 #include "taglist/picklist.h"
 #include "taglist/taglist.h"
@@ -62,13 +63,8 @@ struct ShellState {
   bool cloneMode = false, renameMode = false, nameAborted = false;
   int64_t loadedLines = 0;
   // The tag file on disk as it was loaded or last saved, so that a save can tell whether another
-  // program has written it since; `known` is false when it could not be looked at.
-  struct FileIdentity {
-    bool known = false;
-    uint64_t device = 0, inode = 0;
-    int64_t size = 0, modifiedSeconds = 0, modifiedNanoseconds = 0;
-    bool operator==(const FileIdentity&) const = default;
-  } tagFileIdentity;
+  // program has written it since.
+  FileIdentity tagFileIdentity;
 
   // The open tag file and the editor.
   TagList tagList;

@@ -1,6 +1,7 @@
 // Signals and a lost terminal in a real terminal: a request to end or a hang-up while the editor
-// holds unsaved changes keeps them as FUNNY.SAV beside the tag file; every way out, a crash
-// included, gives the terminal back as it was.
+// holds unsaved changes keeps them as FUNNY.SAV beside the tag file (in the start directory when
+// the tag file's own has gone); every way out, a crash included, gives the terminal back as it
+// was. A tag file that vanished while it was open can still be saved.
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -30,6 +31,13 @@ std::string RunCommand(const std::string& before = "") {
   return before + "cp '" + RAVUZER_SCREEN_FILE +
          "' RAVUZER.SCR && printf 'Old one\\r\\nOld two\\r\\n' >" +
          " FUNNY.TAG && echo $$ > pid && exec '" + RAVUZER_EXE + "' 2>err";
+}
+
+// The same with FUNNY.TAG in the directory vol, which the program is given.
+std::string RunInVolCommand() {
+  return std::string("mkdir vol && cp '") + RAVUZER_SCREEN_FILE +
+         "' RAVUZER.SCR && printf 'Old one\\r\\nOld two\\r\\n' > vol/FUNNY.TAG && echo $$ > pid" +
+         " && exec '" + RAVUZER_EXE + "' vol/ 2>err";
 }
 
 std::string FileBytes(const std::string& path) {
@@ -137,6 +145,49 @@ TEST_F(SignalsE2e, AKilledPaneKeepsTheChanges) {
     EXPECT_EQ(Mode(dir + "FUNNY.SAV"), 0600u);
     EXPECT_EQ(FileBytes(dir + "FUNNY.TAG"), kOld);
   }
+}
+
+TEST_F(SignalsE2e, AHangUpAfterTheDirectoryWentKeepsTheChangesInTheStartDirectory) {
+  TmuxSession session(RunInVolCommand());
+  Prepare(session, true);
+  const std::string dir = session.WorkDir() + "/";
+  std::filesystem::rename(dir + "vol", dir + "moved");
+  ASSERT_EQ(kill(ProgramPid(session), SIGHUP), 0);
+  std::optional<int> code = session.WaitForExit();
+  ASSERT_TRUE(code.has_value()) << session.Screen();
+  EXPECT_EQ(*code, 129);
+  ExpectTerminalGivenBack(session);
+  EXPECT_EQ(FileBytes(dir + "moved/FUNNY.TAG"), kOld);
+  EXPECT_EQ(FileBytes(dir + "FUNNY.SAV"), kEdited);
+  EXPECT_EQ(Mode(dir + "FUNNY.SAV"), 0600u);
+  const std::string here = std::filesystem::canonical(session.WorkDir()).string();
+  EXPECT_EQ(FileBytes(dir + "err"),
+            "ravuzer: the unsaved changes to FUNNY.TAG are in " + here + "/FUNNY.SAV\n");
+}
+
+// A user deletes the open tag file from another shell, then leaves the editor and saves: the
+// program says the file has gone and writes it again when asked.
+TEST_F(SignalsE2e, ATagFileDeletedWhileOpenIsWrittenAgainOnSave) {
+  TmuxSession session(RunCommand());
+  Prepare(session, true);
+  const std::string dir = session.WorkDir() + "/";
+  std::filesystem::remove(dir + "FUNNY.TAG");
+  session.SendKeys({"Escape"});  // the search prompt
+  ASSERT_TRUE(session.WaitFor("FUNNY.TAG File Maintenance")) << session.Screen();
+  // The list drops keys that come before it is back: Esc again until it has taken one.
+  for (int i = 0; i < 10 && !session.WaitFor("Save before exit", 300); ++i)
+    session.SendKeys({"Escape"});
+  ASSERT_TRUE(session.WaitFor("Save before exit")) << session.Screen();
+  session.SendKeys({"y"});
+  ASSERT_TRUE(session.WaitFor("FUNNY.TAG is gone from the disk.  Write it again (Y/N)?"))
+      << session.Screen();
+  session.SendKeys({"y"});
+  ASSERT_TRUE(session.WaitFor(kHelpLine)) << session.Screen();
+  EXPECT_EQ(FileBytes(dir + "FUNNY.TAG"), kEdited);
+  EXPECT_FALSE(std::filesystem::exists(dir + "FUNNY.BAK"));
+  ASSERT_EQ(kill(ProgramPid(session), SIGTERM), 0);
+  EXPECT_EQ(session.WaitForExit(), std::optional<int>(143));
+  EXPECT_EQ(FileBytes(dir + "err"), "");
 }
 
 TEST_F(SignalsE2e, ACrashGivesTheTerminalBack) {

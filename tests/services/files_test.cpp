@@ -1,11 +1,9 @@
 #include "services/files.h"
 
 #include <fcntl.h>
-#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,15 +12,17 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "services/memory_device.h"
+#include "support/file_faults.h"
 #include "support/temp_dir.h"
 
 namespace {
 
-constexpr uid_t kNobody = 65534;
 constexpr int kCannotDrop = 255;
 
 class FilesTest : public ::testing::Test {
@@ -48,21 +48,10 @@ class FilesTest : public ::testing::Test {
   }
 };
 
-// Runs body in a child process (so that limits set there end with it) and gives back its exit
-// code. With dropRoot, permission bits bind there: root becomes nobody, and the code is
-// kCannotDrop when root's powers cannot be given up here.
-int RunInChild(const std::function<int()>& body, bool dropRoot) {
-  pid_t pid = fork();
-  if (pid == 0) {
-    if (dropRoot && geteuid() == 0 &&
-        (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0 ||
-         access("/", W_OK) == 0))
-      _exit(kCannotDrop);
-    _exit(body());
-  }
-  int status = 0;
-  if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-  return WEXITSTATUS(status);
+// Runs body in a child process with permission bits binding there (root becomes nobody); the
+// code is kCannotDrop when root's powers cannot be given up here.
+int RunAsNobody(const std::function<int()>& body) {
+  return RunInChild([&] { return DropToNobody() ? body() : kCannotDrop; });
 }
 
 TEST_F(FilesTest, FailuresMapOntoTheErrorNumbers) {
@@ -77,7 +66,7 @@ TEST_F(FilesTest, FailuresMapOntoTheErrorNumbers) {
       {dir / "nodir/missing", kErrPathNotFound},
       {dir / "nodir/deeper/missing", kErrPathNotFound},
       {dir / "plain/missing", kErrPathNotFound},  // a file where a directory should be
-      {dir / "sub", kErrAccess},                  // a directory cannot be opened as a file
+      {dir / "sub", kErrIsDirectory},             // a directory cannot be opened as a file
       {"", kErrBadName},
       {std::string(PATH_MAX + 1, 'a'), kErrBadName},
       {dir / std::string(300, 'n'), kErrBadName},  // longer than a name may be on disk
@@ -97,9 +86,10 @@ TEST_F(FilesTest, FailuresMapOntoTheErrorNumbers) {
 
 TEST_F(FilesTest, ErrnoValuesMapAsDocumented) {
   const std::pair<int, int> cases[] = {
-      {0, 0},        {EACCES, 75}, {EPERM, 75},   {EEXIST, 58},       {ENOSPC, 61}, {EDQUOT, 61},
-      {EMFILE, 78},  {ENFILE, 78}, {EROFS, 70},   {ENAMETOOLONG, 64}, {EXDEV, 74},  {EIO, 57},
-      {ENOTDIR, 76}, {EBADF, 52},  {EINVAL, 127}, {ELOOP, 127},
+      {0, 0},       {EACCES, 75}, {EPERM, 75},   {EEXIST, 58}, {ENOSPC, 61},
+      {EDQUOT, 61}, {EMFILE, 78}, {ENFILE, 78},  {EROFS, 70},  {ENAMETOOLONG, 64},
+      {EXDEV, 74},  {EIO, 57},    {ENOTDIR, 76}, {EBADF, 52},  {EINVAL, 127},
+      {ELOOP, 90},  {EISDIR, 88}, {ENXIO, 89},   {ENOMEM, 7},
   };
   for (auto [err, number] : cases) EXPECT_EQ(ErrorNumberFromErrno(err, "x"), number) << err;
   EXPECT_EQ(ErrorNumberFromErrno(ENOENT, dir / "x"), kErrNotFound);
@@ -113,14 +103,14 @@ TEST_F(FilesTest, EveryNumberHasAText) {
   EXPECT_EQ(DosErrorText(kErrPathNotFound), "path not found");
   EXPECT_EQ(DosErrorText(kErrAccess), "access denied");
   EXPECT_EQ(DosErrorText(kErrDiskFull), "disk full");
-  const int numbers[] = {7,  14, 52, 53, 57, 58, 61, 62, 64, 67, 70,
-                         74, 75, 76, 77, 78, 83, 85, 86, 87, 100};
+  const int numbers[] = {7,  14, 52, 53, 57, 58, 61, 62, 64, 67, 70, 74, 75,
+                         76, 77, 78, 83, 85, 86, 87, 88, 89, 90, 91, 100};
   for (int number : numbers)
     EXPECT_EQ(DosErrorText(number).rfind("error ", 0), std::string::npos) << number;
   EXPECT_EQ(DosErrorText(127), "error 127");
 }
 
-TEST_F(FilesTest, PermissionDenialsGive75AndChangeNothing) {
+TEST_F(FilesTest, PermissionDenialsSayWhatWasDeniedAndChangeNothing) {
   std::filesystem::permissions(dir.Path(), std::filesystem::perms::all);
   dir.Write("locked", "keep");
   dir.Write("source", "data");
@@ -135,6 +125,7 @@ TEST_F(FilesTest, PermissionDenialsGive75AndChangeNothing) {
   struct Case {
     const char* what;
     std::function<int()> op;
+    int expected;
   };
   const Case cases[] = {
       {"open read-only",
@@ -142,54 +133,174 @@ TEST_F(FilesTest, PermissionDenialsGive75AndChangeNothing) {
          int handle = 0;
          FileOpen(dir / "locked", handle);
          return handle == -1 ? DosErrorCode() : 0;
-       }},
+       },
+       kErrAccess},
       {"create over read-only",
        [&] {
          FileCreate(dir / "locked");
          return DosErrorCode();
-       }},
+       },
+       kErrReadOnlyFile},
       {"copy onto read-only",
        [&] {
          std::string buffer(4096, ' ');
          int progress = 0;
          FileCopy(dir / "source", dir / "locked", buffer, progress);
          return progress == 2 ? DosErrorCode() : 0;
-       }},
+       },
+       kErrReadOnlyFile},
+      {"create in read-only directory",
+       [&] {
+         FileCreate(dir / "fixed/new");
+         return DosErrorCode();
+       },
+       kErrAccess},
       {"list unreadable directory",
-       [&] { return FileExists(dir / "closed/*.tag") == 0 ? DosErrorCode() : 0; }},
+       [&] { return FileExists(dir / "closed/*.tag") == 0 ? DosErrorCode() : 0; }, kErrAccess},
       {"delete in read-only directory",
        [&] {
          FileDelete(dir / "fixed/stays");
          return DosErrorCode();
-       }},
+       },
+       kErrAccess},
       {"rename in read-only directory",
        [&] {
          FileRename(dir / "fixed/stays", dir / "fixed/moved");
          return DosErrorCode();
-       }},
+       },
+       kErrAccess},
   };
   for (const Case& c : cases) {
-    int code = RunInChild(c.op, true);
+    int code = RunAsNobody(c.op);
     if (code == kCannotDrop) GTEST_SKIP() << "root here cannot give up its access rights";
-    EXPECT_EQ(code, kErrAccess) << c.what;
+    EXPECT_EQ(code, c.expected) << c.what;
   }
   // Opened for reading only, the same read-only file opens and reads.
-  int readable = RunInChild(
-      [&] {
-        int handle = -1;
-        FileOpenForReading(dir / "locked", handle);
-        if (handle == -1) return DosErrorCode();
-        char bytes[4] = {};
-        FileReadBlock(handle, bytes, sizeof bytes);
-        int code = DosErrorCode() != 0 ? DosErrorCode() : std::string(bytes, 4) == "keep" ? 0 : 1;
-        FileClose(handle);
-        return code;
-      },
-      true);
+  int readable = RunAsNobody([&] {
+    int handle = -1;
+    FileOpenForReading(dir / "locked", handle);
+    if (handle == -1) return DosErrorCode();
+    char bytes[4] = {};
+    FileReadBlock(handle, bytes, sizeof bytes);
+    int code = DosErrorCode() != 0 ? DosErrorCode() : std::string(bytes, 4) == "keep" ? 0 : 1;
+    FileClose(handle);
+    return code;
+  });
   EXPECT_EQ(readable, 0);
   EXPECT_EQ(dir.Read("locked"), "keep");
   EXPECT_TRUE(dir.Exists("fixed/stays"));
   EXPECT_FALSE(dir.Exists("fixed/moved"));
+  EXPECT_FALSE(dir.Exists("fixed/new"));
+}
+
+// Whatever writes, creates or truncates takes a regular file only: a device, pipe or directory
+// under the name (or where a link leads) is refused with its reason and nothing reaches it, even
+// through the opened descriptor. Reading takes a device too, never a pipe or a directory.
+TEST_F(FilesTest, OnlyRegularFilesAreWrittenWhateverStandsUnderTheName) {
+  const std::string disk(64 * 1024, 'D');
+  std::unique_ptr<ScratchDisk> scratch;
+  struct Kind {
+    const char* what;
+    std::function<bool()> make;  // makes NODE; false where it cannot be made here
+    int write, read;             // the numbers for writing and for reading
+  };
+  const Kind kinds[] = {
+      {"a character device", [&] { return MakeNullDevice(dir / "NODE"); }, kErrNotRegularFile, 0},
+      {"a block device",
+       [&] {
+         scratch = std::make_unique<ScratchDisk>(dir / "disk.img", dir / "NODE", disk.size());
+         if (!scratch->attached()) return false;
+         int fd = open((dir / "NODE").c_str(), O_WRONLY | O_CLOEXEC);
+         bool filled = fd >= 0 &&
+                       write(fd, disk.data(), disk.size()) == static_cast<ssize_t>(disk.size()) &&
+                       fsync(fd) == 0;
+         if (fd >= 0) close(fd);
+         return filled;
+       },
+       kErrNotRegularFile, 0},
+      {"a link to a device",
+       [&] {
+         std::filesystem::create_symlink("null", dir / "NODE");
+         return MakeNullDevice(dir / "null");
+       },
+       kErrNotRegularFile, 0},
+      {"a named pipe", [&] { return mkfifo((dir / "NODE").c_str(), 0644) == 0; },
+       kErrNotRegularFile, kErrNotRegularFile},
+      {"a directory", [&] { return std::filesystem::create_directory(dir / "NODE"); },
+       kErrIsDirectory, kErrIsDirectory},
+      {"a link to a directory",
+       [&] {
+         std::filesystem::create_symlink(".", dir / "NODE");
+         return true;
+       },
+       kErrIsDirectory, kErrIsDirectory},
+      {"links in a loop",
+       [&] {
+         std::filesystem::create_symlink("NODE", dir / "NODE");
+         return true;
+       },
+       kErrLinkLoop, kErrLinkLoop},
+  };
+  struct Op {
+    const char* what;
+    std::function<int()> run;  // the error number
+    bool writes;
+  };
+  const Op ops[] = {
+      {"FileCreate",
+       [&] {
+         FileCreate(dir / "NODE");
+         return DosErrorCode();
+       },
+       true},
+      {"FileOpen",
+       [&] {
+         int handle = -1;
+         FileOpen(dir / "NODE", handle);
+         int number = DosErrorCode();
+         if (handle != -1) FileWriteString(handle, "written into the node");
+         if (handle != -1) FileClose(handle);
+         return number;
+       },
+       true},
+      {"FileCopy onto it",
+       [&] {
+         std::string buffer(4096, ' ');
+         int progress = 0;
+         FileCopy(dir / "source.tag", dir / "NODE", buffer, progress);
+         return DosErrorCode();
+       },
+       true},
+      {"FileOpenForReading",
+       [&] {
+         int handle = -1;
+         FileOpenForReading(dir / "NODE", handle);
+         int number = DosErrorCode();
+         if (handle != -1) FileClose(handle);
+         return number;
+       },
+       false},
+  };
+  for (const Kind& kind : kinds) {
+    for (const Op& op : ops) {
+      SCOPED_TRACE(std::string(kind.what) + ", " + op.what);
+      scratch.reset();
+      std::filesystem::remove_all(dir.Path());
+      std::filesystem::create_directory(dir.Path());
+      dir.Write("source.tag", "Copied\r\n");
+      if (!kind.make()) {
+        std::cout << "skipped: " << kind.what << " cannot be made here\n";
+        break;
+      }
+      const auto before = Snapshot(dir.Path());
+      EXPECT_EQ(op.run(), op.writes ? kind.write : kind.read);
+      EXPECT_EQ(Snapshot(dir.Path()), before);
+      if (scratch) {
+        EXPECT_TRUE(scratch->Bytes() == disk) << "the device was written";
+      }
+    }
+  }
+  scratch.reset();
 }
 
 TEST_F(FilesTest, HandlesAreNeverTheStandardOnes) {
@@ -469,67 +580,105 @@ TEST_F(FileCopyTest, CopiesBytesTimeAndPermissions) {
   EXPECT_EQ(dir.Read("longer.tag"), bytes);
 }
 
-TEST_F(FileCopyTest, FailuresReportTheirStageAndLeaveNoPartialTarget) {
-  dir.Write("source.tag", "data\r\n");
-  std::string small(64, ' ');
-  FileCopy(dir / "source.tag", dir / "t1", small, progress);
-  EXPECT_EQ(DosErrorCode(), kErrBadCount);
-  EXPECT_EQ(progress, 0);
-  EXPECT_FALSE(dir.Exists("t1"));
-
-  FileCopy(dir / "missing.tag", dir / "t2", buffer, progress);
-  EXPECT_EQ(DosErrorCode(), kErrNotFound);
-  EXPECT_EQ(progress, 1);
-  EXPECT_FALSE(dir.Exists("t2"));
-
-  std::filesystem::create_directory(dir / "sub");
-  FileCopy(dir / "sub", dir / "t3", buffer, progress);
-  EXPECT_EQ(DosErrorCode(), kErrAccess);
-  EXPECT_EQ(progress, 1);
-  EXPECT_FALSE(dir.Exists("t3"));
-
-  FileCopy(dir / "source.tag", dir / "nodir/t4", buffer, progress);
-  EXPECT_EQ(DosErrorCode(), kErrPathNotFound);
-  EXPECT_EQ(progress, 2);
-  EXPECT_EQ(dir.Read("source.tag"), "data\r\n");
-}
-
-TEST_F(FileCopyTest, NeverCopiesAFileOntoItself) {
-  dir.Write("self.tag", "precious\r\n");
-  std::filesystem::create_symlink("self.tag", dir / "alias.tag");
-  ASSERT_EQ(link((dir / "self.tag").c_str(), (dir / "hard.tag").c_str()), 0);
-  for (const char* target : {"self.tag", "alias.tag", "hard.tag", "./self.tag"}) {
-    FileCopy(dir / "self.tag", dir / target, buffer, progress);
-    EXPECT_EQ(DosErrorCode(), kErrExists) << target;
-    EXPECT_EQ(progress, 2);
-    EXPECT_EQ(dir.Read("self.tag"), "precious\r\n") << target;
-    EXPECT_TRUE(dir.Exists(target));
+// Each way a copy can fail, with the stage it reports and the directory afterwards: nothing made,
+// nothing lost, no partial target.
+TEST(FileCopy, FailuresReportTheirStageAndLeaveTheDirectoryAsItWas) {
+  MemoryDevice device;
+  ConsoleScope scope{device};
+  enum class Limit { kNone, kAsNobody, kSmallFiles };
+  using SetUp = std::function<bool(const TempDir&)>;  // false: the fault cannot be made here
+  struct Case {
+    const char* what;
+    SetUp setUp;
+    std::string source, target;
+    std::size_t bufferSize;
+    Limit limit;
+    int number, progress;
+  };
+  const SetUp none = [](const TempDir&) { return true; };
+  const SetUp subdirectory = [](const TempDir& d) {
+    return std::filesystem::create_directory(d / "sub");
+  };
+  const SetUp pipe = [](const TempDir& d) { return mkfifo((d / "pipe").c_str(), 0644) == 0; };
+  const SetUp nullDevice = [](const TempDir& d) { return MakeNullDevice(d / "null"); };
+  const Case cases[] = {
+      {"a buffer of 64 bytes", none, "source.tag", "t", 64, Limit::kNone, kErrBadCount, 0},
+      {"no source", none, "missing.tag", "t", 4096, Limit::kNone, kErrNotFound, 1},
+      {"a directory as source", subdirectory, "sub", "t", 4096, Limit::kNone, kErrIsDirectory, 1},
+      {"a pipe as source", pipe, "pipe", "t", 4096, Limit::kNone, kErrNotRegularFile, 1},
+      {"a device as source", nullDevice, "null", "t", 4096, Limit::kNone, kErrNotRegularFile, 1},
+      {"no directory for the target", none, "source.tag", "nodir/t", 4096, Limit::kNone,
+       kErrPathNotFound, 2},
+      {"a directory as target", subdirectory, "source.tag", "sub", 4096, Limit::kNone,
+       kErrIsDirectory, 2},
+      {"a pipe as target", pipe, "source.tag", "pipe", 4096, Limit::kNone, kErrNotRegularFile, 2},
+      {"a device as target", nullDevice, "source.tag", "null", 4096, Limit::kNone,
+       kErrNotRegularFile, 2},
+      {"a link to a device as target",
+       [](const TempDir& d) {
+         std::filesystem::create_symlink("/dev/full", d / "full");
+         return true;
+       },
+       "source.tag", "full", 4096, Limit::kNone, kErrNotRegularFile, 2},
+      {"the source itself", none, "source.tag", "source.tag", 4096, Limit::kNone, kErrExists, 2},
+      {"the source by another path", none, "source.tag", "./source.tag", 4096, Limit::kNone,
+       kErrExists, 2},
+      {"a link to the source",
+       [](const TempDir& d) {
+         std::filesystem::create_symlink("source.tag", d / "alias.tag");
+         return true;
+       },
+       "source.tag", "alias.tag", 4096, Limit::kNone, kErrExists, 2},
+      {"a hard link of the source",
+       [](const TempDir& d) {
+         return link((d / "source.tag").c_str(), (d / "hard.tag").c_str()) == 0;
+       },
+       "source.tag", "hard.tag", 4096, Limit::kNone, kErrExists, 2},
+      {"a read-only target",
+       [](const TempDir& d) {
+         d.Write("locked", "keep");
+         return chmod((d / "locked").c_str(), 0444) == 0;
+       },
+       "source.tag", "locked", 4096, Limit::kAsNobody, kErrReadOnlyFile, 2},
+      // The file size limit makes the file system refuse bytes as a full disk would.
+      {"a full disk", none, "source.tag", "t", 4096, Limit::kSmallFiles, kErrDiskFull, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    std::filesystem::permissions(dir.Path(), std::filesystem::perms::all);
+    dir.Write("source.tag", std::string(10000, 's'));
+    if (!c.setUp(dir)) {
+      ADD_FAILURE() << "cannot make the fault";
+      continue;
+    }
+    const auto before = Snapshot(dir.Path());
+    auto copy = [&] {
+      std::string buffer(c.bufferSize, ' ');
+      int stage = -1;
+      FileCopy(dir / c.source, dir / c.target, buffer, stage);
+      return stage == c.progress ? DosErrorCode() : 250 + stage;
+    };
+    int number = 0;
+    switch (c.limit) {
+      case Limit::kNone:
+        number = copy();
+        break;
+      case Limit::kAsNobody:
+        number = RunAsNobody(copy);
+        if (number == kCannotDrop) continue;  // root here keeps its access rights
+        break;
+      case Limit::kSmallFiles:
+        number = RunInChild([&] {
+          signal(SIGXFSZ, SIG_IGN);
+          const struct rlimit limit = {3000, 3000};
+          return setrlimit(RLIMIT_FSIZE, &limit) == 0 ? copy() : 249;
+        });
+        break;
+    }
+    EXPECT_EQ(number, c.number);
+    EXPECT_EQ(Snapshot(dir.Path()), before);
   }
-}
-
-TEST_F(FileCopyTest, AFullDiskLeavesNoTarget) {
-  dir.Write("source.tag", std::string(10000, 's'));
-  const std::string target = dir / "clone.tag";
-  int code = RunInChild(
-      [&] {
-        // The file size limit makes the file system refuse bytes as a full disk would.
-        signal(SIGXFSZ, SIG_IGN);
-        const struct rlimit limit = {3000, 3000};
-        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 254;
-        int stage = 0;
-        FileCopy(dir / "source.tag", target, buffer, stage);
-        return stage == 2 ? DosErrorCode() : 253;
-      },
-      false);
-  EXPECT_EQ(code, kErrDiskFull);
-  EXPECT_FALSE(dir.Exists("clone.tag"));
-
-  // A device as target fails the same way but is never removed.
-  std::filesystem::create_symlink("/dev/full", dir / "full");
-  FileCopy(dir / "source.tag", dir / "full", buffer, progress);
-  EXPECT_EQ(DosErrorCode(), kErrDiskFull);
-  EXPECT_TRUE(dir.Exists("full"));
-  EXPECT_TRUE(std::filesystem::exists("/dev/full"));
 }
 
 TEST_F(FilesTest, RenameNeverReplaces) {
@@ -589,7 +738,7 @@ TEST_F(FilesTest, DeleteRemovesFilesOnly) {
   EXPECT_EQ(DosErrorCode(), kErrNotFound);
   std::filesystem::create_directory(dir / "sub");
   FileDelete(dir / "sub");
-  EXPECT_EQ(DosErrorCode(), kErrAccess);
+  EXPECT_EQ(DosErrorCode(), kErrIsDirectory);
   EXPECT_TRUE(dir.Exists("sub"));
 }
 

@@ -3,11 +3,14 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 
 #include "services/strings.h"
 #include "shell/save.h"
@@ -28,6 +31,16 @@ struct timespec ModifiedTime(const std::string& path) {
   struct stat st {};
   stat(path.c_str(), &st);
   return st.st_mtim;
+}
+
+struct timespec ChangeTime(const std::string& path) {
+  struct stat st {};
+  stat(path.c_str(), &st);
+  return st.st_ctim;
+}
+
+bool SameTime(struct timespec a, struct timespec b) {
+  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
 
 void SetModifiedTime(const std::string& path, struct timespec when) {
@@ -55,6 +68,23 @@ TEST(ChangedOnDisk, TheSaveAsksBeforeOverwritingAFileAnotherProgramWrote) {
     when.tv_sec += 1;
     SetModifiedTime(path, when);
   };
+  // Rewritten in place with bytes of the same length, its modification time set back: only the
+  // change time, which no program can set back, tells.
+  auto rewriteInPlace = [=](const std::string& path) {
+    const struct timespec when = ModifiedTime(path), changed = ChangeTime(path);
+    // The clock of the file system may tick coarsely: the rewrite comes once it has moved on, as
+    // any rewrite by a person's program does.
+    for (int i = 0; i < 100 && SameTime(ChangeTime(path), changed); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
+      ASSERT_GE(fd, 0);
+      ASSERT_EQ(pwrite(fd, sameSize.data(), sameSize.size(), 0),
+                static_cast<ssize_t>(sameSize.size()));
+      close(fd);
+      SetModifiedTime(path, when);
+    }
+    ASSERT_TRUE(SameTime(ModifiedTime(path), when));
+  };
   // Written elsewhere and renamed over it: only the inode tells.
   auto replace = [=](const std::string& path) {
     struct timespec when = ModifiedTime(path);
@@ -68,6 +98,8 @@ TEST(ChangedOnDisk, TheSaveAsksBeforeOverwritingAFileAnotherProgramWrote) {
       {"rewritten, N", rewrite, "N", true, false, other, ""},
       {"rewritten, n", rewrite, "n", true, false, other, ""},
       {"only its time, Y", touch, "y", true, true, kSaved, kOld},
+      {"rewritten in place, time set back, N", rewriteInPlace, "N", true, false, sameSize, ""},
+      {"rewritten in place, time set back, Y", rewriteInPlace, "Y", true, true, kSaved, sameSize},
       {"replaced, same size and time, N", replace, "N", true, false, sameSize, ""},
       {"replaced, same size and time, Y", replace, "Y", true, true, kSaved, sameSize},
   };
@@ -109,19 +141,6 @@ TEST(ChangedOnDisk, AfterASaveTheSavedFileIsTheOneOnDisk) {
   EXPECT_EQ(run.dir.Read("FUNNY.BAK"), kSaved);
 }
 
-TEST(ChangedOnDisk, AFileRemovedBehindTheEditorIsReportedByTheSave) {
-  EditorRun run;
-  run.Open("FUNNY.TAG", kOld);
-  run.device.Key('E').Keys("New").Key(kEnter).Do([&] { fs::remove(run.dir / "FUNNY.TAG"); });
-  std::string message;
-  run.device.Key(kEsc).Key('Y').Do([&] { message = RowText(8); }).Key(' ');
-  EXPECT_FALSE(run.Edit());
-  EXPECT_FALSE(AnyFrameShows(run.device.Frames(), "[File Changed]"));
-  EXPECT_NE(message.find(" FUNNY.TAG was not saved: "), std::string::npos) << message;
-  EXPECT_FALSE(run.dir.Exists("FUNNY.TAG"));
-  EXPECT_TRUE(run.state.listChanged);
-}
-
 TEST(ChangedOnDisk, ALongNameIsCutSoTheQuestionShowsWhole) {
   const std::string name = std::string(60, 'L') + ".TAG";
   EditorRun run;
@@ -130,7 +149,7 @@ TEST(ChangedOnDisk, ALongNameIsCutSoTheQuestionShowsWhole) {
   run.device.Key(kEsc).Key('Y').Key('N');
   EXPECT_FALSE(run.Edit());
   EXPECT_TRUE(AnyFrameShows(run.device.Frames(),
-                            std::string(32, 'L') + "... changed on disk.  Overwrite it (Y/N)?"));
+                            std::string(21, 'L') + "... changed on disk.  Overwrite it (Y/N)?"));
 }
 
 }  // namespace

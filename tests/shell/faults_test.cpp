@@ -1,8 +1,9 @@
 // File maintenance and the save against file-system faults: a read-only or unreadable tag file, a
 // read-only directory, a full file system, the directory removed or the tag file replaced by a
-// directory while the program waits, and a symbolic link to a tag file. Each operation either
+// directory, a pipe, a device or a link loop while the program waits, devices under the names of
+// new files, a directory as the backup, and a symbolic link to a tag file. Each operation either
 // works or says in an "Error" box what failed and why, and the directory then holds exactly
-// what the operation should have left: nothing lost, truncated or half made.
+// what the operation should have left: nothing lost, truncated or half made, no device written.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -39,6 +40,10 @@ enum class Fault {
   kTagFileIsDirectory,  // FUNNY.TAG replaced by a directory while the program waits
   kTagFileIsPipe,       // FUNNY.TAG replaced by a named pipe while the program waits
   kNewNameIsPipe,       // a named pipe NEW.TAG is there from the start
+  kTagFileIsDevice,     // FUNNY.TAG replaced by a device node while the program waits
+  kNewNamesAreDevices,  // device nodes NEW.TAG and COPY.TAG are there from the start
+  kTagFileIsLinkLoop,   // FUNNY.TAG replaced by a link to itself while the program waits
+  kBackupIsDirectory,   // a directory FUNNY.BAK is there from the start
   kSymlink,             // LINK.TAG, a symbolic link to FUNNY.TAG, is the file operated on
 };
 
@@ -49,12 +54,15 @@ struct Case {
   Op op;
   std::string message;                 // what the "Error" box says; "" when the operation works
   std::function<void(Files&)> change;  // what the operation makes of the directory
+  std::string box = "Error";           // the title of the box that shows the message
 };
 
 std::string Name(Fault fault, Op op) {
-  static const char* const kFaults[] = {"ReadOnlyFile",  "UnreadableFile",   "ReadOnlyDirectory",
-                                        "FullDisk",      "DirectoryRemoved", "TagFileIsDirectory",
-                                        "TagFileIsPipe", "NewNameIsPipe",    "Symlink"};
+  static const char* const kFaults[] = {
+      "ReadOnlyFile",     "UnreadableFile",     "ReadOnlyDirectory", "FullDisk",
+      "DirectoryRemoved", "TagFileIsDirectory", "TagFileIsPipe",     "NewNameIsPipe",
+      "TagFileIsDevice",  "NewNamesAreDevices", "TagFileIsLinkLoop", "BackupIsDirectory",
+      "Symlink"};
   static const char* const kOps[] = {"Edit", "New", "Clone", "Rename", "Delete", "Save"};
   return std::string(kFaults[static_cast<int>(fault)]) + "_" + kOps[static_cast<int>(op)];
 }
@@ -129,6 +137,10 @@ int RunCase(const Case& c) {
     run.dir.Write("vol/WISE.TAG", kWise);
     if (c.fault == Fault::kSymlink) fs::create_symlink("FUNNY.TAG", vol + "/LINK.TAG");
     if (c.fault == Fault::kNewNameIsPipe) mkfifo((vol + "/NEW.TAG").c_str(), 0644);
+    if (c.fault == Fault::kNewNamesAreDevices &&
+        !(MakeNullDevice(vol + "/NEW.TAG") && MakeNullDevice(vol + "/COPY.TAG")))
+      return kSkipped;
+    if (c.fault == Fault::kBackupIsDirectory) fs::create_directory(vol + "/FUNNY.BAK");
     Files expected = Snapshot(vol);
     c.change(expected);
 
@@ -150,6 +162,20 @@ int RunCase(const Case& c) {
         fs::create_directory(vol + "/FUNNY.TAG");
       };
     }
+    if (c.fault == Fault::kTagFileIsDevice) {
+      if (!MakeNullDevice(vol + "/probe")) return kSkipped;
+      fs::remove(vol + "/probe");
+      meanwhile = [&] {
+        fs::remove(vol + "/FUNNY.TAG");
+        MakeNullDevice(vol + "/FUNNY.TAG");
+      };
+    }
+    if (c.fault == Fault::kTagFileIsLinkLoop) {
+      meanwhile = [&] {
+        fs::remove(vol + "/FUNNY.TAG");
+        fs::create_symlink("FUNNY.TAG", vol + "/FUNNY.TAG");
+      };
+    }
     ScriptOperation(run.device, c.op, c.fault == Fault::kSymlink, meanwhile);
     run.Start({"vol/"});
     EXPECT_EQ(run.RunMenu(), MemoryDevice::kScriptEndedExitCode);
@@ -159,13 +185,13 @@ int RunCase(const Case& c) {
       EXPECT_FALSE(AnyFrameShows(frames, "[Error]")) << "an error was reported";
     } else {
       EXPECT_TRUE(AnyFrameShows(frames, " " + c.message + " ", 8)) << "no message " << c.message;
-      EXPECT_TRUE(AnyFrameShows(frames, "[Error]", 6));
+      EXPECT_TRUE(AnyFrameShows(frames, "[" + c.box + "]", 6));
     }
     if (c.op == Op::kEdit && c.message.empty()) {
       EXPECT_TRUE(run.state.tagList.Capacity() > 1 && run.state.tagList.Get(1) == "One")
           << "the file did not open";
     }
-    if (c.op == Op::kSave && !c.message.empty()) {
+    if (c.op == Op::kSave && !c.message.empty() && c.box == "Error") {
       EXPECT_TRUE(run.state.listChanged);
       EXPECT_NE(RowText(2).find("FUNNY.TAG File Maintenance"), std::string::npos)
           << "the editor did not stay open";
@@ -195,6 +221,8 @@ std::vector<Case> Cases() {
   auto allGone = [](Files& f) { f.clear(); };
   auto funnyIsDirectory = [](Files& f) { f["FUNNY.TAG"] = "<dir>"; };
   auto funnyIsPipe = [](Files& f) { f["FUNNY.TAG"] = "<pipe>"; };
+  auto funnyIsDevice = [](Files& f) { f["FUNNY.TAG"] = "<char device>"; };
+  auto funnyIsLoop = [](Files& f) { f["FUNNY.TAG"] = "-> FUNNY.TAG"; };
 
   return {
       // Permission bits of the file do not stop what the directory allows.
@@ -229,20 +257,41 @@ std::vector<Case> Cases() {
       {Fault::kDirectoryRemoved, Op::kRename,
        "Cannot rename FUNNY.TAG to MOVED.TAG: path not found", allGone},
       {Fault::kDirectoryRemoved, Op::kDelete, "Cannot delete FUNNY.TAG: path not found", allGone},
-      {Fault::kDirectoryRemoved, Op::kSave, "FUNNY.TAG was not saved: path not found", allGone},
+      // The list goes to FUNNY.SAV in the start directory, outside the volume.
+      {Fault::kDirectoryRemoved, Op::kSave, "Kept the list as FUNNY.SAV in the start directory",
+       allGone, "File Save"},
 
-      {Fault::kTagFileIsDirectory, Op::kClone, "Cannot copy FUNNY.TAG to COPY.TAG: access denied",
+      {Fault::kTagFileIsDirectory, Op::kEdit, "Cannot read FUNNY.TAG: is a directory",
        funnyIsDirectory},
-      {Fault::kTagFileIsDirectory, Op::kDelete, "Cannot delete FUNNY.TAG: access denied",
+      {Fault::kTagFileIsDirectory, Op::kClone, "Cannot copy FUNNY.TAG to COPY.TAG: is a directory",
        funnyIsDirectory},
-      {Fault::kTagFileIsDirectory, Op::kSave, "FUNNY.TAG was not saved: access denied",
+      {Fault::kTagFileIsDirectory, Op::kDelete, "Cannot delete FUNNY.TAG: is a directory",
+       funnyIsDirectory},
+      {Fault::kTagFileIsDirectory, Op::kSave, "FUNNY.TAG was not saved: is a directory",
        funnyIsDirectory},
 
       // Nothing writes into the pipe: opening it must not wait for that.
-      {Fault::kTagFileIsPipe, Op::kEdit, "Cannot read FUNNY.TAG: access denied", funnyIsPipe},
-      {Fault::kTagFileIsPipe, Op::kClone, "Cannot copy FUNNY.TAG to COPY.TAG: access denied",
+      {Fault::kTagFileIsPipe, Op::kEdit, "Cannot read FUNNY.TAG: not a regular file", funnyIsPipe},
+      {Fault::kTagFileIsPipe, Op::kClone, "Cannot copy FUNNY.TAG to COPY.TAG: not a regular file",
        funnyIsPipe},
-      {Fault::kNewNameIsPipe, Op::kNew, "Cannot create NEW.TAG: access denied", Nothing},
+      {Fault::kNewNameIsPipe, Op::kNew, "Cannot create NEW.TAG: not a regular file", Nothing},
+
+      // A device is never written, replaced or renamed as if it were a tag file.
+      {Fault::kTagFileIsDevice, Op::kClone, "Cannot copy FUNNY.TAG to COPY.TAG: not a regular file",
+       funnyIsDevice},
+      {Fault::kTagFileIsDevice, Op::kSave, "FUNNY.TAG was not saved: not a regular file",
+       funnyIsDevice},
+      {Fault::kNewNamesAreDevices, Op::kNew, "Cannot create NEW.TAG: not a regular file", Nothing},
+      {Fault::kNewNamesAreDevices, Op::kClone,
+       "Cannot copy FUNNY.TAG to COPY.TAG: not a regular file", Nothing},
+
+      {Fault::kTagFileIsLinkLoop, Op::kEdit, "Cannot read FUNNY.TAG: symbolic link loop",
+       funnyIsLoop},
+      {Fault::kTagFileIsLinkLoop, Op::kSave, "FUNNY.TAG was not saved: symbolic link loop",
+       funnyIsLoop},
+
+      {Fault::kBackupIsDirectory, Op::kSave, "FUNNY.TAG was not saved: FUNNY.BAK: is a directory",
+       Nothing},
 
       // A link is a name of its own: cloning copies what it points to, renaming and deleting
       // change the link and leave the file it points to alone.

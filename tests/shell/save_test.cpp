@@ -1,8 +1,6 @@
 #include "shell/save.h"
 
 #include <gtest/gtest.h>
-#include <sched.h>
-#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,12 +9,15 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <memory>
 #include <set>
 
 #include "services/files.h"
 #include "services/strings.h"
 #include "support/editor_fixture.h"
+#include "support/file_faults.h"
 #include "support/screen_text.h"
 #include "support/temp_dir.h"
 
@@ -24,6 +25,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::string_literals;
+using Files = std::map<std::string, std::string>;
 
 const std::string kBannerLine = "Scribblemark 2, your way to one-liner stardom\r\n";
 constexpr char kEsc = 27;
@@ -103,32 +105,16 @@ TEST(SaveTagFile, SavingTwiceKeepsTheFirstSaveAsTheBackup) {
 
 TEST(SaveTagFile, TheNewFileKeepsThePermissionBits) {
   EditorRun run;
-  run.Open("FUNNY.TAG", File({"Old"}));
+  run.Start();
+  run.dir.Write("FUNNY.TAG", File({"Old"}));
   ASSERT_EQ(chmod((run.dir / "FUNNY.TAG").c_str(), 0604), 0);
+  run.Load("FUNNY.TAG");
   EditAndSave(run);
   ASSERT_TRUE(run.Edit());
   EXPECT_EQ(run.dir.Read("FUNNY.TAG"), File({"New"}));
   EXPECT_EQ(Mode(run.dir / "FUNNY.TAG"), 0604u);
   EXPECT_EQ(Mode(run.dir / "FUNNY.BAK"), 0604u);
 }
-
-// A tmpfs on `path` that only this test process sees, in a mount namespace of its own; false
-// where mounting is not allowed. Unmounted when the object goes.
-struct PrivateVolume {
-  std::string path;
-  bool mounted = false;
-  explicit PrivateVolume(const std::string& at) : path(at) {
-    static const bool isolated = unshare(CLONE_NEWNS) == 0 &&
-                                 mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
-    mounted = isolated && mount("tmpfs", path.c_str(), "tmpfs", 0, "size=4m") == 0;
-  }
-  bool MakeReadOnly() const {
-    return mount("tmpfs", path.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr) == 0;
-  }
-  ~PrivateVolume() {
-    if (mounted) umount2(path.c_str(), MNT_DETACH);
-  }
-};
 
 // A file-size limit for the process while it lives: writes past it fail as on a full disk.
 struct FileSizeLimit {
@@ -147,155 +133,194 @@ struct FileSizeLimit {
   }
 };
 
-enum class Fault { kReadOnlyDirectory, kFullDisk, kFileRemoved };
+enum class Fault { kReadOnlyDirectory, kFullDisk };
 
 std::string FaultName(const ::testing::TestParamInfo<Fault>& fault) {
-  static const char* const kNames[] = {"ReadOnlyDirectory", "FullDisk", "FileRemoved"};
+  static const char* const kNames[] = {"ReadOnlyDirectory", "FullDisk"};
   return kNames[static_cast<int>(fault.param)];
 }
 
-class FailedSave : public ::testing::TestWithParam<Fault> {};
+constexpr int kSkipped = 77;  // the child could not make the fault here
 
-TEST_P(FailedSave, ChangesNothingOnDiskAndKeepsTheEditorOpen) {
-  Fault fault = GetParam();
+// The save in a child process, so that a private volume ends with it; 0, 1 on a failed check,
+// kSkipped.
+int RunFailedSave(Fault fault) {
   EditorRun run;
-  fs::create_directory(run.dir / "vol");
+  const std::string vol = run.dir / "vol";
+  fs::create_directory(vol);
   std::unique_ptr<PrivateVolume> volume;
-  bool asRoot = geteuid() == 0;
+  const bool asRoot = geteuid() == 0;
   if (fault == Fault::kReadOnlyDirectory && asRoot) {
-    volume = std::make_unique<PrivateVolume>(run.dir / "vol");
-    if (!volume->mounted) GTEST_SKIP() << "root ignores permission bits and cannot mount here";
+    volume = std::make_unique<PrivateVolume>(vol, 4096);
+    if (!volume->mounted()) return kSkipped;  // root ignores permission bits
   }
   const std::string line = "An old signature of some forty characters";
   std::string old;
   for (int i = 0; i < 100; ++i) old += line + "\r\n";
   run.Open("FUNNY.TAG", old, {"vol/"});
-  WriteBytes(run.dir / "vol/FUNNY.BAK", "the older backup\r\n");
-  std::set<std::string> names = Names(run.dir / "vol");
+  WriteBytes(vol + "/FUNNY.BAK", "the older backup\r\n");
+  const auto before = Snapshot(vol);
 
   std::unique_ptr<FileSizeLimit> limit;
-  switch (fault) {
-    case Fault::kReadOnlyDirectory:
-      if (asRoot) {
-        ASSERT_TRUE(volume->MakeReadOnly());
-      } else {
-        ASSERT_EQ(chmod((run.dir / "vol").c_str(), 0555), 0);
-      }
-      break;
-    case Fault::kFullDisk:
-      limit = std::make_unique<FileSizeLimit>(1000);
-      break;
-    case Fault::kFileRemoved:
-      fs::remove(run.dir / "vol/FUNNY.TAG");
-      old.clear();
-      names.erase("FUNNY.TAG");
-      break;
+  if (fault == Fault::kFullDisk) limit = std::make_unique<FileSizeLimit>(1000);
+  if (fault == Fault::kReadOnlyDirectory) {
+    if (asRoot && !volume->MakeReadOnly()) return kSkipped;
+    if (!asRoot) chmod(vol.c_str(), 0555);
   }
   EditAndSave(run);
   std::string message;
   run.device.Do([&] { message = RowText(8); }).Key(' ');
   EXPECT_FALSE(run.Edit());
   limit.reset();
-  chmod((run.dir / "vol").c_str(), 0755);
+  chmod(vol.c_str(), 0755);
 
   EXPECT_NE(message.find(" FUNNY.TAG was not saved: "), std::string::npos) << message;
   EXPECT_TRUE(AnyFrameShows(run.device.Frames(), "[Error]", 6));
-  EXPECT_EQ(ReadFileBytes(run.dir / "vol/FUNNY.TAG"), old);
-  EXPECT_EQ(ReadFileBytes(run.dir / "vol/FUNNY.BAK"), "the older backup\r\n");
-  EXPECT_EQ(Names(run.dir / "vol"), names);
+  EXPECT_EQ(Snapshot(vol), before);
   EXPECT_TRUE(run.state.listChanged);
   const std::string edited = "New" + line.substr(3);
   EXPECT_EQ(run.state.tagList.Get(1), edited);
   EXPECT_EQ(TrimRight(RowText(3, 16, 65)), edited);  // the list is back
+  return ::testing::Test::HasFailure() ? 1 : 0;
+}
+
+class FailedSave : public ::testing::TestWithParam<Fault> {};
+
+TEST_P(FailedSave, ChangesNothingOnDiskAndKeepsTheEditorOpen) {
+  int code = RunInChild([&] { return RunFailedSave(GetParam()); });
+  if (code == kSkipped) GTEST_SKIP() << "the fault cannot be made here";
+  EXPECT_EQ(code, 0) << "the checks above failed in the child";
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, FailedSave,
-                         ::testing::Values(Fault::kReadOnlyDirectory, Fault::kFullDisk,
-                                           Fault::kFileRemoved),
-                         FaultName);
+                         ::testing::Values(Fault::kReadOnlyDirectory, Fault::kFullDisk), FaultName);
 
-// ReplaceTagFile step by step, in a directory of its own.
-struct Replacing : ::testing::Test {
+// A tag file deleted while it was open, or its directory moved away: the save says so and offers
+// a way to keep the list, the file written again or NAME.SAV in the start directory.
+TEST(SaveTagFile, AFileThatHasGoneIsWrittenAgainOrKeptInTheStartDirectory) {
+  const std::string gone = "FUNNY.TAG is gone from the disk.  Write it again (Y/N)?";
+  const std::string noDirectory = "Directory gone.  Write FUNNY.SAV in start directory (Y/N)?";
+  const std::string old = File({"Old"}), edited = File({"New"});
+  struct Case {
+    const char* what;
+    std::function<void(const TempDir&)> meanwhile;  // while the editor is open
+    std::vector<std::string> existing;              // in the start directory
+    std::string question, answer;
+    bool closed;
+    Files vol, moved, start;  // the tag file's directory, where it went, the start directory
+    std::string told;         // a box after the save
+  };
+  auto remove = [](const TempDir& d) { fs::remove(d / "vol/FUNNY.TAG"); };
+  auto rename = [](const TempDir& d) { fs::rename(d / "vol", d / "moved"); };
+  const Case cases[] = {
+      {"deleted, written again", remove, {}, gone, "Y", true, {{"FUNNY.TAG", edited}}, {}, {}, ""},
+      {"deleted, not written", remove, {}, gone, "N", false, {}, {}, {}, ""},
+      {"directory moved, kept in the start directory",
+       rename,
+       {},
+       noDirectory,
+       "Y",
+       true,
+       {},
+       {{"FUNNY.TAG", old}},
+       {{"FUNNY.SAV", edited}},
+       " Kept the list as FUNNY.SAV in the start directory "},
+      {"directory moved, FUNNY.SAV there already",
+       rename,
+       {"FUNNY.SAV"},
+       noDirectory,
+       "Y",
+       true,
+       {},
+       {{"FUNNY.TAG", old}},
+       {{"FUNNY.SAV", "someone's"}, {"FUNNY-1.SAV", edited}},
+       " Kept the list as FUNNY-1.SAV in the start directory "},
+      {"directory moved, not kept",
+       rename,
+       {},
+       noDirectory,
+       "N",
+       false,
+       {},
+       {{"FUNNY.TAG", old}},
+       {},
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EditorRun run;
+    fs::create_directory(run.dir / "vol");
+    run.Open("FUNNY.TAG", old, {"vol/"});
+    for (const std::string& name : c.existing) run.dir.Write(name, "someone's");
+    run.device.Key('E').Keys("New").Key(kEnter).Do([&] { c.meanwhile(run.dir); });
+    run.device.Key(kEsc).Key('Y').Keys(c.answer).Key(' ');
+    EXPECT_EQ(run.Edit(), c.closed);
+    EXPECT_TRUE(AnyFrameShows(run.device.Frames(), " " + c.question + " ")) << c.question;
+    if (!c.told.empty()) {
+      EXPECT_TRUE(AnyFrameShows(run.device.Frames(), c.told)) << c.told;
+    }
+    EXPECT_FALSE(AnyFrameShows(run.device.Frames(), "[Error]"));
+    EXPECT_EQ(run.state.listChanged, !c.closed);
+    EXPECT_EQ(Snapshot(run.dir / "vol"), c.vol);
+    EXPECT_EQ(Snapshot(run.dir / "moved"), c.moved);
+    Files start = Snapshot(run.dir.Path());
+    start.erase("vol");
+    start.erase("moved");
+    start.erase("RAVUZER.SCR");
+    EXPECT_EQ(start, c.start);
+    if (!c.closed) {
+      EXPECT_EQ(TrimRight(RowText(3, 16, 65)), "New");
+    }
+  }
+}
+
+// X.TAG a link to X.BAK: the backup of the file saved cannot be X.BAK, which is the file itself;
+// the save keeps the previous version as X.BAK.BAK and says so.
+TEST(SaveTagFile, ALinkToItsOwnBackupNameKeepsTheBackupUnderAnotherNameAndSaysSo) {
+  EditorRun run;
+  run.Start();
+  run.dir.Write("X.BAK", File({"Old"}));
+  fs::create_symlink("X.BAK", run.dir / "X.TAG");
+  run.Load("X.TAG");
+  EditAndSave(run);
+  std::string told;
+  run.device.Do([&] { told = RowText(8); }).Key(' ');
+  EXPECT_TRUE(run.Edit());
+  EXPECT_NE(told.find(" X.TAG saved; its backup is X.BAK.BAK "), std::string::npos) << told;
+  EXPECT_TRUE(AnyFrameShows(run.device.Frames(), "[File Save]", 6));
+  EXPECT_EQ(Snapshot(run.dir.Path()), (Files{{"RAVUZER.SCR", run.dir.Read("RAVUZER.SCR")},
+                                             {"X.TAG", "-> X.BAK"},
+                                             {"X.BAK", File({"New"})},
+                                             {"X.BAK.BAK", File({"Old"})}}));
+}
+
+// A name as long as a file name may be is saved, and the boxes about it show their words whole.
+TEST(SaveTagFile, ALongNameIsSavedAndItsBoxesShowTheirWordsWhole) {
+  const std::string name = std::string(246, 'L') + ".TAG";
+  const std::string backup = std::string(246, 'L') + ".BAK";
+  const std::string shown = std::string(21, 'L') + "...";
+  EditorRun run;
+  run.Open(name, File({"Old"}));
+  EditAndSave(run);
+  EXPECT_TRUE(run.Edit());
+  EXPECT_TRUE(AnyFrameShows(run.device.Frames(), " Saving " + shown + " File "));
+  EXPECT_EQ(run.dir.Read(name), File({"New"}));
+  EXPECT_EQ(run.dir.Read(backup), File({"Old"}));
+
+  // Its backup a directory: the reason shows, with the backup named where there is room.
+  fs::remove(run.dir / backup);
+  fs::create_directory(run.dir / backup);
+  run.Load(name);
+  EditAndSave(run);
+  run.device.Key(' ');
+  EXPECT_FALSE(run.Edit());
+  EXPECT_TRUE(AnyFrameShows(run.device.Frames(),
+                            " " + shown + " was not saved: backup: is a directory ", 8));
+}
+
+TEST(ReplaceTagFile, WritesTheEntriesUpToTheLastSignature) {
   TempDir dir;
-  std::string path = dir / "FUNNY.TAG";
-  std::string backup = dir / "FUNNY.BAK";
-  const std::string old = File({"old one", "old two"});
-  const std::string older = File({"older"});
-  TagList list = ListOf({"new one", "new two", "?", "?"});
-  const std::string fresh = File({"new one", "new two"});
-
-  void SetUp() override {
-    WriteBytes(path, old);
-    WriteBytes(backup, older);
-  }
-  void TearDown() override { SetSaveStepHook({}); }
-};
-
-constexpr SaveStep kSteps[] = {
-    SaveStep::kCreateTemp,    SaveStep::kWriteTemp,     SaveStep::kSyncTemp,
-    SaveStep::kKeepPrevious,  SaveStep::kKeepOldBackup, SaveStep::kInstallNew,
-    SaveStep::kInstallBackup, SaveStep::kSyncDirectory,
-};
-
-TEST_F(Replacing, TheTagFileIsWholeAtEveryStep) {
-  std::vector<SaveStep> seen;
-  SetSaveStepHook([&](SaveStep step) {
-    seen.push_back(step);
-    std::string now = ReadFileBytes(path), bak = ReadFileBytes(backup);
-    EXPECT_TRUE(now == old || now == fresh) << static_cast<int>(step);
-    EXPECT_TRUE(bak == older || bak == old) << static_cast<int>(step);
-    return 0;
-  });
-  EXPECT_EQ(ReplaceTagFile(path, list, kBannerLine), 0);
-  EXPECT_EQ(seen, std::vector<SaveStep>(std::begin(kSteps), std::end(kSteps)));
-  EXPECT_EQ(ReadFileBytes(path), fresh);
-  EXPECT_EQ(ReadFileBytes(backup), old);
-  EXPECT_EQ(Names(dir.Path()), (std::set<std::string>{"FUNNY.BAK", "FUNNY.TAG"}));
-}
-
-TEST_F(Replacing, AFailureAtAnyStepLeavesBothFilesAsTheyWere) {
-  for (SaveStep failing : kSteps) {
-    SCOPED_TRACE(static_cast<int>(failing));
-    SetSaveStepHook([&](SaveStep step) { return step == failing ? EIO : 0; });
-    int expected = ErrorNumberFromErrno(EIO, path);
-    EXPECT_EQ(ReplaceTagFile(path, list, kBannerLine), expected);
-    EXPECT_EQ(DosErrorCode(), expected);
-    EXPECT_EQ(ReadFileBytes(path), old);
-    EXPECT_EQ(ReadFileBytes(backup), older);
-    EXPECT_EQ(Names(dir.Path()), (std::set<std::string>{"FUNNY.BAK", "FUNNY.TAG"}));
-  }
-}
-
-TEST_F(Replacing, WithoutAnOlderBackupAFailureLeavesNone) {
-  fs::remove(backup);
-  for (SaveStep failing : {SaveStep::kInstallBackup, SaveStep::kSyncDirectory}) {
-    SetSaveStepHook([&](SaveStep step) { return step == failing ? EIO : 0; });
-    EXPECT_NE(ReplaceTagFile(path, list, kBannerLine), 0);
-    EXPECT_EQ(ReadFileBytes(path), old);
-    EXPECT_EQ(Names(dir.Path()), (std::set<std::string>{"FUNNY.TAG"}));
-  }
-}
-
-TEST_F(Replacing, CopiesWhereHardLinksAreRefused) {
-  ASSERT_EQ(chmod(path.c_str(), 0640), 0);
-  SetSaveStepHook([](SaveStep step) {
-    return step == SaveStep::kKeepPrevious || step == SaveStep::kKeepOldBackup ? EPERM : 0;
-  });
-  EXPECT_EQ(ReplaceTagFile(path, list, kBannerLine), 0);
-  EXPECT_EQ(ReadFileBytes(path), fresh);
-  EXPECT_EQ(ReadFileBytes(backup), old);
-  EXPECT_EQ(Mode(backup), 0640u);
-  EXPECT_EQ(Names(dir.Path()), (std::set<std::string>{"FUNNY.BAK", "FUNNY.TAG"}));
-}
-
-TEST_F(Replacing, AMissingFileIsReportedAndNotCreated) {
-  fs::remove(path);
-  EXPECT_EQ(ReplaceTagFile(path, list, kBannerLine), kErrNotFound);
-  EXPECT_EQ(Names(dir.Path()), (std::set<std::string>{"FUNNY.BAK"}));
-  EXPECT_EQ(ReadFileBytes(backup), older);
-}
-
-TEST_F(Replacing, WritesTheEntriesUpToTheLastSignature) {
+  const std::string path = dir / "FUNNY.TAG";
   struct Case {
     std::vector<std::string> entries;
     std::string bytes;
@@ -309,28 +334,15 @@ TEST_F(Replacing, WritesTheEntriesUpToTheLastSignature) {
       {{"", "?"}, kBannerLine},  // nothing but the first entry, empty once the rest is dropped
       {{"", "", "?"}, ""},
   };
+  dir.Write("FUNNY.TAG", "old\r\n");
   for (const Case& c : cases) {
     TagList entries = ListOf(c.entries);
     ASSERT_EQ(ReplaceTagFile(path, entries, kBannerLine.substr(0, kBannerLine.size() - 2)), 0);
-    EXPECT_EQ(ReadFileBytes(path), c.bytes);
+    EXPECT_EQ(dir.Read("FUNNY.TAG"), c.bytes);
   }
-}
-
-}  // namespace
-
-namespace {
-
-TEST_F(Replacing, ThroughASymbolicLinkTheFileItLeadsToIsSaved) {
-  std::filesystem::create_directory(dir / "real");
-  WriteBytes(dir / "real/REAL.TAG", old);
-  std::filesystem::remove(path);
-  std::filesystem::create_symlink("real/REAL.TAG", path);
-  ASSERT_EQ(ReplaceTagFile(path, list, "banner"), 0);
-  EXPECT_TRUE(std::filesystem::is_symlink(path));
-  EXPECT_EQ(ReadFileBytes(path), fresh);
-  EXPECT_EQ(ReadFileBytes(dir / "real/REAL.TAG"), fresh);
-  EXPECT_EQ(ReadFileBytes(dir / "real/REAL.BAK"), old);
-  EXPECT_EQ(ReadFileBytes(backup), older);  // the backup beside the link is not touched
+  fs::remove(path);
+  EXPECT_EQ(ReplaceTagFile(path, ListOf({"a"}), "banner"), kErrNotFound);
+  EXPECT_FALSE(dir.Exists("FUNNY.TAG"));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "services/memory_device.h"
+#include "shell/rescue.h"
 #include "shell/run.h"
 #include "shell/save.h"
 #include "support/editor_fixture.h"
@@ -190,6 +191,33 @@ TEST(UnsavedChanges, ThatCannotBeWrittenAreReported) {
                             run.dir / "FUNNY.SAV" + ": file already exists");
 }
 
+// Where the tag file's directory has gone (removed, moved away), the changes go to the directory
+// the program was started in.
+TEST(UnsavedChanges, AreKeptInTheStartDirectoryWhenTheirOwnHasGone) {
+  for (bool moved : {false, true}) {
+    SCOPED_TRACE(moved ? "moved" : "removed");
+    WholeRun run;
+    fs::create_directory(run.dir / "vol");
+    run.dir.Write("vol/FUNNY.TAG", kOld);
+    run.OpenFunny().EditFirst().device.Do([&] {
+      if (moved) {
+        fs::rename(run.dir / "vol", run.dir / "away");
+      } else {
+        fs::remove_all(run.dir / "vol");
+      }
+    });
+    EXPECT_EQ(RunRavuzer(run.device, {"vol/"}, run.notice), MemoryDevice::kScriptEndedExitCode);
+    EXPECT_EQ(run.dir.Read("FUNNY.SAV"), File({"New one", "Old two"}));
+    EXPECT_EQ(Mode(run.dir / "FUNNY.SAV"), 0600u);
+    const std::string here = fs::canonical(run.dir.Path()).string();
+    EXPECT_EQ(run.notice, "the unsaved changes to FUNNY.TAG are in " + here + "/FUNNY.SAV");
+    if (moved) {
+      EXPECT_EQ(run.dir.Read("away/FUNNY.TAG"), kOld);
+      EXPECT_FALSE(run.dir.Exists("away/FUNNY.SAV"));
+    }
+  }
+}
+
 TEST(RescueName, DropsTheExtensionOfTheFileName) {
   struct Case {
     std::string path;
@@ -204,6 +232,9 @@ TEST(RescueName, DropsTheExtensionOfTheFileName) {
       {"/data/a.b.TAG", 0, "/data/a.b.SAV"},
       {"/data.d/NOEXT", 0, "/data.d/NOEXT.SAV"},  // a dot of the directory is no extension
       {"/data/.TAG", 0, "/data/.TAG.SAV"},
+      // A file name may not grow past 255 bytes: the stem gives way.
+      {"/data/" + std::string(255, 'N'), 0, "/data/" + std::string(251, 'N') + ".SAV"},
+      {"/data/" + std::string(251, 'N') + ".TAG", 12, "/data/" + std::string(248, 'N') + "-12.SAV"},
   };
   for (const Case& c : cases) EXPECT_EQ(RescueName(c.path, c.attempt), c.name) << c.path;
 }

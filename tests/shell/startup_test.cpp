@@ -333,8 +333,6 @@ TEST(RunRavuzer, OpensATagFileNamedOnTheCommandLineThenShowsItsDirectory) {
 
 // A file of any name keeps its backup beside it, its name with the extension BAK.
 TEST(RunRavuzer, SavesAFileWithoutAnExtensionWithItsBackupBesideIt) {
-  GTEST_SKIP() << "needs BackupName to replace a name's extension (or add one) within its "
-                  "directory; today \"sub/notes\" gives \"sub/noBAK\"";
   TempDir dir(true);
   dir.Write("RAVUZER.SCR", ReadFileBytes(BuiltScreenFile()));
   std::filesystem::create_directory(dir / "sub");

@@ -2,8 +2,12 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <linux/loop.h>
 #include <sched.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -64,6 +68,54 @@ void PrivateVolume::Fill(const std::string& name) const {
   close(fd);
 }
 
+bool MakeNullDevice(const std::string& path) {
+  return mknod(path.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+}
+
+ScratchDisk::ScratchDisk(const std::string& imagePath, const std::string& nodePath,
+                         std::size_t bytes)
+    : image_(imagePath) {
+  int image = open(imagePath.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  int control = open("/dev/loop-control", O_RDWR | O_CLOEXEC);
+  if (image < 0 || control < 0 || ftruncate(image, static_cast<off_t>(bytes)) != 0) {
+    if (image >= 0) close(image);
+    if (control >= 0) close(control);
+    return;
+  }
+  // Another program may take the free device first: ask again then.
+  for (int attempt = 0; attempt < 10 && device_ < 0; ++attempt) {
+    int number = ioctl(control, LOOP_CTL_GET_FREE);
+    if (number < 0) break;
+    const std::string name = "/dev/loop" + std::to_string(number);
+    int device = open(name.c_str(), O_RDWR | O_CLOEXEC);
+    if (device < 0) continue;
+    if (ioctl(device, LOOP_SET_FD, image) != 0) {
+      close(device);
+      continue;
+    }
+    struct stat st;
+    if (fstat(device, &st) != 0 || mknod(nodePath.c_str(), S_IFBLK | 0666, st.st_rdev) != 0) {
+      ioctl(device, LOOP_CLR_FD, 0);
+      close(device);
+      break;
+    }
+    device_ = device;
+  }
+  close(image);
+  close(control);
+}
+
+ScratchDisk::~ScratchDisk() {
+  if (device_ < 0) return;
+  ioctl(device_, LOOP_CLR_FD, 0);
+  close(device_);
+}
+
+std::string ScratchDisk::Bytes() const {
+  if (device_ >= 0) fsync(device_);  // what went through the device reaches the image
+  return ReadFileBytes(image_);
+}
+
 std::map<std::string, std::string> Snapshot(const std::string& directory) {
   std::map<std::string, std::string> entries;
   std::error_code ignored;
@@ -75,6 +127,10 @@ std::map<std::string, std::string> Snapshot(const std::string& directory) {
       entries[name] = "<dir>";
     } else if (entry.is_fifo(ignored)) {
       entries[name] = "<pipe>";
+    } else if (entry.is_character_file(ignored)) {
+      entries[name] = "<char device>";
+    } else if (entry.is_block_file(ignored)) {
+      entries[name] = "<block device>";
     } else {
       entries[name] = ReadFileBytes(entry.path().string());
     }

@@ -1,0 +1,72 @@
+// Writing a file whole or not at all. ReplaceFile puts new contents in place of a file: they go
+// to a temporary file beside it and are synced before anything else changes; only then does the
+// previous version become the backup and the new one take its place, each by an atomic rename,
+// so at every instant the file exists whole (old or new), and a replacement that fails leaves the
+// file and its backup as they were. WriteNewFile makes a file that was not there. Both write
+// regular files only and leave their outcome in DosError as well as returning it.
+#pragma once
+
+#include <functional>
+#include <string>
+
+// Writes a file's contents into an open descriptor; returns 0 or an errno value.
+using ContentWriter = std::function<int(int fd)>;
+
+// The backup of the file `path`, in its directory: a name with a three-letter extension has it
+// replaced by "BAK" (FUNNY.TAG gives FUNNY.BAK, .TAG gives .BAK); any other extension is replaced
+// the same way (notes.md gives notes.BAK), and a name without one gets ".BAK" after it.
+std::string BackupName(const std::string& path);
+
+struct FileReplacement {
+  std::string path;  // the file as the user named it; a symbolic link is followed
+  ContentWriter writeContents;
+  // When no file is there: false fails with 53 (76 when its directory has gone); true makes it
+  // where the name, or the link it is, leads, without a backup, and never over a file that
+  // appeared in the meantime (58).
+  bool createMissing = false;
+
+  // Written back.
+  std::string target{};       // the file written, or to be written: path with its links followed
+  std::string backup{};       // the name for the previous version; "" for a new file
+  bool backupMoved = false;   // backup is target + ".BAK": BackupName(target) is the file itself
+  bool backupFailed = false;  // the failure concerns the backup's name (a directory in the way)
+};
+
+// Replaces the file by what writeContents writes. The new file gets the old one's permission bits
+// (and, where allowed, its owner); the previous one becomes the backup, replacing an older
+// backup. A backup name that is another name of the same file (a hard link) holds the previous
+// version already and stays as it is. Only a regular file is replaced, and only by one: anything
+// else as the file or as its backup is refused (88 a directory, 89 a device, pipe or socket)
+// before anything changes. After a replacement, what earlier saves of this file that were cut
+// short (killed) left behind is removed: the hidden files .NAME.new-XXXXXX and .NAME.bak-XXXXXX
+// beside it and .BACKUP.old-XXXXXX beside its backup (NAME cut short and given a hash of the
+// whole name when it is long), each only when it is a regular file of this user that no running
+// save holds: each save holds an exclusive lock (flock) on its own while it runs.
+// Returns 0, or the error number of the step that failed; then the file and its backup are as
+// they were and no temporary file is left.
+int ReplaceFile(FileReplacement& replacement);
+
+// The steps of ReplaceFile, in order. The older backup is kept under a temporary name until the
+// end, so that even a failure of the last step can be undone. A new file takes only the steps
+// kCreateTemp, kWriteTemp, kSyncTemp, kInstallNew and kSyncDirectory.
+enum class ReplaceStep {
+  kCreateTemp,     // a new temporary file beside the file
+  kWriteTemp,      // the new contents into it
+  kSyncTemp,       // its permission bits, then fsync
+  kKeepPrevious,   // the file as it is, linked (or copied) under a temporary name
+  kKeepOldBackup,  // the same for an existing backup
+  kInstallNew,     // rename of the temporary file onto the file
+  kInstallBackup,  // rename of the kept previous file onto the backup name
+  kSyncDirectory,  // fsync of the directory
+};
+
+// A test seam: when set, it is called before each step, and a non-zero errno value it returns
+// makes that step fail with that errno (EPERM at a keeping step: as where hard links are
+// refused, which makes the step copy instead). An empty function removes it.
+void SetReplaceStepHook(std::function<int(ReplaceStep)> hook);
+
+// Makes the new regular file `name` with exactly the permission bits `mode`, writes it with
+// writeContents and syncs it and its directory. Never opens anything that is already there (a
+// file, a link, a device: 58), so it never writes over anything. 0, or the error number with
+// nothing left behind.
+int WriteNewFile(const std::string& name, unsigned mode, const ContentWriter& writeContents);

@@ -1,0 +1,34 @@
+// Keeping an editor's list where its tag file cannot take it: a rescue file NAME.SAV, made new
+// (never over anything), beside the tag file or in the working directory, the one the program was
+// started in. Also the contents a save writes, which a rescue file holds as well.
+#pragma once
+
+#include <string>
+
+#include "services/file_replace.h"
+#include "shell/shell_state.h"
+#include "taglist/taglist.h"
+
+// Writes the list as a save writes a tag file: entries 1 to n, n the last entry that is neither
+// empty nor one of the placeholders at the end, each followed by the list's line end; the banner
+// and a line end alone when there is no such entry. The list and the banner must outlive it.
+ContentWriter SavedListWriter(const TagList& list, const std::string& banner);
+
+// The name of a rescue file for the tag file path: path without the extension of its file name,
+// then ".SAV" for attempt 0 (FUNNY.TAG gives FUNNY.SAV) and "-N.SAV" for attempt N (FUNNY-1.SAV);
+// the file name cut short where it would be longer than a file name may be.
+std::string RescueName(const std::string& path, int attempt);
+
+// Writes the list as a save would write it into a new file RescueName(path, n), n the first
+// attempt from 0 that names nothing yet (up to 999), readable and writable by its owner alone
+// (0600) and synced. Returns 0 with the name in `made`, or the error number (also in DosError)
+// with nothing left behind.
+int WriteRescueFile(const std::string& path, const TagList& list, const std::string& banner,
+                    std::string& made);
+
+// At an end of the run that is not the user's (a hang-up, a signal, a failure): when the editor
+// holds unsaved changes (listChanged), keeps them with WriteRescueFile beside the tag file, or in
+// the working directory where that cannot be done (its directory gone, full or read-only).
+// Returns a line for the user saying where they are or that they could not be kept; "" when
+// nothing was unsaved.
+std::string KeepUnsavedChanges(const ShellState& state);
