@@ -398,7 +398,7 @@ TEST_F(DeviceE2e, MouseReportsBecomeReleasesAndPointerMoves) {
   auto session = StartProbe();
   ASSERT_TRUE(session->WaitFor("POINTER 1"));
   // Moves without a button are reported only in the terminal's any-motion mode.
-  EXPECT_EQ(session->Format("#{mouse_any_flag} #{mouse_sgr_flag}"), "1 1");
+  EXPECT_EQ(session->Format("#{mouse_all_flag} #{mouse_sgr_flag}"), "1 1");
   for (const Case& c : cases) {
     session->SendMouse(c.action, c.row, c.col);
     EXPECT_TRUE(session->WaitFor(c.expected, 2000)) << "at " << c.row << "," << c.col << "\n"
@@ -621,7 +621,7 @@ TEST_F(DeviceE2e, AfterAStopAndFgThePointerStillMoves) {
                       " & echo $! > pid; fg %1; touch stopped; sleep 1; fg %1");
   ASSERT_TRUE(session.WaitFor("POINTER 1")) << session.Screen();
   const std::string modes =
-      "#{alternate_on} #{mouse_any_flag} #{mouse_sgr_flag} #{keypad_cursor_flag}";
+      "#{alternate_on} #{mouse_all_flag} #{mouse_any_flag} #{keypad_cursor_flag}";
   ASSERT_EQ(session.Format(modes), "1 1 1 1");
   int pid = 0;
   std::ifstream(session.WorkDir() + "/pid") >> pid;
@@ -635,7 +635,8 @@ TEST_F(DeviceE2e, AfterAStopAndFgThePointerStillMoves) {
   // Stopped: the terminal is the shell's again, with no mode of the program's left on.
   EXPECT_EQ(session.Format(modes), "0 0 0 0");
 
-  // Back in the foreground: the screen, the modes and the pointer's moves without a button.
+  // Back in the foreground: the screen, the modes (the pointer's moves without a button among
+  // them: any-motion mode, which curses does not know of) and the input.
   ASSERT_TRUE(session.WaitFor("ABCDEFG", 4000)) << session.Screen();
   EXPECT_EQ(session.Format(modes), "1 1 1 1");
   session.SendMouse(TmuxSession::Mouse::kMove, 3, 5);
