@@ -95,7 +95,8 @@ GlyphMap MakeGlyphMap(const GlyphLocale& locale) {
   for (int b = 0; b < 256; ++b) {
     const auto byte = static_cast<uint8_t>(b);
     const char32_t glyph = Cp437ToUnicode(byte);
-    map.bytes[byte] = locale.utf8 && locale.charColumns(glyph) == 1 ? One(glyph) : ByteStandIn(byte);
+    map.bytes[byte] =
+        locale.utf8 && locale.charColumns(glyph) == 1 ? One(glyph) : ByteStandIn(byte);
   }
   return map;
 }

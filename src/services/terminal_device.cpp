@@ -1,6 +1,5 @@
 #include "services/terminal_device.h"
 
-#include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
 #include <signal.h>
@@ -99,8 +98,8 @@ void CheckTerminalType(int fd) {
   int found = 0;
   if (setupterm(term, fd, &found) != OK) {
     throw std::runtime_error(type + (found < 0 ? "there is no terminal database"
-                                               : "the terminal database does not describe it as a "
-                                                 "screen a program can draw on"));
+                                               : "it is not in the terminal database, or too "
+                                                 "limited for a full screen"));
   }
   const bool addressable = ValidCap(tigetstr("cup"));
   del_curterm(cur_term);
