@@ -215,7 +215,8 @@ struct TerminalDevice::State {
     const std::span<const Cell> cells(&video.cells[row * kScreenColumns], kScreenColumns);
     const std::span<const Cell> before(&shown.cells[row * kScreenColumns], kScreenColumns);
     if (!all && std::equal(cells.begin(), cells.end(), before.begin())) return;
-    ShowRow(glyphs, cells, *video.clusters, rowGlyphs);
+    static const GlyphClusters kNoClusters;
+    ShowRow(glyphs, cells, video.clusters ? *video.clusters : kNoClusters, rowGlyphs);
     ShownGlyph* was = &shownGlyphs[row * kScreenColumns];
     for (int col = 0; col < kScreenColumns; ++col) {
       const ShownGlyph& glyph = rowGlyphs[col];
