@@ -1,11 +1,9 @@
 #include "services/terminal_device.h"
 
-#include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
-#include <termios.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -19,236 +17,31 @@
 #include <cstring>
 #include <cwchar>
 #include <map>
+#include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <utility>
+#include <vector>
 
-#include "services/cp437.h"
+#include "services/cell_look.h"
+#include "services/glyph_map.h"
+#include "services/key_map.h"
+#include "services/size_notice.h"
+#include "services/terminal_signals.h"
 
 // Last: curses defines macros with common names.
 #define NCURSES_WIDECHAR 1
 #include <curses.h>
+#include <term.h>
 
 namespace {
 
-// ---- How a byte looks where the terminal cannot show its CP437 glyph ----
+static_assert(CCHARW_MAX >= ShownGlyph::kMaxChars, "a cell holds what a curses cell can");
 
-// ASCII stand-ins for bytes 0-31 and 128-255 (127 is "^").
-constexpr char kLowStandIns[] = " oo****.#o#mfdd*><|!PS_|^v><L-^v";
-constexpr char kHighStandIns[] =
-    "CueaaaaceeeiiiAA"
-    "EaAooouuyOUcLYPf"
-    "aiounNao?--%%!<>"
-    "###|++++++|+++++"
-    "++++-+++++++=+++"
-    "++++++++++######"
-    "aBGpSsutFOOd8fen"
-    "=+><()/~o~~vn2# ";
-static_assert(sizeof(kLowStandIns) == 33 && sizeof(kHighStandIns) == 129);
-
-// Bytes drawn from the terminal's line-drawing set, by its VT100 letter; the double lines show as
-// single ones, the shades as the checker board.
-constexpr std::pair<uint8_t, char> kAcsStandIns[] = {
-    {4, '`'},    {7, '~'},    {16, '+'},   {17, ','},   {24, '-'},   {25, '.'},   {26, '+'},
-    {27, ','},   {30, '-'},   {31, '.'},   {0x9C, '}'}, {0xB0, 'a'}, {0xB1, 'a'}, {0xB2, 'a'},
-    {0xB3, 'x'}, {0xB4, 'u'}, {0xB5, 'u'}, {0xB6, 'u'}, {0xB7, 'k'}, {0xB8, 'k'}, {0xB9, 'u'},
-    {0xBA, 'x'}, {0xBB, 'k'}, {0xBC, 'j'}, {0xBD, 'j'}, {0xBE, 'j'}, {0xBF, 'k'}, {0xC0, 'm'},
-    {0xC1, 'v'}, {0xC2, 'w'}, {0xC3, 't'}, {0xC4, 'q'}, {0xC5, 'n'}, {0xC6, 't'}, {0xC7, 't'},
-    {0xC8, 'm'}, {0xC9, 'l'}, {0xCA, 'v'}, {0xCB, 'w'}, {0xCC, 't'}, {0xCD, 'q'}, {0xCE, 'n'},
-    {0xCF, 'v'}, {0xD0, 'v'}, {0xD1, 'w'}, {0xD2, 'w'}, {0xD3, 'm'}, {0xD4, 'm'}, {0xD5, 'l'},
-    {0xD6, 'l'}, {0xD7, 'n'}, {0xD8, 'n'}, {0xD9, 'j'}, {0xDA, 'l'}, {0xDB, '0'}, {0xDC, '0'},
-    {0xDD, '0'}, {0xDE, '0'}, {0xDF, '0'}, {0xE3, '{'}, {0xF1, 'g'}, {0xF2, 'z'}, {0xF3, 'y'},
-    {0xF8, 'f'}, {0xF9, '~'}, {0xFA, '~'},
-};
-
-struct Glyph {
-  wchar_t ch = L' ';
-  attr_t extra = A_NORMAL;  // A_ALTCHARSET for a line-drawing character
-};
-
-Glyph StandIn(uint8_t byte) {
-  for (const auto& [b, letter] : kAcsStandIns) {
-    if (b != byte) continue;
-    chtype acs = NCURSES_ACS(letter);
-    return {static_cast<wchar_t>(acs & A_CHARTEXT), static_cast<attr_t>(acs & A_ALTCHARSET)};
-  }
-  if (byte >= 32 && byte < 127) return {static_cast<wchar_t>(byte), A_NORMAL};
-  if (byte < 32) return {static_cast<wchar_t>(kLowStandIns[byte]), A_NORMAL};
-  if (byte == 127) return {L'^', A_NORMAL};
-  return {static_cast<wchar_t>(kHighStandIns[byte - 128]), A_NORMAL};
-}
-
-// ---- Colours ----
-
-enum class ColorMode { kMono, kEight, kSixteen, k256 };
-
-// CGA colour order to ANSI colour order.
-constexpr int kCgaToAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-// The CGA colours as rgbRGB display colours, for judging brightness on a monochrome terminal.
-constexpr int kCgaDisplayColors[16] = {0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63};
-
-struct Rgb {
-  int r, g, b;
-};
-
-// A 6-bit rgbRGB display colour: the lower-case bits add 0x55, the upper-case bits 0xAA.
-Rgb DisplayColorRgb(int color) {
-  auto channel = [color](int primary, int secondary) {
-    return ((color >> primary) & 1 ? 0xAA : 0) + ((color >> secondary) & 1 ? 0x55 : 0);
-  };
-  return {channel(2, 5), channel(1, 4), channel(0, 3)};
-}
-
-// The xterm 256-colour entry nearest to rgb, from the colour cube and the grey ramp (the first
-// sixteen entries are left out: terminals set them as they please).
-int NearestXtermColor(Rgb rgb) {
-  constexpr int kLevels[6] = {0, 95, 135, 175, 215, 255};
-  int best = 16;
-  long bestDistance = -1;
-  for (int index = 16; index < 256; ++index) {
-    Rgb entry;
-    if (index < 232) {
-      int cube = index - 16;
-      entry = {kLevels[cube / 36], kLevels[cube / 6 % 6], kLevels[cube % 6]};
-    } else {
-      int grey = 8 + 10 * (index - 232);
-      entry = {grey, grey, grey};
-    }
-    long dr = entry.r - rgb.r, dg = entry.g - rgb.g, db = entry.b - rgb.b;
-    long distance = dr * dr + dg * dg + db * db;
-    if (bestDistance < 0 || distance < bestDistance) {
-      best = index;
-      bestDistance = distance;
-    }
-  }
-  return best;
-}
-
-int Luma(int cgaColor) {
-  Rgb rgb = DisplayColorRgb(kCgaDisplayColors[cgaColor]);
-  return 299 * rgb.r + 587 * rgb.g + 114 * rgb.b;
-}
-
-// What an attribute byte becomes on the terminal.
-struct Look {
-  attr_t attrs = A_NORMAL;
-  int pair = 0;
-};
-
-// ---- Signals ----
-
-// How the program meets a signal while it has the terminal.
-enum class SignalKind {
-  kFault,  // a crash: put the terminal back and die of it, always
-  kKills,  // ends the program by default: put the terminal back and die of it, unless ignored
-  kEnds,   // a request to end (a hang-up, kill, kill -INT): noted, and the run ends in order
-};
-
-struct HandledSignal {
-  int number;
-  SignalKind kind;
-};
-
-constexpr HandledSignal kHandledSignals[] = {
-    {SIGSEGV, SignalKind::kFault}, {SIGABRT, SignalKind::kFault}, {SIGBUS, SignalKind::kFault},
-    {SIGFPE, SignalKind::kFault},  {SIGILL, SignalKind::kFault},  {SIGTRAP, SignalKind::kFault},
-    {SIGSYS, SignalKind::kFault},  {SIGQUIT, SignalKind::kKills}, {SIGXCPU, SignalKind::kKills},
-    {SIGXFSZ, SignalKind::kKills}, {SIGALRM, SignalKind::kKills}, {SIGVTALRM, SignalKind::kKills},
-    {SIGPROF, SignalKind::kKills}, {SIGUSR1, SignalKind::kKills}, {SIGUSR2, SignalKind::kKills},
-    {SIGPIPE, SignalKind::kKills}, {SIGHUP, SignalKind::kEnds},   {SIGTERM, SignalKind::kEnds},
-    {SIGINT, SignalKind::kEnds},
-};
-constexpr std::size_t kHandledCount = sizeof(kHandledSignals) / sizeof(kHandledSignals[0]);
-struct sigaction gPreviousActions[kHandledCount];
-bool gInstalled[kHandledCount];
-char gResetBytes[512];
-std::size_t gResetLength = 0;
-int gResetFd = -1;
-int gTtyFd = -1;  // the terminal whose modes gTtyModes holds, -1 when unknown
-struct termios gTtyModes;
-alignas(16) char gSignalStack[64 * 1024];
-
-// The first request to end that arrived, 0 while none has. The handler only notes it and wakes
-// the input wait through the pipe; the device's input pump turns it into the end of the run.
-volatile sig_atomic_t gEndingSignal = 0;
-int gWakePipe[2] = {-1, -1};
-
-// Only async-signal-safe calls: put the terminal back, then die as the signal would have.
-void RestoreTerminalAndDie(int sig) {
-  if (gResetFd >= 0) {
-    if (write(gResetFd, gResetBytes, gResetLength) < 0) {
-      // Nothing more can be done for the terminal.
-    }
-    if (gTtyFd >= 0) tcsetattr(gTtyFd, TCSANOW, &gTtyModes);
-  }
-  signal(sig, SIG_DFL);
-  raise(sig);
-}
-
-void NoteEndingSignal(int sig) {
-  int savedErrno = errno;
-  if (gEndingSignal == 0) gEndingSignal = sig;
-  if (gWakePipe[1] >= 0) {
-    char byte = 1;
-    if (write(gWakePipe[1], &byte, 1) < 0) {
-      // The pipe is full: the wait wakes anyway.
-    }
-  }
-  errno = savedErrno;
-}
-
-// Installs the handlers. A signal the program was started with ignored (nohup, trap '' HUP)
-// stays ignored, except the faults, which cannot be.
-void InstallSignalHandlers() {
-  stack_t stack{};
-  stack.ss_sp = gSignalStack;
-  stack.ss_size = sizeof(gSignalStack);
-  sigaltstack(&stack, nullptr);  // so that a stack overflow can still be handled
-  gEndingSignal = 0;
-  if (gWakePipe[0] < 0 && pipe2(gWakePipe, O_CLOEXEC | O_NONBLOCK) != 0)
-    gWakePipe[0] = gWakePipe[1] = -1;
-  for (std::size_t i = 0; i < kHandledCount; ++i) {
-    const HandledSignal& handled = kHandledSignals[i];
-    gInstalled[i] = false;
-    if (sigaction(handled.number, nullptr, &gPreviousActions[i]) != 0) continue;
-    if (handled.kind != SignalKind::kFault && gPreviousActions[i].sa_handler == SIG_IGN) continue;
-    struct sigaction action {};
-    sigemptyset(&action.sa_mask);
-    if (handled.kind == SignalKind::kEnds) {
-      action.sa_handler = NoteEndingSignal;
-      action.sa_flags = SA_RESTART;  // file work in progress goes on; only the wait wakes
-    } else {
-      action.sa_handler = RestoreTerminalAndDie;
-      action.sa_flags = SA_ONSTACK;
-    }
-    gInstalled[i] = sigaction(handled.number, &action, nullptr) == 0;
-  }
-}
-
-void RestoreSignalHandlers() {
-  for (std::size_t i = 0; i < kHandledCount; ++i)
-    if (gInstalled[i]) sigaction(kHandledSignals[i].number, &gPreviousActions[i], nullptr);
-  gResetFd = -1;
-  for (int& fd : gWakePipe) {
-    if (fd >= 0) close(fd);
-    fd = -1;
-  }
-}
-
-// Empties the wake-up pipe, so that it wakes a wait only for a new signal.
-void DrainWakePipe() {
-  char bytes[64];
-  while (gWakePipe[0] >= 0 && read(gWakePipe[0], bytes, sizeof bytes) > 0) {
-  }
-}
-
-// Ends the run once a request to end has arrived.
-void ThrowIfAskedToEnd() {
-  int sig = gEndingSignal;
-  if (sig != 0)
-    throw InputEnded(std::string("ended by signal ") + std::to_string(sig),
-                     TerminalDevice::ExitCodeForSignal(sig));
-}
+constexpr char kAnyMotionOn[] = "\033[?1003h";
+constexpr char kAnyMotionOff[] = "\033[?1003l";
+constexpr int kCtrlC = 3;
 
 bool ValidCap(const char* value) {
   return value != nullptr && value != reinterpret_cast<char*>(-1) && value[0] != '\0';
@@ -283,19 +76,34 @@ void WriteToTerminal(int fd, const char* bytes) {
   }
 }
 
-constexpr const char* kAnyMotionOn = "\033[?1003h";
-constexpr const char* kAnyMotionOff = "\033[?1003l";
-
-void PrepareResetBytes(int fd, bool mouse) {
+// What puts the terminal back as it was, for a crash: no curses call is safe then.
+std::string ResetBytes(bool mouse) {
   std::string reset;
   if (mouse) reset += "\033[?1003l\033[?1006l\033[?1002l\033[?1000l";
   AppendCap(reset, "sgr0");
   AppendCap(reset, "cnorm");
   AppendCap(reset, "rmkx");
   AppendCap(reset, "rmcup");
-  gResetLength = std::min(reset.size(), sizeof(gResetBytes));
-  std::memcpy(gResetBytes, reset.data(), gResetLength);
-  gResetFd = fd;
+  return reset;
+}
+
+// Refuses a terminal a full screen cannot run on, saying why. Reads the terminal's description
+// for the check only; curses reads it again when it starts.
+void CheckTerminalType(int fd) {
+  const char* term = std::getenv("TERM");
+  if (term == nullptr || term[0] == '\0') {
+    throw std::runtime_error("cannot use the terminal: TERM is not set");
+  }
+  const std::string type = std::string("cannot use the terminal type '") + term + "': ";
+  int found = 0;
+  if (setupterm(term, fd, &found) != OK) {
+    throw std::runtime_error(type + (found < 0 ? "there is no terminal database"
+                                               : "it is not in the terminal database, or too "
+                                                 "limited for a full screen"));
+  }
+  const bool addressable = ValidCap(tigetstr("cup"));
+  del_curterm(cur_term);
+  if (!addressable) throw std::runtime_error(type + "it cannot move the cursor");
 }
 
 // The key code of a modified cursor key: the terminal's own (by its terminfo name), else the
@@ -312,6 +120,16 @@ int FindModifiedKey(const char* capName, const char* xtermSequence, int spareCod
   return -1;
 }
 
+int TerminalColumns(char32_t ch) {
+  return wcwidth(static_cast<wchar_t>(ch));
+}
+
+// What an attribute byte becomes on the terminal.
+struct CursesLook {
+  attr_t attrs = A_NORMAL;
+  int pair = 0;
+};
+
 }  // namespace
 
 struct TerminalDevice::State {
@@ -322,16 +140,20 @@ struct TerminalDevice::State {
   ColorMode mode = ColorMode::kMono;
   bool pointer = false;
   bool anyMotion = false;
-  std::array<Glyph, 256> glyphs{};
+  GlyphMap glyphs;
   int ctrlHome = -1, ctrlEnd = -1, ctrlLeft = -1, ctrlRight = -1;
+  KeyPairing pairing;
 
-  // What the terminal shows now.
+  // What the terminal shows now: the grid as last presented, and how each of its cells showed.
   VideoMemory shown;
+  const GlyphClusters* shownClusters = nullptr;
+  std::vector<ShownGlyph> shownGlyphs = std::vector<ShownGlyph>(kGridRows * kScreenColumns);
+  std::vector<ShownGlyph> rowGlyphs;
   bool redrawAll = true;
   int cursorVisibility = -1;
 
   // Looks of the attribute bytes under the current blink mode and palette, made when first used.
-  std::array<Look, 256> looks{};
+  std::array<CursesLook, 256> looks{};
   std::array<bool, 256> lookMade{};
   std::map<std::pair<int, int>, int> pairs;  // (foreground, background) to colour pair
   int nextPair = 1;
@@ -358,51 +180,51 @@ struct TerminalDevice::State {
     return pair;
   }
 
-  Look MakeLook(uint8_t attr, const VideoMemory& video) {
-    int fg = attr & 15, bg = attr >> 4;
-    Look look;
-    if (video.blink) {
-      if (bg & 8) look.attrs |= A_BLINK;
-      bg &= 7;
-    }
-    switch (mode) {
-      case ColorMode::kMono:
-        if (Luma(bg) > Luma(fg)) look.attrs |= A_REVERSE;
-        // Dark grey is the background of ordinary text and shows as the terminal's own, so a
-        // bright foreground on it is ordinary text; on any other background it stands out (a
-        // tagged entry, a message), and bold shows that.
-        if ((fg & 8) != 0 && bg != 8) look.attrs |= A_BOLD;
-        break;
-      case ColorMode::kEight:
-        if (fg & 8) look.attrs |= A_BOLD;
-        look.pair = PairFor(kCgaToAnsi[fg & 7], kCgaToAnsi[bg & 7]);
-        break;
-      case ColorMode::kSixteen:
-        look.pair = PairFor(kCgaToAnsi[fg & 7] + (fg & 8), kCgaToAnsi[bg & 7] + (bg & 8));
-        break;
-      case ColorMode::k256:
-        look.pair = PairFor(NearestXtermColor(DisplayColorRgb(video.palette[fg] & 63)),
-                            NearestXtermColor(DisplayColorRgb(video.palette[bg] & 63)));
-        break;
-    }
-    return look;
-  }
-
-  const Look& LookOf(uint8_t attr, const VideoMemory& video) {
+  const CursesLook& LookOf(uint8_t attr, const VideoMemory& video) {
     if (!lookMade[attr]) {
-      looks[attr] = MakeLook(attr, video);
+      const Look look = AttrLook(attr, mode, video);
+      CursesLook& made = looks[attr];
+      made.attrs = (look.bold ? A_BOLD : A_NORMAL) | (look.blink ? A_BLINK : A_NORMAL) |
+                   (look.reverse ? A_REVERSE : A_NORMAL);
+      made.pair = mode == ColorMode::kMono ? 0 : PairFor(look.foreground, look.background);
       lookMade[attr] = true;
     }
     return looks[attr];
   }
 
-  void DrawCell(int row, int col, Cell cell, const VideoMemory& video) {
-    const Glyph& glyph = glyphs[cell.ch];
-    const Look& look = LookOf(cell.attr, video);
-    wchar_t text[2] = {glyph.ch, L'\0'};
+  void DrawCell(int row, int col, const ShownGlyph& glyph, uint8_t attr, const VideoMemory& video) {
+    const CursesLook& look = LookOf(attr, video);
+    wchar_t text[ShownGlyph::kMaxChars + 1] = {};
+    attr_t extra = A_NORMAL;
+    if (glyph.lineDrawing) {
+      const chtype acs = NCURSES_ACS(glyph.chars[0]);
+      text[0] = static_cast<wchar_t>(acs & A_CHARTEXT);
+      extra = static_cast<attr_t>(acs & A_ALTCHARSET);
+    } else {
+      for (std::size_t i = 0; i < glyph.count; ++i) text[i] = static_cast<wchar_t>(glyph.chars[i]);
+    }
     cchar_t cc;
-    setcchar(&cc, text, look.attrs | glyph.extra, static_cast<short>(look.pair), nullptr);
+    setcchar(&cc, text, look.attrs | extra, static_cast<short>(look.pair), nullptr);
     mvwadd_wch(stdscr, row, col, &cc);
+  }
+
+  // Draws the row's cells whose look changed; with `all`, every one. Comparing looks, not cells,
+  // also redraws the neighbour of a wide character that came or went: its cell may be unchanged
+  // in the grid while what it shows is not.
+  void DrawRow(int row, const VideoMemory& video, bool all) {
+    const std::span<const Cell> cells(&video.cells[row * kScreenColumns], kScreenColumns);
+    const std::span<const Cell> before(&shown.cells[row * kScreenColumns], kScreenColumns);
+    if (!all && std::equal(cells.begin(), cells.end(), before.begin())) return;
+    static const GlyphClusters kNoClusters;
+    ShowRow(glyphs, cells, video.clusters ? *video.clusters : kNoClusters, rowGlyphs);
+    ShownGlyph* was = &shownGlyphs[row * kScreenColumns];
+    for (int col = 0; col < kScreenColumns; ++col) {
+      const ShownGlyph& glyph = rowGlyphs[col];
+      const bool changed = all || glyph != was[col] || cells[col].attr != before[col].attr;
+      // The right half of a wide character is drawn with its left.
+      if (changed && glyph.count > 0) DrawCell(row, col, glyph, cells[col].attr, video);
+      was[col] = glyph;
+    }
   }
 
   void SetCursorVisibility(int visibility) {
@@ -418,31 +240,20 @@ struct TerminalDevice::State {
           std::clamp(cursor.col - 1, 0, kScreenColumns - 1));
   }
 
-  // Waits up to ms for input; returns early on a signal (a resize). Throws when a request to end
-  // has arrived, and when the terminal has gone away: a hang-up, or readable with nothing to read
-  // (end of file).
+  // Waits up to ms for input; returns early on a signal (a resize, a return from a stop). Throws
+  // when a request to end has arrived, and when the terminal has gone away: a hang-up, or
+  // readable with nothing to read (end of file).
   void WaitForInput(int ms) {
-    pollfd p[2] = {{inputFd, POLLIN, 0}, {gWakePipe[0], POLLIN, 0}};
-    int ready = poll(p, gWakePipe[0] >= 0 ? 2 : 1, ms);
-    DrainWakePipe();
+    const int wakeFd = SignalWakeFd();
+    pollfd p[2] = {{inputFd, POLLIN, 0}, {wakeFd, POLLIN, 0}};
+    int ready = poll(p, wakeFd >= 0 ? 2 : 1, ms);
+    DrainSignalWake();
     ThrowIfAskedToEnd();
     if (ready <= 0 || p[0].revents == 0) return;
     int pending = 0;
     if ((p[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0 ||
         (ioctl(inputFd, FIONREAD, &pending) == 0 && pending == 0))
       throw InputEnded("the terminal has closed", kTerminalClosedExitCode);
-  }
-
-  void TakeChar(wint_t wc, InputQueue& input) {
-    if (wc == 0) return;
-    if (wc == 127 || wc == 8) {
-      input.keys.push_back({8, 0});
-    } else if (wc < 32) {
-      input.keys.push_back({static_cast<uint8_t>(wc), 0});
-    } else {
-      uint8_t byte = 0;
-      if (UnicodeToCp437(static_cast<char32_t>(wc), byte)) input.keys.push_back({byte, 0});
-    }
   }
 
   uint8_t ScanCodeOf(int code) const {
@@ -504,24 +315,46 @@ struct TerminalDevice::State {
   void TakeKeyCode(int code, InputQueue& input) {
     switch (code) {
       case KEY_MOUSE:
+        EndKeyBurst(pairing, input.keys);
         TakeMouse(input);
         return;
       case KEY_RESIZE:  // curses has resized its screen; the next Present draws it all
+        EndKeyBurst(pairing, input.keys);
         redrawAll = true;
         return;
       case KEY_BACKSPACE:
-        input.keys.push_back({8, 0});
+        FeedKey(pairing, {kBackspaceKey, 0, 0}, input.keys);
         return;
       case KEY_ENTER:
-        input.keys.push_back({13, 0});
+        FeedKey(pairing, {kEnterKey, 0, 0}, input.keys);
         return;
       default:
-        if (uint8_t scan = ScanCodeOf(code)) input.keys.push_back({0, scan});
+        FeedKey(pairing, {0, ScanCodeOf(code), 0}, input.keys);
     }
   }
 
-  // Takes everything that has arrived, without waiting; true when there was anything.
+  // Takes everything that has arrived, without waiting; true when there was anything. After an
+  // Esc curses has waited the escape delay for more, so what follows it at once is here.
   bool Drain(InputQueue& input) {
+    wtimeout(stdscr, 0);
+    bool any = false;
+    for (;;) {
+      wint_t wc = 0;
+      int got = wget_wch(stdscr, &wc);
+      if (got == ERR) break;
+      any = true;
+      if (got == KEY_CODE_YES) {
+        TakeKeyCode(static_cast<int>(wc), input);
+      } else if (std::optional<PcKey> key = KeyOfChar(static_cast<char32_t>(wc))) {
+        FeedKey(pairing, *key, input.keys);
+      }
+    }
+    EndKeyBurst(pairing, input.keys);
+    return any;
+  }
+
+  // While the notice shows: everything that arrived is dropped, but Ctrl+C ends the run.
+  bool DropInput() {
     wtimeout(stdscr, 0);
     bool any = false;
     for (;;) {
@@ -529,28 +362,32 @@ struct TerminalDevice::State {
       int got = wget_wch(stdscr, &wc);
       if (got == ERR) return any;
       any = true;
-      if (got == KEY_CODE_YES) {
-        TakeKeyCode(static_cast<int>(wc), input);
-      } else {
-        TakeChar(wc, input);
+      if (got != KEY_CODE_YES && wc == kCtrlC) {
+        throw InputEnded("ended with Ctrl+C", ExitCodeForSignal(SIGINT));
+      }
+      if (got == KEY_CODE_YES && wc == KEY_MOUSE) {
+        MEVENT event;
+        getmouse(&event);
+        pointerKnown = false;  // the pointer's moves meanwhile are dropped too
       }
     }
   }
 
-  // On a terminal too small for the screen: one line asking for more room, input discarded,
-  // until a resize gives enough.
+  // On a terminal too small for the screen: the notice, input dropped, until a resize gives
+  // enough room.
   void HoldWhileTooSmall(int rows) {
     if (LINES >= rows && COLS >= kScreenColumns) return;
-    std::string notice = "Please enlarge the window to at least 80 x " + std::to_string(rows);
     SetCursorVisibility(0);
     while (LINES < rows || COLS < kScreenColumns) {
       werase(stdscr);
-      mvwaddnstr(stdscr, 0, 0, notice.c_str(), COLS);
+      const std::vector<std::string> notice = SizeNotice(rows, COLS, LINES);
+      for (std::size_t i = 0; i < notice.size(); ++i)
+        mvwaddnstr(stdscr, static_cast<int>(i), 0, notice[i].c_str(), COLS);
       wnoutrefresh(stdscr);
       doupdate();
-      InputQueue discarded;
-      if (!Drain(discarded)) WaitForInput(250);
+      if (!DropInput()) WaitForInput(kIdleWaitMs);
     }
+    pairing = {};
     redrawAll = true;
   }
 };
@@ -570,18 +407,24 @@ TerminalDevice::TerminalDevice() : s_(std::make_unique<State>()) {
   }
   s.inputFd = fileno(in);
   s.outputFd = fileno(out);
-  gTtyFd = tcgetattr(s.inputFd, &gTtyModes) == 0 ? s.inputFd : -1;
 
+  // The window's real size counts: curses puts it over LINES and COLUMNS left in the
+  // environment, which may be stale. (With use_env(FALSE) curses would ignore them too, but
+  // then miss every resize.)
+  use_tioctl(TRUE);
   // Before newterm, so that curses leaves the requests to end to this device.
-  InstallSignalHandlers();
-  s.screen = newterm(nullptr, out, in);
-  if (s.screen == nullptr) {
+  InstallSignalHandlers(s.inputFd);
+  try {
+    CheckTerminalType(s.outputFd);
+    s.screen = newterm(nullptr, out, in);
+    if (s.screen == nullptr) {
+      throw std::runtime_error(std::string("cannot start curses on the terminal type '") +
+                               std::getenv("TERM") + "'");
+    }
+  } catch (...) {
     RestoreSignalHandlers();
-    const char* term = std::getenv("TERM");
     if (s.ttyFile != nullptr) std::fclose(s.ttyFile);
-    throw std::runtime_error(term == nullptr || term[0] == '\0'
-                                 ? std::string("cannot use the terminal: TERM is not set")
-                                 : std::string("cannot use the terminal type '") + term + "'");
+    throw;
   }
   raw();  // Ctrl+S, Ctrl+Q, Ctrl+C and the rest arrive as characters
   noecho();
@@ -593,24 +436,12 @@ TerminalDevice::TerminalDevice() : s_(std::make_unique<State>()) {
   s.SetCursorVisibility(0);
   if (std::getenv("ESCDELAY") == nullptr) set_escdelay(25);  // Esc answers at once
 
-  const char* noColor = std::getenv("NO_COLOR");
-  if (has_colors() && (noColor == nullptr || noColor[0] == '\0')) {
+  s.mode = ColorModeFor(has_colors() ? tigetnum("colors") : 0, std::getenv("NO_COLOR"));
+  if (s.mode != ColorMode::kMono) {
     start_color();
-    if (COLORS >= 256) {
-      s.mode = ColorMode::k256;
-    } else if (COLORS >= 16) {
-      s.mode = ColorMode::kSixteen;
-    } else if (COLORS >= 8) {
-      s.mode = ColorMode::kEight;
-    }
     s.pairLimit = std::min(COLOR_PAIRS, 32767);
   }
-
-  for (int b = 0; b < 256; ++b) {
-    auto byte = static_cast<uint8_t>(b);
-    auto glyph = static_cast<wchar_t>(Cp437ToUnicode(byte));
-    s.glyphs[b] = utf8 && wcwidth(glyph) == 1 ? Glyph{glyph, A_NORMAL} : StandIn(byte);
-  }
+  s.glyphs = MakeGlyphMap({.utf8 = utf8, .charColumns = TerminalColumns});
 
   // Home and End as the VT220 sequences tmux, screen and the Linux console send, on terminal
   // types (such as xterm's) that do not list them.
@@ -632,7 +463,11 @@ TerminalDevice::TerminalDevice() : s_(std::make_unique<State>()) {
     }
   }
 
-  PrepareResetBytes(s.outputFd, s.pointer);
+  const std::string reset = ResetBytes(s.pointer);
+  WrapCursesSignals({.fd = s.outputFd,
+                     .reset = reset,
+                     .beforeStop = s.anyMotion ? kAnyMotionOff : "",
+                     .afterResume = s.anyMotion ? kAnyMotionOn : ""});
 }
 
 TerminalDevice::~TerminalDevice() {
@@ -666,10 +501,16 @@ bool TerminalDevice::HasPointer() {
 
 void TerminalDevice::Present(const VideoMemory& video) {
   State& s = *s_;
+  if (TakeResumed()) {
+    // Back from a stop: whatever the terminal showed meanwhile is on the screen.
+    clearok(curscr, TRUE);
+    s.redrawAll = true;
+  }
   int rows = std::clamp(video.displayRows, 1, kGridRows);
   s.HoldWhileTooSmall(rows);
 
-  bool all = s.redrawAll || rows != s.shown.displayRows || video.blink != s.shown.blink;
+  bool all = s.redrawAll || rows != s.shown.displayRows || video.blink != s.shown.blink ||
+             video.clusters.get() != s.shownClusters;
   if (video.blink != s.shown.blink) s.lookMade.fill(false);
   if (s.mode == ColorMode::k256 && video.palette != s.shown.palette) {
     s.ForgetLooks();
@@ -679,15 +520,7 @@ void TerminalDevice::Present(const VideoMemory& video) {
   if (hidden) s.SetCursorVisibility(0);
 
   if (all) werase(stdscr);
-  for (int row = 0; row < rows; ++row) {
-    for (int col = 0; col < kScreenColumns; ++col) {
-      int at = row * kScreenColumns + col;
-      Cell cell = video.cells[at];
-      Cell before = s.shown.cells[at];
-      if (all || cell.ch != before.ch || cell.attr != before.attr)
-        s.DrawCell(row, col, cell, video);
-    }
-  }
+  for (int row = 0; row < rows; ++row) s.DrawRow(row, video, all);
   s.ShowCursor(video.cursor, rows);
   wnoutrefresh(stdscr);
   doupdate();
@@ -698,6 +531,7 @@ void TerminalDevice::Present(const VideoMemory& video) {
 
   s.shown = video;
   s.shown.displayRows = rows;
+  s.shownClusters = video.clusters.get();
   s.redrawAll = false;
 }
 

@@ -1,25 +1,27 @@
-// The console device of a real terminal: shows the cell grid with its CP437 glyphs and PC colours
-// through ncursesw, and turns the terminal's keys, mouse events and resizes into PC input. While
-// it lives it answers the signals: a crash, or a signal that would kill the program, puts the
-// terminal back and lets the signal end the program; a request to end (SIGHUP, SIGTERM, SIGINT)
-// is noted by its handler and ends the run through the input pump, so that the program can keep
-// its work before the device gives the terminal back.
+// The console device of a real terminal: shows the cell grid with its CP437 glyphs, its UTF-8
+// characters and its PC colours through ncursesw, and turns the terminal's keys, typed text, mouse
+// events and resizes into PC input. While it lives it answers the signals (terminal_signals.h).
 #pragma once
 
 #include <memory>
 
 #include "services/console.h"
+#include "services/terminal_signals.h"
 
 class TerminalDevice : public ConsoleDevice {
  public:
   // Exit code of a run whose terminal has gone away (hung up, closed).
   static constexpr int kTerminalClosedExitCode = 1;
-  // Exit code of a run ended by a request to end: 128 + the signal's number, as a shell reports
-  // a program killed by it (129 for SIGHUP, 130 for SIGINT, 143 for SIGTERM).
-  static constexpr int ExitCodeForSignal(int signalNumber) { return 128 + signalNumber; }
+  // Exit code of a run ended by a request to end (129 for SIGHUP, 130 for SIGINT, 143 for
+  // SIGTERM), and by Ctrl+C while the window is too small (that of SIGINT).
+  static constexpr int ExitCodeForSignal(int signalNumber) {
+    return ::ExitCodeForSignal(signalNumber);
+  }
 
-  // Takes over the controlling terminal: full screen, raw keys, mouse reporting where offered.
-  // Throws std::runtime_error when there is no terminal or its type is unknown.
+  // Takes over the controlling terminal: full screen, raw keys, mouse reporting where offered,
+  // the size the terminal itself reports (never LINES or COLUMNS from the environment). Throws
+  // std::runtime_error, saying why, when there is no terminal, TERM is not set, its type is not
+  // in the terminal database, or it cannot move the cursor (such as TERM=dumb).
   TerminalDevice();
   // Gives the terminal back as it was: normal screen, cursor shown, mouse reporting off; the
   // signals go back to what they were.
@@ -35,13 +37,17 @@ class TerminalDevice : public ConsoleDevice {
   bool HasPointer() override;
 
   // Draws rows 1..displayRows from the top-left corner in one terminal update, sending only the
-  // cells that changed unless a resize, a palette or a blink change needs everything again. On a
-  // terminal too small for 80 columns and the rows shown, asks for a larger window and holds
-  // (discarding input) until a resize makes room.
+  // cells whose look changed (and the neighbour of a wide character that came or went) unless a
+  // resize, a return from a stop, a palette or a blink change needs everything again. While the
+  // terminal has fewer lines than the rows shown or fewer than 80 columns, shows a notice asking
+  // for a larger window and holds, dropping keys, until a resize makes room; Ctrl+C then ends
+  // the run as SIGINT would: throws InputEnded (ExitCodeForSignal(SIGINT)). Also throws as Pump
+  // does when the terminal goes away or a request to end arrives meanwhile.
   void Present(const VideoMemory& video) override;
   // Takes every key and mouse event that has arrived; when none has, waits up to maxWaitMs for
-  // the first. Throws InputEnded (kTerminalClosedExitCode) when the terminal has gone away, and
-  // InputEnded (ExitCodeForSignal) from the first call after a request to end; a signal that
+  // the first. Typed text arrives as text keys, an Esc with another key as Alt with it
+  // (key_map.h). Throws InputEnded (kTerminalClosedExitCode) when the terminal has gone away,
+  // and InputEnded (ExitCodeForSignal) from the first call after a request to end; a signal that
   // was ignored when the program started stays ignored.
   void Pump(InputQueue& input, int maxWaitMs) override;
 

@@ -2,6 +2,7 @@
 // it receives, so keys, glyphs, colours, the cursor, the mouse and resizes can be checked from
 // outside.
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -27,53 +28,68 @@ class DeviceE2e : public TmuxTest {
   }
 };
 
-// The probe's report of the n-th key.
+// The probe's report of the n-th key: its character code, scan code and text.
 std::string KeyReport(int count, const std::string& key) {
   return "KEY #" + std::to_string(count) + " " + key;
 }
 
 struct KeyCase {
-  std::string keys;  // a tmux key name, or text typed as it is
+  std::vector<std::string> keys;  // tmux key names sent at once, or text typed as it is
   bool literal;
-  std::string expected;  // character code and scan code
+  std::string expected;  // character code, scan code and text
 };
 
 class DeviceKeys : public DeviceE2e, public ::testing::WithParamInterface<std::string> {};
 
 TEST_P(DeviceKeys, TerminalKeysArriveAsPcKeys) {
   const std::vector<KeyCase> cases = {
-      {"F1", false, "0:59"},
-      {"F2", false, "0:60"},
-      {"F10", false, "0:68"},
-      {"Up", false, "0:72"},
-      {"Down", false, "0:80"},
-      {"Left", false, "0:75"},
-      {"Right", false, "0:77"},
-      {"PPage", false, "0:73"},
-      {"NPage", false, "0:81"},
-      {"Home", false, "0:71"},
-      {"End", false, "0:79"},
-      {"IC", false, "0:82"},
-      {"DC", false, "0:83"},
-      {"C-Home", false, "0:119"},
-      {"C-End", false, "0:117"},
-      {"C-Left", false, "0:115"},
-      {"C-Right", false, "0:116"},
-      {"BSpace", false, "8:0"},
-      {"C-h", false, "8:0"},
-      {"Enter", false, "13:0"},
-      {"Tab", false, "9:0"},
+      {{"F1"}, false, "0:59:0"},
+      {{"F2"}, false, "0:60:0"},
+      {{"F10"}, false, "0:68:0"},
+      {{"Up"}, false, "0:72:0"},
+      {{"Down"}, false, "0:80:0"},
+      {{"Left"}, false, "0:75:0"},
+      {{"Right"}, false, "0:77:0"},
+      {{"PPage"}, false, "0:73:0"},
+      {{"NPage"}, false, "0:81:0"},
+      {{"Home"}, false, "0:71:0"},
+      {{"End"}, false, "0:79:0"},
+      {{"IC"}, false, "0:82:0"},
+      {{"DC"}, false, "0:83:0"},
+      {{"C-Home"}, false, "0:119:0"},
+      {{"C-End"}, false, "0:117:0"},
+      {{"C-Left"}, false, "0:115:0"},
+      {{"C-Right"}, false, "0:116:0"},
+      {{"BSpace"}, false, "8:0:0"},
+      {{"C-h"}, false, "8:0:0"},
+      {{"Enter"}, false, "13:0:0"},
+      {{"Tab"}, false, "9:0:0"},
       // Raw input: flow control, interrupt, suspend and quit arrive as characters.
-      {"C-s", false, "19:0"},
-      {"C-q", false, "17:0"},
-      {"C-c", false, "3:0"},
-      {"C-z", false, "26:0"},
-      {"C-\\", false, "28:0"},
-      {"a", true, "97:0"},
-      {"é", true, "130:0"},
-      {"£", true, "156:0"},
-      // A character CP437 lacks is refused: only the b arrives.
-      {"€b", true, "98:0"},
+      {{"C-s"}, false, "19:0:0"},
+      {{"C-q"}, false, "17:0:0"},
+      {{"C-c"}, false, "3:0:0"},
+      {{"C-z"}, false, "26:0:0"},
+      {{"C-\\"}, false, "28:0:0"},
+      // Typed text carries its character; its code is its CP437 byte where that is printable.
+      {{"a"}, true, "97:0:97"},
+      {{"é"}, true, "130:0:233"},
+      {{"£"}, true, "156:0:163"},
+      {{"€"}, true, "0:0:8364"},
+      {{"😀"}, true, "0:0:128512"},
+      // The glyphs of CP437's control bytes are text, never Esc, Enter, Backspace or Tab.
+      {{"←"}, true, "0:0:8592"},
+      {{"♪"}, true, "0:0:9834"},
+      {{"◘"}, true, "0:0:9688"},
+      {{"○"}, true, "0:0:9675"},
+      // Alt as an Esc prefix: the PC's Alt scan codes.
+      {{"M-x"}, false, "0:45:0"},
+      {{"M-Q"}, false, "0:16:0"},
+      {{"M-l"}, false, "0:38:0"},
+      {{"M-1"}, false, "0:120:0"},
+      {{"M-0"}, false, "0:129:0"},
+      {{"Escape", "F1"}, false, "0:104:0"},
+      {{"Escape", "Up"}, false, "0:152:0"},
+      {{"Escape", "Escape"}, false, "27:0:0"},  // the second Esc, after the first alone
   };
   TmuxOptions options;
   options.term = GetParam();
@@ -81,18 +97,26 @@ TEST_P(DeviceKeys, TerminalKeysArriveAsPcKeys) {
   int count = 0;
   for (const KeyCase& c : cases) {
     if (c.literal) {
-      session->SendText(c.keys);
+      session->SendText(c.keys[0]);
     } else {
-      session->SendKeys({c.keys});
+      session->SendKeys(c.keys);
     }
     ++count;
+    if (c.keys.size() == 2 && c.keys[1] == "Escape") ++count;
     EXPECT_TRUE(session->WaitFor(KeyReport(count, c.expected), 2000))
-        << c.keys << " under " << options.term << "\n"
+        << c.keys[0] << " under " << options.term << "\n"
         << session->Screen();
     // Resynchronise on what arrived, so one wrong key does not fail the rest.
     std::string row = session->Row(10);
     count = std::atoi(row.substr(row.find('#') + 1).c_str());
   }
+}
+
+TEST_F(DeviceE2e, AnEscAndAKeyWithoutAnAltFormAreDroppedTogether) {
+  auto session = StartProbe();
+  session->SendKeys({"Escape", "C-a"});
+  session->SendKeys({"a"});
+  EXPECT_TRUE(session->WaitFor(KeyReport(1, "97:0:97"), 2000)) << session->Screen();
 }
 
 std::string TermTestName(const ::testing::TestParamInfo<std::string>& term) {
@@ -112,9 +136,9 @@ TEST_F(DeviceE2e, BackspaceIsEightWhicheverCodeTheTerminalNamesForIt) {
   options.term = "vt100";
   auto session = StartProbe(options);
   session->SendKeys({"BSpace"});
-  EXPECT_TRUE(session->WaitFor(KeyReport(1, "8:0"), 2000)) << session->Screen();
+  EXPECT_TRUE(session->WaitFor(KeyReport(1, "8:0:0"), 2000)) << session->Screen();
   session->SendKeys({"C-h"});
-  EXPECT_TRUE(session->WaitFor(KeyReport(2, "8:0"), 2000)) << session->Screen();
+  EXPECT_TRUE(session->WaitFor(KeyReport(2, "8:0:0"), 2000)) << session->Screen();
 }
 
 TEST_F(DeviceE2e, EscAnswersAtOnceUnlessTheUserSetTheDelay) {
@@ -128,7 +152,7 @@ TEST_F(DeviceE2e, EscAnswersAtOnceUnlessTheUserSetTheDelay) {
     auto session = StartProbe(options);
     auto start = std::chrono::steady_clock::now();
     session->SendKeys({"Escape"});
-    ASSERT_TRUE(session->WaitFor(KeyReport(1, "27:0"), 4000)) << session->Screen();
+    ASSERT_TRUE(session->WaitFor(KeyReport(1, "27:0:0"), 4000)) << session->Screen();
     auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
                   std::chrono::steady_clock::now() - start)
                   .count();
@@ -173,10 +197,29 @@ TEST_F(DeviceE2e, WithoutUtf8BytesShowAsLineDrawingOrAscii) {
     bool lineDrawing;
   };
   const std::vector<Case> cases = {
-      {0xC4, "q", true},  {0xCD, "q", true},  {0xB3, "x", true},  {0xBA, "x", true},
-      {0xC9, "l", true},  {0xDA, "l", true},  {0xBC, "j", true},  {0xCE, "n", true},
-      {0xB1, "a", true},  {0x82, "e", false}, {0x1B, "<", false}, {0x00, " ", false},
+      {0xC4, "q", true},
+      {0xCD, "q", true},
+      {0xB3, "x", true},
+      {0xBA, "x", true},
+      {0xC9, "l", true},
+      {0xDA, "l", true},
+      {0xBC, "j", true},
+      {0xCE, "n", true},
+      {0xB1, "a", true},
+      {0x82, "e", false},
+      {0x1B, "<", false},
+      {0x00, " ", false},
       {0x41, "A", false},
+      // Only lines, corners, tees, crosses and shades come from the line-drawing set; the rest
+      // (the note of the main picture, arrows, blocks, the diamond) are ASCII.
+      {0x0D, "*", false},
+      {0x10, ">", false},
+      {0x1A, ">", false},
+      {0x04, "*", false},
+      {0xDB, "#", false},
+      {0xFA, ".", false},
+      {0x9C, "L", false},
+      {0xF1, "+", false},
   };
   for (const Case& c : cases) {
     const PaneCell& cell = cells[c.byte / 32][c.byte % 32];
@@ -184,6 +227,54 @@ TEST_F(DeviceE2e, WithoutUtf8BytesShowAsLineDrawingOrAscii) {
     EXPECT_EQ(cell.lineDrawing, c.lineDrawing) << "byte " << c.byte;
   }
   EXPECT_EQ(session->Row(25), "BOTTOM" + std::string(73, ' ') + "Z");
+}
+
+// Row 13 of the probe: characters of the cells' own. In UTF-8 they show as themselves (a wide
+// one over two columns, a mark joined to its base); no control code point reaches the terminal:
+// ESC shows as its CP437 glyph, CSI, NEL, an unknown cluster and a wide character cut off by the
+// cell after it as U+FFFD, a right half that no wide character claims as a blank. Without UTF-8
+// each shows as its stand-in, a wide one's right half blank.
+TEST_F(DeviceE2e, CellsWithCharactersOfTheirOwnShowAsThemOrAsStandIns) {
+  struct Case {
+    std::string lang;
+    std::vector<std::string> cells;  // what each column shows, "" for a wide one's right half
+  };
+  const std::vector<Case> cases = {
+      {"C.UTF-8",
+       {"[", "é", "中", "", "e\u0301", "😀", "", "←", "\uFFFD", "\uFFFD", "\uFFFD", " ", "\uFFFD",
+        "|", "]"}},
+      {"C", {"[", "e", "?", " ", "e", "?", " ", "<", "?", "?", "?", " ", "?", "|", "]"}},
+  };
+  for (const Case& c : cases) {
+    TmuxOptions options;
+    options.lang = c.lang;
+    auto session = StartProbe(options);
+    std::vector<std::vector<PaneCell>> rows = session->CaptureCells();
+    ASSERT_GE(rows.size(), 13u) << c.lang;
+    std::string shown, expected;
+    for (const PaneCell& cell : rows[12]) shown += "[" + cell.text + "]";
+    for (const std::string& text : c.cells) expected += text.empty() ? "" : "[" + text + "]";
+    EXPECT_EQ(shown, expected) << c.lang;
+    EXPECT_EQ(session->Row(9), "ABCDEFG") << c.lang;
+  }
+}
+
+// Row 14 of the probe steps through a wide character coming and going: each time the cells it
+// covered, or that covered it, show what the grid holds now.
+TEST_F(DeviceE2e, AWideCharacterComingOrGoingRedrawsItsNeighbour) {
+  const std::vector<std::string> steps = {"中cd|", "x cd|", "y中d|", "中中|", "abcd|"};
+  auto session = StartProbe();
+  ASSERT_EQ(session->Row(14), "abcd|");
+  for (int round = 0; round < 2; ++round) {
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+      session->SendKeys({"W"});
+      EXPECT_TRUE(session->WaitFor([&](const std::vector<std::string>& rows) {
+        return rows.size() >= 14 && rows[13] == steps[i];
+      })) << "step "
+          << i + 1 << "\n"
+          << session->Screen();
+    }
+  }
 }
 
 struct Shown {
@@ -267,10 +358,10 @@ TEST_F(DeviceE2e, AttributesShowInTheTerminalsColours) {
       ExpectShown(cells[8][i], c.samples[i], c.name + ", sample " + cells[8][i].text);
 
     session->SendKeys({"P"});
-    ASSERT_TRUE(session->WaitFor(KeyReport(1, "80:0"))) << c.name;
+    ASSERT_TRUE(session->WaitFor(KeyReport(1, "80:0:80"))) << c.name;
     ExpectShown(session->CaptureCells()[8][1], c.paletteChanged, c.name + ", palette changed");
     session->SendKeys({"B"});
-    ASSERT_TRUE(session->WaitFor(KeyReport(2, "66:0"))) << c.name;
+    ASSERT_TRUE(session->WaitFor(KeyReport(2, "66:0:66"))) << c.name;
     ExpectShown(session->CaptureCells()[8][4], c.blinking, c.name + ", blinking");
   }
 }
@@ -282,7 +373,7 @@ TEST_F(DeviceE2e, CursorIsHiddenOrShownAtItsCell) {
   const std::vector<std::string> expected = {"1 39,11", "1 39,11", "0"};
   for (std::size_t i = 0; i < expected.size(); ++i) {
     session->SendKeys({"C"});
-    ASSERT_TRUE(session->WaitFor(KeyReport(static_cast<int>(i) + 1, "67:0")));
+    ASSERT_TRUE(session->WaitFor(KeyReport(static_cast<int>(i) + 1, "67:0:67")));
     std::string shown = session->Format("#{cursor_flag} #{cursor_x},#{cursor_y}");
     if (expected[i] == "0") shown = shown.substr(0, 1);
     EXPECT_EQ(shown, expected[i]) << "after " << i + 1 << " steps";
@@ -307,19 +398,33 @@ TEST_F(DeviceE2e, MouseReportsBecomeReleasesAndPointerMoves) {
   auto session = StartProbe();
   ASSERT_TRUE(session->WaitFor("POINTER 1"));
   // Moves without a button are reported only in the terminal's any-motion mode.
-  EXPECT_EQ(session->Format("#{mouse_any_flag} #{mouse_sgr_flag}"), "1 1");
+  EXPECT_EQ(session->Format("#{mouse_all_flag} #{mouse_sgr_flag}"), "1 1");
   for (const Case& c : cases) {
     session->SendMouse(c.action, c.row, c.col);
     EXPECT_TRUE(session->WaitFor(c.expected, 2000)) << "at " << c.row << "," << c.col << "\n"
                                                     << session->Screen();
   }
-  EXPECT_TRUE(session->WaitFor(KeyReport(0, "0:0"))) << "mouse reports must not arrive as keys";
+  EXPECT_TRUE(session->WaitFor(KeyReport(0, "0:0:0"))) << "mouse reports must not arrive as keys";
+}
+
+const std::string kNotice25[] = {"Please enlarge the window to at least 80 x 25.",
+                                 "Ctrl+C leaves; nothing else happens until then."};
+
+// True when the rows show the notice for 80 x 25 alone: its lines at the top, nothing else.
+bool ShowsNotice(const std::vector<std::string>& rows) {
+  std::string text;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (rows[i].empty()) continue;
+    if (!text.empty()) text += " ";
+    text += rows[i];
+  }
+  return !rows.empty() && rows[0].starts_with("Please enlarge") &&
+         text == kNotice25[0] + " " + kNotice25[1];
 }
 
 TEST_F(DeviceE2e, ResizeRedrawsAndTooSmallAWindowHolds) {
   auto session = StartProbe();
   const std::string bottom = "BOTTOM" + std::string(73, ' ') + "Z";
-  const std::string notice = "Please enlarge the window to at least 80 x 25";
 
   session->Resize(100, 30);
   ASSERT_TRUE(session->WaitFor("AVAIL 30")) << session->Screen();
@@ -327,19 +432,62 @@ TEST_F(DeviceE2e, ResizeRedrawsAndTooSmallAWindowHolds) {
   EXPECT_EQ(session->Row(26), "");
   EXPECT_EQ(session->Row(9), "ABCDEFG");
 
-  for (auto [width, height] : std::vector<std::pair<int, int>>{{79, 25}, {80, 24}, {60, 10}}) {
+  // 24 lines hold 24 rows, not the 25 shown; a narrow window gets the notice wrapped.
+  for (auto [width, height] :
+       std::vector<std::pair<int, int>>{{79, 25}, {80, 24}, {60, 10}, {20, 10}}) {
     session->Resize(width, height);
-    EXPECT_TRUE(session->WaitFor([&](const std::vector<std::string>& rows) {
-      return !rows.empty() && rows[0] == notice && rows.size() > 1 && rows[1].empty();
-    })) << width
-        << " x " << height << "\n"
-        << session->Screen();
+    EXPECT_TRUE(session->WaitFor(ShowsNotice)) << width << " x " << height << "\n"
+                                               << session->Screen();
+    if (width >= 47) {
+      EXPECT_EQ(session->Row(1), kNotice25[0]);
+      EXPECT_EQ(session->Row(2), kNotice25[1]);
+    }
   }
-  session->SendKeys({"a"});  // discarded while the program holds
+  session->SendKeys({"a"});  // dropped while the program holds
   session->Resize(80, 25);
   ASSERT_TRUE(session->WaitFor(bottom)) << session->Screen();
-  EXPECT_EQ(session->Row(10), KeyReport(0, "0:0"));
+  EXPECT_EQ(session->Row(10), KeyReport(0, "0:0:0"));
   EXPECT_EQ(session->Row(9), "ABCDEFG");
+}
+
+TEST_F(DeviceE2e, CtrlCWhileTheNoticeShowsEndsTheRunAsAnInterruptWould) {
+  TmuxOptions options;
+  options.height = 20;
+  TmuxSession session(kProbe, options);
+  ASSERT_TRUE(session.WaitFor(ShowsNotice)) << session.Screen();
+  // Dropped: the probe would quit with Q, and Esc must not pair with the Ctrl+C after it.
+  session.SendKeys({"Q"});
+  session.SendKeys({"Escape"});
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_FALSE(session.ExitCode().has_value());
+  session.SendKeys({"C-c"});
+  std::optional<int> code = session.WaitForExit();
+  ASSERT_TRUE(code.has_value()) << session.Screen();
+  EXPECT_EQ(*code, 130);
+  EXPECT_EQ(session.Row(1), TmuxSession::kReadyLine);
+  EXPECT_EQ(session.TtyAfter(), session.TtyBefore());
+}
+
+TEST_F(DeviceE2e, TwentyFourLinesShowTwentyFourRowsWithoutTheNotice) {
+  TmuxOptions options;
+  options.height = 24;
+  TmuxSession session(kProbe, options);
+  ASSERT_TRUE(session.WaitFor("BOTTOM")) << session.Screen();
+  EXPECT_EQ(session.Row(12), "AVAIL 24 COLOR 1 POINTER 1 BLINK 0 ROWS 24");
+  EXPECT_EQ(session.Row(24), "BOTTOM" + std::string(73, ' ') + "Z");
+  EXPECT_FALSE(ShowsNotice(session.Capture()));
+}
+
+TEST_F(DeviceE2e, TheWindowsOwnSizeCountsNotLinesAndColumnsInTheEnvironment) {
+  for (auto [lines, columns] :
+       std::vector<std::pair<std::string, std::string>>{{"20", "80"}, {"-1", "99999"}}) {
+    TmuxOptions options;
+    options.env = {{"LINES", lines}, {"COLUMNS", columns}};
+    TmuxSession session(kProbe + " 2>err", options);
+    EXPECT_TRUE(session.WaitFor("BOTTOM")) << "LINES=" << lines << "\n" << session.Screen();
+    EXPECT_EQ(session.Row(25), "BOTTOM" + std::string(73, ' ') + "Z") << "LINES=" << lines;
+    EXPECT_TRUE(session.WaitFor("AVAIL 25")) << "LINES=" << lines;
+  }
 }
 
 TEST_F(DeviceE2e, FiftyRowsShowInATallWindow) {
@@ -400,6 +548,8 @@ TEST_F(DeviceE2e, WithoutAUsableTerminalItSaysWhyAndEnds) {
       {"setsid -w " + kProbe + " </dev/null >/dev/null 2>err", "no terminal"},
       {"TERM=nonesuch " + kProbe + " 2>err", "cannot use the terminal type 'nonesuch'"},
       {"unset TERM; " + kProbe + " 2>err", "TERM is not set"},
+      {"TERM=dumb " + kProbe + " 2>err",
+       "cannot use the terminal type 'dumb': it cannot move the cursor"},
   };
   for (const Case& c : cases) {
     TmuxSession session(c.command);
@@ -462,6 +612,38 @@ TEST_F(DeviceE2e, AHungUpTerminalEndsTheRun) {
   int code = -1;
   in >> code;
   EXPECT_EQ(code, 1);
+}
+
+TEST_F(DeviceE2e, AfterAStopAndFgThePointerStillMoves) {
+  // A shell with job control runs the probe as a job: a stop hands the terminal back to it, and
+  // fg gives it to the probe again. The job's pid is in the file pid.
+  TmuxSession session("set -m; " + kProbe +
+                      " & echo $! > pid; fg %1; touch stopped; sleep 1; fg %1");
+  ASSERT_TRUE(session.WaitFor("POINTER 1")) << session.Screen();
+  const std::string modes =
+      "#{alternate_on} #{mouse_all_flag} #{mouse_any_flag} #{keypad_cursor_flag}";
+  ASSERT_EQ(session.Format(modes), "1 1 1 1");
+  int pid = 0;
+  std::ifstream(session.WorkDir() + "/pid") >> pid;
+  ASSERT_GT(pid, 0);
+  ASSERT_EQ(kill(pid, SIGTSTP), 0);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (!std::filesystem::exists(session.WorkDir() + "/stopped") &&
+         std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_TRUE(std::filesystem::exists(session.WorkDir() + "/stopped")) << session.Screen();
+  // Stopped: the terminal is the shell's again, with no mode of the program's left on.
+  EXPECT_EQ(session.Format(modes), "0 0 0 0");
+
+  // Back in the foreground: the screen, the modes (the pointer's moves without a button among
+  // them: any-motion mode, which curses does not know of) and the input.
+  ASSERT_TRUE(session.WaitFor("ABCDEFG", 4000)) << session.Screen();
+  EXPECT_EQ(session.Format(modes), "1 1 1 1");
+  session.SendMouse(TmuxSession::Mouse::kMove, 3, 5);
+  session.SendMouse(TmuxSession::Mouse::kMove, 6, 9);
+  EXPECT_TRUE(session.WaitFor("PTR 3 4 0 0")) << session.Screen();
+  session.SendKeys({"Q"});
+  EXPECT_EQ(session.WaitForExit(), std::optional<int>(0));
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "services/cp437.h"
+#include "services/text.h"
 
 namespace {
 
@@ -156,10 +157,15 @@ std::vector<std::vector<PaneCell>> ParseCells(const std::string& text) {
     } else if (c == 0x1B) {
       i += 2;  // a character set designation such as ESC ( B
     } else {
-      std::size_t length = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-      PaneCell cell = pen;
-      cell.text = text.substr(i, length);
-      rows.back().push_back(cell);
+      std::size_t length = 0;
+      const char32_t ch = DecodeUtf8(text, i, length);
+      if (CharColumns(ch) == 0 && !rows.back().empty()) {
+        rows.back().back().text += text.substr(i, length);  // a mark joins its base
+      } else {
+        PaneCell cell = pen;
+        cell.text = text.substr(i, length);
+        rows.back().push_back(cell);
+      }
       i += length - 1;
     }
   }

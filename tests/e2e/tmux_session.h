@@ -32,9 +32,9 @@ struct TmuxOptions {
   std::vector<std::pair<std::string, std::string>> env;  // further variables
 };
 
-// One cell of a pane as tmux holds it.
+// One cell of a pane as tmux holds it. A wide character is one cell of two columns.
 struct PaneCell {
-  std::string text;  // the character, UTF-8
+  std::string text;  // the character with the marks that join it, UTF-8
   int fg = -1;       // colour number: 0-15 the ANSI colours, 16-255 xterm's; -1 the default
   int bg = -1;
   bool bold = false;

@@ -2,16 +2,24 @@
 // few attributes, and reports each key, pointer move and button release it receives.
 //   rows 1-8   bytes 0-255, 32 a row
 //   row 9      "ABCDEFG" in the attributes 07 1F 4E 70 9F 0F 78
-//   row 10     "KEY #n c:s"  the count of keys so far and the last key's character and scan code
+//   row 10     "KEY #n c:s:t" the count of keys so far and the last key's character code, scan
+//              code and text (its code point, 0 for none)
 //   row 11     "PTR r c L R" the pointer rows and columns moved and the releases, summed
 //   row 12     "AVAIL rows COLOR c POINTER p BLINK b ROWS r"
+//   row 13     cells with characters of their own: "[", e acute, a wide CJK character, e with a
+//              combining acute (a cluster), a wide emoji, ESC, CSI and NEL as code points, an
+//              unknown cluster, a right half no wide character claims, a wide character cut off
+//              by the cell after it, "]"
+//   row 14     "W" steps it through a wide character coming and going (see kWideSteps)
 //   last row   "BOTTOM" at column 1, "Z" at column 80
+// It starts with 24 rows shown on a terminal of 24 lines, else 25.
 // Keys that act: Q quits (exit code 0), P switches palette register 1 between 1 and 63, B
 // switches blinking, C steps the cursor hidden / short at row 12 column 40 / tall, T switches
-// between 25 and 50 rows, X aborts.
+// between 25 and 50 rows, W steps row 14, X aborts.
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <iterator>
 #include <string>
 
 #include "services/console.h"
@@ -25,8 +33,54 @@ void Put(VideoMemory& video, int row, int col, const std::string& text, uint8_t 
         static_cast<uint8_t>(text[i]), attr};
 }
 
+constexpr char32_t kWide = U'\u4E2D';  // a CJK character two columns wide
+
+// Row 14 step by step, cells 1-4 (0: its CP437 byte instead of a glyph of its own).
+struct Step {
+  char32_t glyphs[4];
+  uint8_t bytes[4];
+};
+constexpr Step kWideSteps[] = {
+    {{0, 0, 0, 0}, {'a', 'b', 'c', 'd'}},
+    {{kWide, kGlyphWideRight, 0, 0}, {' ', ' ', 'c', 'd'}},
+    {{0, kGlyphWideRight, 0, 0}, {'x', ' ', 'c', 'd'}},  // the left half overwritten alone
+    {{0, kWide, kGlyphWideRight, 0}, {'y', ' ', ' ', 'd'}},
+    {{kWide, kGlyphWideRight, kWide, kGlyphWideRight}, {' ', ' ', ' ', ' '}},
+};
+
+void DrawGlyphs(VideoMemory& video, int wideStep) {
+  GlyphClusters& clusters = *video.clusters;
+  if (clusters.texts.empty()) {
+    clusters.texts.push_back(U"e\u0301");
+    clusters.numbers.emplace(clusters.texts[0], 0);
+  }
+  const Cell row13[] = {
+      {'[', 0x07, 0},
+      {' ', 0x07, U'\u00E9'},
+      {' ', 0x07, kWide},
+      {' ', 0x07, kGlyphWideRight},
+      {' ', 0x07, kGlyphCluster},
+      {' ', 0x07, U'\U0001F600'},
+      {' ', 0x07, kGlyphWideRight},
+      {' ', 0x07, U'\u001B'},
+      {' ', 0x07, U'\u009B'},
+      {' ', 0x07, U'\u0085'},
+      {' ', 0x07, kGlyphCluster + 99},
+      {' ', 0x07, kGlyphWideRight},
+      {' ', 0x07, kWide},
+      {'|', 0x07, 0},
+      {']', 0x07, 0},
+  };
+  for (std::size_t i = 0; i < std::size(row13); ++i)
+    video.cells[12 * kScreenColumns + i] = row13[i];
+  const Step& step = kWideSteps[wideStep];
+  for (int i = 0; i < 4; ++i)
+    video.cells[13 * kScreenColumns + i] = {step.bytes[i], 0x07, step.glyphs[i]};
+  video.cells[13 * kScreenColumns + 4] = {'|', 0x07, 0};
+}
+
 void Draw(VideoMemory& video, TerminalDevice& device, int keyCount, PcKey last,
-          const InputQueue& moved) {
+          const InputQueue& moved, int wideStep) {
   video.cells.fill(Cell{32, 0x07});
   for (int b = 0; b < 256; ++b)
     video.cells[(b / 32) * kScreenColumns + b % 32] = {static_cast<uint8_t>(b), 0x07};
@@ -34,7 +88,8 @@ void Draw(VideoMemory& video, TerminalDevice& device, int keyCount, PcKey last,
   for (int i = 0; i < 7; ++i)
     Put(video, 9, 1 + i, std::string(1, static_cast<char>('A' + i)), attrs[i]);
   char line[120];
-  std::snprintf(line, sizeof line, "KEY #%d %d:%d", keyCount, last.charCode, last.scanCode);
+  std::snprintf(line, sizeof line, "KEY #%d %d:%d:%u", keyCount, last.charCode, last.scanCode,
+                static_cast<unsigned>(last.text));
   Put(video, 10, 1, line);
   std::snprintf(line, sizeof line, "PTR %d %d %d %d", moved.pointerRows, moved.pointerCols,
                 moved.releases[0], moved.releases[1]);
@@ -43,6 +98,7 @@ void Draw(VideoMemory& video, TerminalDevice& device, int keyCount, PcKey last,
                 device.AvailableRows(), device.HasColor() ? 1 : 0, device.HasPointer() ? 1 : 0,
                 video.blink ? 1 : 0, video.displayRows);
   Put(video, 12, 1, line);
+  DrawGlyphs(video, wideStep);
   Put(video, video.displayRows, 1, "BOTTOM");
   Put(video, video.displayRows, kScreenColumns, "Z");
 }
@@ -52,11 +108,13 @@ int Run() {
   VideoMemory video;
   video.blink = false;
   video.cursor = {12, 40, 0x26, 7};
+  if (device.AvailableRows() == 24) video.displayRows = 24;
   InputQueue input, moved;
   int keyCount = 0;
+  int wideStep = 0;
   PcKey last;
   for (;;) {
-    Draw(video, device, keyCount, last, moved);
+    Draw(video, device, keyCount, last, moved, wideStep);
     device.Present(video);
     device.Pump(input, 55);
     moved.pointerRows += input.pointerRows;
@@ -92,6 +150,9 @@ int Run() {
           } else {
             video.displayRows = 25;
           }
+          break;
+        case 'W':
+          wideStep = (wideStep + 1) % static_cast<int>(std::size(kWideSteps));
           break;
         case 'X':
           std::abort();
