@@ -183,7 +183,7 @@ std::size_t PrintText(const TextRun& run) {
   cells.reserve(static_cast<std::size_t>(columns));
   const int room = columns - (run.markLeft ? 1 : 0);
   if (run.markLeft) cells.push_back(Cell{kMoreLeftMark, attr, 0});
-  std::size_t at = 0;
+  std::size_t at = 0, lastSize = 0;
   int used = 0;
   bool cut = false;
   while (at < run.text.size()) {
@@ -199,7 +199,9 @@ std::size_t PrintText(const TextRun& run) {
     if (ch.columns == 2) cells.push_back(Cell{' ', attr, kGlyphWideRight});
     used += ch.columns;
     at += ch.size;
+    lastSize = ch.size;
   }
+  const bool textToTheEnd = static_cast<int>(cells.size()) == columns;
   while (static_cast<int>(cells.size()) < columns) cells.push_back(Cell{run.fill, attr, 0});
   if (cut && run.markRight) {
     // The mark takes the last column, and a wide character whose right half it covers goes.
@@ -207,6 +209,7 @@ std::size_t PrintText(const TextRun& run) {
       cells[cells.size() - 2] = Cell{' ', attr, 0};
     }
     cells.back() = Cell{kMoreRightMark, attr, 0};
+    if (textToTheEnd) at -= lastSize;  // the character under the mark does not show
   }
   for (std::size_t i = 0; i < cells.size(); ++i) {
     const long col = run.col + static_cast<long>(i);
