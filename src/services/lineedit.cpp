@@ -53,7 +53,8 @@ char32_t ApplyCase(char32_t ch, int caseMode) {
 bool IsAltScan(uint8_t scan) {
   return (scan >= kScanAltQ && scan <= kScanAltQ + 9) ||
          (scan >= kScanAltA && scan <= kScanAltA + 8) ||
-         (scan >= kScanAltZ && scan <= kScanAltZ + 6) || (scan >= kScanAlt1 && scan <= kScanAlt1 + 9);
+         (scan >= kScanAltZ && scan <= kScanAltZ + 6) ||
+         (scan >= kScanAlt1 && scan <= kScanAlt1 + 9);
 }
 
 // The columns of text[from, to), counted no further than just past `limit`.
@@ -77,12 +78,27 @@ struct FieldView {
   int64_t cursorColumn = 0;
 };
 
+// The start of the characters before `end` that take at most `budget` columns.
+std::size_t StartBefore(std::string_view text, std::size_t end, int64_t budget, Encoding encoding) {
+  std::size_t start = end;
+  for (int64_t used = 0; start > 0;) {
+    const TextChar before = PrevChar(text, start, encoding);
+    if (used + before.columns > budget) break;
+    used += before.columns;
+    start = before.at;
+  }
+  return start;
+}
+
 // The view of a scrolling field that keeps the character at the cursor whole in sight, moving
-// the previous view as little as it must. Reads only the characters near the view.
+// the previous view as little as it must, and showing no empty columns at the right while text
+// lies hidden on the left. Reads only the characters near the view.
 FieldView ScrollView(std::string_view text, std::size_t pos, std::size_t previous, int width,
                      Encoding encoding) {
   const bool marks = width >= 3;  // a narrower field has no room for marks and a character
-  const int64_t cursorWidth = pos < text.size() ? NextChar(text, pos, encoding).columns : 1;
+  const int64_t mark = marks ? 1 : 0;
+  const bool atEnd = pos == text.size();
+  const TextChar here = atEnd ? TextChar{pos, 0, 1} : NextChar(text, pos, encoding);
   auto view = [&](std::size_t start) {
     FieldView v;
     v.start = start;
@@ -92,19 +108,19 @@ FieldView ScrollView(std::string_view text, std::size_t pos, std::size_t previou
     v.cursorColumn = (v.markLeft ? 1 : 0) + ColumnsBetween(text, start, pos, width, encoding);
     return v;
   };
-  FieldView v = view(std::min(previous, pos));
-  if (v.cursorColumn + cursorWidth <= width - (v.markRight ? 1 : 0)) return v;
-  // The cursor lies beyond the right edge: the view ends with the character at the cursor.
-  const bool moreAfter = pos < text.size() && pos + NextChar(text, pos, encoding).size < text.size();
-  const int64_t budget = width - cursorWidth - (marks ? 1 : 0) - (marks && moreAfter ? 1 : 0);
-  std::size_t start = pos;
-  for (int64_t used = 0; start > 0;) {
-    const TextChar before = PrevChar(text, start, encoding);
-    if (used + before.columns > budget) break;
-    used += before.columns;
-    start = before.at;
+  std::size_t start = std::min(previous, pos);
+  FieldView v = view(start);
+  if (v.cursorColumn + here.columns > width - (v.markRight ? 1 : 0)) {
+    // The cursor lies beyond the right edge: the view ends with the character at the cursor.
+    const bool moreAfter = here.at + here.size < text.size();
+    start = StartBefore(text, pos, width - here.columns - mark - (moreAfter ? mark : 0), encoding);
   }
-  return view(start);
+  if (start > 0) {
+    // Text after the view that leaves columns free: the view ends with the text instead.
+    start =
+        std::min(start, StartBefore(text, text.size(), width - mark - (atEnd ? 1 : 0), encoding));
+  }
+  return start == v.start ? v : view(start);
 }
 
 // One edit in progress: the record, the cursor (a byte offset at a character start or the text
@@ -372,6 +388,8 @@ std::size_t RunEdit(FieldEdit& edit) {
   const int startPos = TheConsole().edit.startPos;
   if (startPos == 0) {
     f.pos = f.Size();
+  } else if (edit.encoding == Encoding::kCp437) {
+    f.pos = std::min(static_cast<std::size_t>(std::max(startPos - 1, 0)), f.Size());
   } else {
     for (int k = 1; k < startPos && f.pos < f.Size(); ++k) f.Right();
   }

@@ -193,9 +193,8 @@ std::size_t PrintText(const TextRun& run) {
       break;
     }
     const std::string_view bytes = run.text.substr(ch.at, ch.size);
-    cells.push_back(run.encoding == Encoding::kCp437
-                        ? Cell{static_cast<uint8_t>(bytes[0]), attr, 0}
-                        : Utf8Cell(bytes, attr, *Video().clusters));
+    cells.push_back(run.encoding == Encoding::kCp437 ? Cell{static_cast<uint8_t>(bytes[0]), attr, 0}
+                                                     : Utf8Cell(bytes, attr, *Video().clusters));
     if (ch.columns == 2) cells.push_back(Cell{' ', attr, kGlyphWideRight});
     used += ch.columns;
     at += ch.size;

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "services/strings.h"
 #include "services/text.h"
 
 // A search text made ready for searching many texts. Built by MakeSearchPattern; the fields
@@ -31,12 +32,15 @@ struct SearchPattern {
   // for byte); asciiOnly false otherwise, and folded empty.
   bool asciiOnly = true;
   std::string folded;
-  // An ASCII byte (either case when eitherCase) that starts character number anchorChar of
-  // every match, so that matches are tried only where it stands; anchorChar is npos when no
-  // character of the pattern is such a byte.
+  // The byte search's filter for `text` (CP437) or `folded` (UTF-8).
+  WildFilter bytes;
+  // A character of every match, number anchorChar (npos: none), whose first code point is
+  // anchorPoint (folded when ignoring case): the text is scanned for the lead bytes of the
+  // characters that fold to it, and a match is tried only where one stands.
   std::size_t anchorChar = std::string_view::npos;
-  uint8_t anchorByte = 0;
-  bool anchorEitherCase = false;
+  char32_t anchorPoint = 0;
+  uint8_t anchorLeads[4] = {};
+  uint8_t anchorLeadCount = 0;
 };
 
 // The pattern for `text` in the encoding; ignoreCase false compares characters exactly.

@@ -110,13 +110,12 @@ int TakeLowestByte(uint64_t& bits) {
 // The search shared by both cases. Sixteen candidate positions at a time are filtered by the two
 // rarest pattern bytes; only the survivors are checked against the whole pattern, leftmost first.
 template <bool kNoCase>
-int Find(int start, std::string_view text, std::string_view pattern) {
+int Find(int start, std::string_view text, std::string_view pattern, const WildFilter& filter) {
   if (start <= 0 || text.empty() || static_cast<std::size_t>(start) > text.size()) return 0;
   std::size_t from = static_cast<std::size_t>(start - 1);
   std::size_t m = pattern.size();
   if (m > text.size() - from) return 0;
-  std::size_t first, second;
-  RarestBytes(pattern, first, second);
+  const std::size_t first = filter.first, second = filter.second;
   if (first == std::string_view::npos) return start;  // empty or all wildcards: fits at start
 
   const auto* p = reinterpret_cast<const uint8_t*>(pattern.data());
@@ -244,12 +243,24 @@ void FieldBounds(std::string_view text, std::string_view delim, int n, int& star
   len = static_cast<int>(end - from);
 }
 
+WildFilter ChooseWildFilter(std::string_view pattern) {
+  WildFilter filter;
+  RarestBytes(pattern, filter.first, filter.second);
+  return filter;
+}
+
 int FindWild(int start, std::string_view text, std::string_view pattern) {
-  return Find<false>(start, text, pattern);
+  return Find<false>(start, text, pattern, ChooseWildFilter(pattern));
 }
 
 int FindWildNoCase(int start, std::string_view text, std::string_view pattern) {
-  return Find<true>(start, text, pattern);
+  return Find<true>(start, text, pattern, ChooseWildFilter(pattern));
+}
+
+int FindWildWith(int start, std::string_view text, std::string_view pattern, bool noCase,
+                 const WildFilter& filter) {
+  return noCase ? Find<true>(start, text, pattern, filter)
+                : Find<false>(start, text, pattern, filter);
 }
 
 int IsAllLetters(std::string_view s) {

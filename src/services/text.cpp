@@ -155,13 +155,21 @@ std::size_t AsciiPrefix(std::string_view text) {
   const char* data = text.data();
   const std::size_t size = text.size();
   constexpr uint64_t kHighBits = 0x8080808080808080ull;
+  auto word = [data](std::size_t at) {
+    uint64_t w;
+    std::memcpy(&w, data + at, sizeof w);
+    return w;
+  };
   std::size_t at = 0;
-  // Four words at a time with one test, which the compiler turns into vector code.
+  // Four words at a time with one test, then a word at a time, then the last bytes.
   for (; at + 32 <= size; at += 32) {
-    uint64_t words[4];
-    std::memcpy(words, data + at, sizeof words);
-    if (((words[0] | words[1] | words[2] | words[3]) & kHighBits) != 0) break;
+    if (((word(at) | word(at + 8) | word(at + 16) | word(at + 24)) & kHighBits) != 0) break;
   }
+  for (; at + 8 <= size; at += 8) {
+    if ((word(at) & kHighBits) != 0) break;
+  }
+  // The last word again, overlapping: most texts end here without a byte-by-byte tail.
+  if (size - at < 8 && size >= 8 && (word(size - 8) & kHighBits) == 0) return size;
   while (at < size && static_cast<uint8_t>(data[at]) < 0x80) ++at;
   return at;
 }
@@ -262,8 +270,8 @@ std::string FoldText(std::string_view text, Encoding encoding) {
   for (std::size_t at = 0; at < text.size();) {
     const auto byte = static_cast<uint8_t>(text[at]);
     if (byte < 0x80) {
-      folded += (byte >= 'a' && byte <= 'z') ? static_cast<char>(byte - 32)
-                                             : static_cast<char>(byte);
+      folded +=
+          (byte >= 'a' && byte <= 'z') ? static_cast<char>(byte - 32) : static_cast<char>(byte);
       ++at;
       continue;
     }

@@ -219,7 +219,7 @@ TEST(SearchUtf8, AgreesWithThePlainSearchOnRandomTexts) {
     return s;
   };
   long matches = 0;
-  for (int round = 0; round < 4000; ++round) {
+  for (int round = 0; round < 10000; ++round) {
     const std::string text = pick(random() % 14);
     std::string pattern = pick(1 + random() % 3);
     if (random() % 3 == 0) pattern.insert(random() % (pattern.size() + 1), "?");
