@@ -1,7 +1,6 @@
 #include "services/search.h"
 
 #include <algorithm>
-#include <array>
 #include <bit>
 #include <cstring>
 
@@ -32,10 +31,9 @@ TextMatch FindBytes(const SearchPattern& p, std::string_view pattern, std::strin
                     std::size_t from) {
   if (pattern.empty()) return from <= text.size() ? TextMatch{from, 0} : TextMatch{};
   if (from >= text.size()) return {};
-  const int start = static_cast<int>(from) + 1;
-  const int at = FindWildWith(start, text, pattern, p.ignoreCase, p.bytes);
+  const std::size_t at = FindWildWith(from + 1, text, pattern, p.ignoreCase, p.bytes);
   if (at == 0) return {};
-  return {static_cast<std::size_t>(at - 1), pattern.size()};
+  return {at - 1, pattern.size()};
 }
 
 // Sixteen text bytes compared at once.

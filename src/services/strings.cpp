@@ -107,12 +107,14 @@ int TakeLowestByte(uint64_t& bits) {
   }
 }
 
-// The search shared by both cases. Sixteen candidate positions at a time are filtered by the two
-// rarest pattern bytes; only the survivors are checked against the whole pattern, leftmost first.
+// The search shared by both cases, with 1-based positions of any size. Sixteen candidate
+// positions at a time are filtered by the two rarest pattern bytes; only the survivors are
+// checked against the whole pattern, leftmost first.
 template <bool kNoCase>
-int Find(int start, std::string_view text, std::string_view pattern, const WildFilter& filter) {
-  if (start <= 0 || text.empty() || static_cast<std::size_t>(start) > text.size()) return 0;
-  std::size_t from = static_cast<std::size_t>(start - 1);
+std::size_t Find(std::size_t start, std::string_view text, std::string_view pattern,
+                 const WildFilter& filter) {
+  if (start == 0 || text.empty() || start > text.size()) return 0;
+  std::size_t from = start - 1;
   std::size_t m = pattern.size();
   if (m > text.size() - from) return 0;
   const std::size_t first = filter.first, second = filter.second;
@@ -142,18 +144,26 @@ int Find(int start, std::string_view text, std::string_view pattern, const WildF
   };
   std::size_t i = from;
   for (; i + kBlock - 1 <= last; i += kBlock) {
-    if (std::size_t found = block(i, 0)) return static_cast<int>(found);
+    if (std::size_t found = block(i, 0)) return found;
   }
   if (i > last) return 0;
   if (last + 1 >= kBlock) {
     // The rest as one block ending at the last candidate, overlapping those already checked.
     std::size_t j = last + 1 - kBlock;
-    return static_cast<int>(block(j, i - j));
+    return block(j, i - j);
   }
   for (; i <= last; ++i) {
-    if (MatchesAt<kNoCase>(t + i, p, m)) return static_cast<int>(i + 1);
+    if (MatchesAt<kNoCase>(t + i, p, m)) return i + 1;
   }
   return 0;
+}
+
+// The int form of FindWild and FindWildNoCase.
+template <bool kNoCase>
+int FindInt(int start, std::string_view text, std::string_view pattern) {
+  if (start <= 0) return 0;
+  return static_cast<int>(
+      Find<kNoCase>(static_cast<std::size_t>(start), text, pattern, ChooseWildFilter(pattern)));
 }
 
 }  // namespace
@@ -250,15 +260,15 @@ WildFilter ChooseWildFilter(std::string_view pattern) {
 }
 
 int FindWild(int start, std::string_view text, std::string_view pattern) {
-  return Find<false>(start, text, pattern, ChooseWildFilter(pattern));
+  return FindInt<false>(start, text, pattern);
 }
 
 int FindWildNoCase(int start, std::string_view text, std::string_view pattern) {
-  return Find<true>(start, text, pattern, ChooseWildFilter(pattern));
+  return FindInt<true>(start, text, pattern);
 }
 
-int FindWildWith(int start, std::string_view text, std::string_view pattern, bool noCase,
-                 const WildFilter& filter) {
+std::size_t FindWildWith(std::size_t start, std::string_view text, std::string_view pattern,
+                         bool noCase, const WildFilter& filter) {
   return noCase ? Find<true>(start, text, pattern, filter)
                 : Find<false>(start, text, pattern, filter);
 }

@@ -43,9 +43,10 @@ struct WildFilter {
   std::size_t second = std::string_view::npos;
 };
 WildFilter ChooseWildFilter(std::string_view pattern);
-// FindWild (FindWildNoCase when noCase) with the filter chosen for this pattern.
-int FindWildWith(int start, std::string_view text, std::string_view pattern, bool noCase,
-                 const WildFilter& filter);
+// FindWild (FindWildNoCase when noCase) with the filter chosen for this pattern, for texts of
+// any size: start and the result count from 1, and 0 means none.
+std::size_t FindWildWith(std::size_t start, std::string_view text, std::string_view pattern,
+                         bool noCase, const WildFilter& filter);
 // -1 when s is not empty and all letters A-Z or a-z, else 0.
 int IsAllLetters(std::string_view s);
 int MaxInt(int a, int b);
