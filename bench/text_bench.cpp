@@ -1,7 +1,8 @@
-// The text services under F and the field editor, alone: the search of a million generated
-// sayings as CP437 and as the same sayings in UTF-8 (beside FindWildNoCase, which F used before,
-// and grep -c -i on the UTF-8 file), and keys in a field that holds a line of 1 MB (beside one
-// move of 1 MB, the least an insert can cost).
+// The text services under the load, F and the field editor, alone: the encoding test of a
+// million generated sayings (beside wc -l on the file), their search as CP437 and as the same
+// sayings in UTF-8 (beside FindWildNoCase, which F used before, and grep -c -i on the UTF-8
+// file), and keys in a field that holds a line of 1 MB (beside one move of 1 MB, the least an
+// insert can cost).
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -89,6 +90,24 @@ void BM_FindPattern(benchmark::State& state, const char* pattern, Encoding encod
   state.counters["matches"] = static_cast<double>(found);
 }
 
+// The encoding test the load makes of a whole file: CP437 text stops at its first byte that no
+// UTF-8 allows, UTF-8 text is read to its end.
+void BM_LooksLikeUtf8(benchmark::State& state, Encoding encoding) {
+  const Data& data = TheData();
+  const std::string& text = encoding == Encoding::kCp437 ? data.cp437 : data.utf8;
+  bool utf8 = false;
+  for (auto _ : state) {
+    utf8 = LooksLikeUtf8(text);
+    benchmark::DoNotOptimize(utf8);
+  }
+  if (utf8 != (encoding == Encoding::kUtf8)) state.SkipWithError("the encoding was not found");
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
+}
+
+void BM_WcLines(benchmark::State& state) {
+  TimeShell(state, "wc -l " + Quoted(TheData().utf8Path) + " > /dev/null");
+}
+
 void BM_Grep(benchmark::State& state, const std::string& pattern) {
   const std::string out = BenchDataDir() + "/grep-utf8.out";
   // GNU grep stops at the first match when its output is /dev/null, so it writes to a file.
@@ -145,6 +164,11 @@ void Register() {
   auto timed = [](const char* name, auto&&... args) {
     benchmark::RegisterBenchmark(name, args...)->Unit(benchmark::kMillisecond)->UseRealTime();
   };
+  timed("LooksLikeUtf8 (CP437 file)", BM_LooksLikeUtf8, Encoding::kCp437);
+  timed("LooksLikeUtf8 (UTF-8 file)", BM_LooksLikeUtf8, Encoding::kUtf8);
+  benchmark::RegisterBenchmark("tool: wc -l (UTF-8 file)", BM_WcLines)
+      ->Unit(benchmark::kMillisecond)
+      ->UseManualTime();
   timed("FindWildNoCase sm?th (CP437)", BM_FindWildNoCase, "sm?th");
   timed("FindPattern sm?th (CP437)", BM_FindPattern, "sm?th", Encoding::kCp437);
   timed("FindPattern sm?th (UTF-8)", BM_FindPattern, "sm?th", Encoding::kUtf8);

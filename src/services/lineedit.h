@@ -43,7 +43,8 @@ struct FieldEdit {
   // edit with exitOnExtended.
   int exitKey = 0;
 };
-// Edits the field at the cursor position with the settings of EditSettings. The cursor, Del,
+// Edits the field at the cursor position with the settings of EditSettings; the cursor starts
+// at character startPos (counted from 1; 0 or past the text: after the text). The cursor, Del,
 // Backspace, the word moves and Ctrl+End count characters and columns of the encoding (a wide
 // character takes two), never bytes: a character is never split. A key that arrives as text
 // (PcKey::text) is typed as that character whatever its code, or refused with the bell, always,
