@@ -57,8 +57,8 @@ char32_t ClusterGlyph(const std::u32string& text, GlyphClusters& clusters) {
 }
 
 // The cell that shows one character of UTF-8 text (its base and the marks that join it). A
-// control character shows as its CP437 glyph, a C1 control as U+FFFD, and a mark with no base
-// on a dotted circle; no control code point reaches the terminal.
+// control character shows as its CP437 glyph, a C1 control or a line separator as U+FFFD, and
+// a mark with no base on a dotted circle; no control code point reaches the terminal.
 Cell Utf8Cell(std::string_view bytes, uint8_t attr, GlyphClusters& clusters) {
   std::size_t length = 0;
   const char32_t base = DecodeUtf8(bytes, 0, length);
@@ -67,8 +67,8 @@ Cell Utf8Cell(std::string_view bytes, uint8_t attr, GlyphClusters& clusters) {
   std::u32string shown;
   if (control) {
     shown += Cp437ToUnicode(static_cast<uint8_t>(base));
-  } else if (base >= 0x80 && base <= 0x9F) {
-    shown += U'\uFFFD';
+  } else if ((base >= 0x80 && base <= 0x9F) || base == 0x2028 || base == 0x2029) {
+    shown += U'\uFFFD';  // C1 controls and the line and paragraph separators
   } else if (CharColumns(base) == 0) {
     shown += U'\u25CC';
     if (!IsBidiControl(base)) shown += base;

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "services/cp437.h"
 #include "services/keyboard.h"
 #include "services/memory_device.h"
 #include "services/screen.h"
@@ -44,6 +43,10 @@ struct Options {
   int caseMode = 0;
   int classes = 255;
   bool mustFill = false;
+  // The field edit record only; the buffer form takes its width from the buffer.
+  int width = 10;
+  bool scrolls = false;
+  Encoding encoding = Encoding::kUtf8;
 };
 
 struct Result {
@@ -289,32 +292,28 @@ TEST_F(LineEditTest, SettingsAreStored) {
 
 // ---- The field edit record: both encodings, columns, text keys, scrolling ----
 
-using Keys = std::vector<PcKey>;
+// The keys of a script: characters the terminal sent as text (typed), or one key as it is.
+struct Input {
+  std::string typed;
+  PcKey key;
+};
+using Keys = std::vector<Input>;
 
 Keys operator+(Keys a, const Keys& b) {
   a.insert(a.end(), b.begin(), b.end());
   return a;
 }
-// Characters the terminal sent as text, as the terminal device delivers them.
-Keys T(std::string_view utf8) {
-  Keys keys;
-  for (std::size_t at = 0; at < utf8.size();) {
-    std::size_t length = 0;
-    const char32_t cp = DecodeUtf8(utf8, at, length);
-    at += length;
-    uint8_t byte = 0;
-    const bool printable = UnicodeToCp437(cp, byte) && byte >= 32;
-    keys.push_back(PcKey{printable ? byte : uint8_t{0}, 0, cp});
-  }
-  return keys;
+// Characters the terminal sent as text, one key each, as the terminal device delivers them.
+Keys T(std::string utf8) {
+  return {Input{std::move(utf8), {}}};
 }
 // A key with a character code only: a control key, or a CP437 character as the old keyboard
 // delivered it.
 Keys C(char ch) {
-  return {PcKey{static_cast<uint8_t>(ch), 0}};
+  return {Input{"", PcKey{static_cast<uint8_t>(ch), 0}}};
 }
 Keys E(uint8_t scan) {
-  return {PcKey{0, scan}};
+  return {Input{"", PcKey{0, scan}}};
 }
 Keys Repeat(const Keys& keys, int times) {
   Keys all;
@@ -323,21 +322,6 @@ Keys Repeat(const Keys& keys, int times) {
 }
 const Keys kEnter = C('\r');
 const Keys kBack = C('\b');
-
-struct FieldOptions {
-  int width = 10;
-  bool scrolls = false;
-  Encoding encoding = Encoding::kUtf8;
-  int startPos = 0;
-  bool insert = false;
-  bool beepOnInvalid = false;
-  bool beepAtEnd = false;
-  bool exitOnExtended = false;
-  bool exitWhenFull = false;
-  int caseMode = 0;
-  int classes = 255;
-  int mustFill = 0;
-};
 
 struct FieldResult {
   std::string text;
@@ -351,7 +335,7 @@ struct FieldCase {
   const char* what;
   std::string text;
   Keys keys;
-  FieldOptions options;
+  Options options;
   std::string after;
   int bells = 0;
   int exitKey = 13;
@@ -359,12 +343,18 @@ struct FieldCase {
 
 class FieldEditTest : public ::testing::Test {
  protected:
-  FieldResult Edit(std::string text, const Keys& keys, const FieldOptions& o = {}) {
-    for (const PcKey& key : keys) device.Add(MemoryDevice::Step{.keys = {key}, .action = {}});
+  FieldResult Edit(std::string text, const Keys& keys, const Options& o = {}) {
+    for (const Input& input : keys) {
+      if (input.typed.empty()) {
+        device.Add(MemoryDevice::Step{.keys = {input.key}, .action = {}});
+      } else {
+        device.Text(input.typed);
+      }
+    }
     SetLockKeys(o.insert, 0, 0, 0);
     SetEditOptions("_", o.exitOnExtended, o.beepOnInvalid, o.beepAtEnd, 0);
     SetEditStart(o.startPos, o.exitWhenFull);
-    SetEditCase(o.caseMode, 0);
+    SetEditCase(o.caseMode, o.exitOnTab);
     SetCursorPosition(kRow, kCol);
     device.cursors.clear();
     const std::size_t tonesBefore = device.Tones().size();
@@ -416,7 +406,7 @@ TEST_F(FieldEditTest, Utf8KeysStepOverWholeCharacters) {
     {"startPos counts characters", "\xC3\xA9\xC3\xA9\xE4\xB8\xAD" "x", T("a") + kEnter, {.startPos = 3},
      "\xC3\xA9\xC3\xA9" "ax"},
     {"Ctrl+Left over accented words", "\xC3\xA9t\xC3\xA9 chaud", E(kScanCtrlLeft) + T("X") + kEnter,
-     {.width = 12, .insert = true}, "\xC3\xA9t\xC3\xA9 Xchaud"},
+     {.insert = true, .width = 12}, "\xC3\xA9t\xC3\xA9 Xchaud"},
     {"Ctrl+Right over wide words", "\xE4\xB8\xAD\xE6\x96\x87 abc", E(kScanCtrlRight) + T("X") + kEnter,
      {.startPos = 1, .insert = true}, "\xE4\xB8\xAD\xE6\x96\x87 Xabc"},
     {"a blank with a mark is no blank", "a \xCC\x81" "b", E(kScanCtrlLeft) + T("X") + kEnter,
@@ -441,17 +431,17 @@ TEST_F(FieldEditTest, FixedFieldsHoldTheirWidthInColumns) {
   // clang-format off
   const std::vector<FieldCase> cases = {
     {"a wide character that would not fit is dropped", "", T(wide + wide + wide) + T("a") + T("b") + kEnter,
-     {.width = 5, .beepAtEnd = true}, wide + wide + "a", 1},
+     {.beepAtEnd = true, .width = 5}, wide + wide + "a", 1},
     {"insert into a full field drops", "abcde", T(wide) + T("x") + kEnter,
-     {.width = 5, .startPos = 2, .insert = true, .beepAtEnd = true}, "abcde"},
+     {.startPos = 2, .insert = true, .beepAtEnd = true, .width = 5}, "abcde"},
     {"at the field end the bell follows beepAtEnd", "abcde", T("x") + kEnter,
-     {.width = 5, .insert = true, .beepAtEnd = true}, "abcde", 1},
+     {.insert = true, .beepAtEnd = true, .width = 5}, "abcde", 1},
     {"overwrite at the text end appends", "ab", T(wide) + kEnter, {.width = 5}, "ab" + wide},
     {"an overwrite that would not fit is dropped", "abcde", T(wide) + kEnter,
-     {.width = 5, .startPos = 1}, "abcde"},
+     {.startPos = 1, .width = 5}, "abcde"},
     {"mustFill counts columns", "", T(wide) + kEnter + T(wide) + kEnter,
-     {.width = 4, .beepOnInvalid = true, .mustFill = 1}, wide + wide, 1},
-    {"exitWhenFull counts columns", "", T(wide + wide), {.width = 4, .exitWhenFull = true},
+     {.beepOnInvalid = true, .mustFill = 1, .width = 4}, wide + wide, 1},
+    {"exitWhenFull counts columns", "", T(wide + wide), {.exitWhenFull = true, .width = 4},
      wide + wide, 0, 0},
     {"a longer text is cut to whole characters", "abc" + wide, kEnter, {.width = 4}, "abc"},
     {"a CP437 field counts bytes", "\x82\x82", T("\xC3\xA9") + kEnter,
@@ -475,9 +465,9 @@ TEST_F(FieldEditTest, TextKeysAreTypedNeverObeyed) {
      {.width = 20}, "\u2190\u266A\u20AC\U0001F600"},
     {"UTF-8 refuses a line end typed as text", "", T("a\nb\rc") + kEnter, {}, "abc", 2},
     {"a field of letters and digits refuses glyphs", "", T("a\u2190\u263A" "1") + kEnter,
-     {.encoding = Encoding::kCp437, .classes = kClassLetters | kClassDigits}, "a1"},
+     {.classes = kClassLetters | kClassDigits, .encoding = Encoding::kCp437}, "a1"},
     {"...with the bell when asked", "", T("a\u2190" "1") + kEnter,
-     {.encoding = Encoding::kCp437, .beepOnInvalid = true, .classes = 3}, "a1", 1},
+     {.beepOnInvalid = true, .classes = 3, .encoding = Encoding::kCp437}, "a1", 1},
     {"Ctrl+Q then a text s types it", "", C('\x11') + T("s") + kEnter, {}, "s"},
   };
   // clang-format on
@@ -532,7 +522,7 @@ TEST_F(FieldEditTest, LongTextsScrollWithMarksAtTheEdges) {
        left + "efghijkl_", 9},
   };
   for (const Case& c : cases) {
-    const FieldResult r = Edit(text, c.keys + kEnter, {.scrolls = true, .startPos = c.startPos});
+    const FieldResult r = Edit(text, c.keys + kEnter, {.startPos = c.startPos, .scrolls = true});
     EXPECT_EQ(r.shown, c.shown) << c.what;
     ASSERT_FALSE(r.cursorColumns.empty());
     EXPECT_EQ(r.cursorColumns.back(), c.cursor) << c.what;
@@ -545,7 +535,7 @@ TEST_F(FieldEditTest, WideCharactersScrollWhole) {
   const std::string four = text.substr(0, 12);
   const std::string left = "\xE2\x97\x84", right = "\xE2\x96\xBA";
   EXPECT_EQ(Edit(text, kEnter, {.scrolls = true}).shown, left + four + "_");
-  EXPECT_EQ(Edit(text, kEnter, {.scrolls = true, .startPos = 1}).shown, four + " " + right);
+  EXPECT_EQ(Edit(text, kEnter, {.startPos = 1, .scrolls = true}).shown, four + " " + right);
   const FieldResult r = Edit(text, Repeat(E(kScanLeft), 4) + kEnter, {.scrolls = true});
   EXPECT_EQ(r.cursorColumns, (std::vector<int>{9, 7, 5, 3, 1}));
 }
@@ -556,7 +546,7 @@ TEST_F(FieldEditTest, AScrollingFieldKeepsTheWholeText) {
   std::string saying;
   for (int k = 0; k < 80; ++k) saying += static_cast<char>('a' + k % 26);
   const FieldResult r = Edit(saying, T("!") + E(kScanHome) + T("[") + kEnter,
-                             {.width = 50, .scrolls = true, .insert = true});
+                             {.insert = true, .width = 50, .scrolls = true});
   EXPECT_EQ(r.text, "[" + saying + "!");
   std::string accents = "x";
   for (int k = 0; k < 30; ++k) accents += "\xC3\xA9";
@@ -569,7 +559,7 @@ TEST_F(FieldEditTest, AMegabyteLineEditsWhole) {
   line += "\xC3\xA9";
   const Keys keys = E(kScanHome) + T("X") + E(kScanEnd) + kBack + T("Y") + Repeat(E(kScanLeft), 3) +
                     E(kScanDel) + E(kScanHome) + E(kScanCtrlRight) + T("Z") + kEnter;
-  const FieldResult r = Edit(line, keys, {.width = 50, .scrolls = true, .insert = true});
+  const FieldResult r = Edit(line, keys, {.insert = true, .width = 50, .scrolls = true});
   std::string expected = "X" + std::string(1 << 20, 'a') + "Y";
   expected.erase(expected.size() - 4, 1);
   expected += "Z";

@@ -160,7 +160,7 @@ TEST(ScreenPrintText, Cp437RunIsPrintAtOfThePaddedText) {
   };
   const Case cases[] = {
       {"hello", 3, 8, 0x1E, '_'},      {"hello", 3, 3, 0x1E, '_'},
-      {"", 10, 4, 0x4F, 0xFA},       {"\x01\x1B\x82\xFF", 1, 6, 0x70, ' '},
+      {"", 10, 4, 0x4F, 0xFA},         {"\x01\x1B\x82\xFF", 1, 6, 0x70, ' '},
       {"keep", 20, 6, kKeepAttr, '.'}, {"to the edge", 75, 6, 0x07, ' '},
       {"nothing", 5, 0, 0x07, ' '},
   };
@@ -260,11 +260,11 @@ TEST_F(ScreenTest, Utf8RunsShowEachCharacterAsItself) {
 TEST_F(ScreenTest, NoControlCodePointReachesACell) {
   std::string text;
   for (char32_t cp : {U'\u0000', U'\u0009', U'\u001B', U'\u007F', U'\u0085', U'\u009B', U'\u202E',
-                      U'\u2066', U'\u200F', U'a', U'\u202D'})
+                      U'\u2066', U'\u200F', U'a', U'\u202D', U'\u2028', U'\u2029'})
     AppendUtf8(text, cp);
   PrintText(TextRun{.text = text, .encoding = Encoding::kUtf8, .row = 1, .col = 1, .columns = 80});
   auto isControl = [](char32_t cp) {
-    return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F) || (cp >= 0x202A && cp <= 0x202E) ||
+    return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F) || (cp >= 0x2028 && cp <= 0x202E) ||
            (cp >= 0x2066 && cp <= 0x2069) || cp == 0x200E || cp == 0x200F;
   };
   const GlyphClusters& clusters = *TheConsole().video.clusters;
