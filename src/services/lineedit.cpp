@@ -150,7 +150,9 @@ struct Field {
 
   void Draw() {
     if (edit.scrolls) {
-      shown = ScrollView(View(), pos, shown.start, edit.width, Enc());
+      // The text scrolls within the columns the screen has, should the field reach past them.
+      const int visible = std::min(edit.width, kScreenColumns + 1 - col);
+      shown = ScrollView(View(), pos, shown.start, visible, Enc());
     } else {
       shown = FieldView{0, false, false, Columns(0, pos)};
     }

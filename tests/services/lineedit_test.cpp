@@ -540,6 +540,16 @@ TEST_F(FieldEditTest, WideCharactersScrollWhole) {
   EXPECT_EQ(r.cursorColumns, (std::vector<int>{9, 7, 5, 3, 1}));
 }
 
+TEST_F(FieldEditTest, AFieldPastTheLastColumnScrollsWithinTheScreen) {
+  SetCursorPosition(3, 76);
+  device.Keys("\r");
+  FieldEdit edit{.text = "abcdefghij", .width = 10, .scrolls = true, .exitKey = 99};
+  EditField(edit);
+  EXPECT_EQ(RowUtf8(3, 76, 80), "\xE2\x97\x84hij_");
+  EXPECT_EQ(device.cursors.back().col, 80);
+  EXPECT_EQ(RowText(4, 1, 5), "     ") << "nothing spills into the next row";
+}
+
 // Nothing the user did not delete is cut: an 80-column saying in a 50-column field, edited at
 // its end, keeps all of it.
 TEST_F(FieldEditTest, AScrollingFieldKeepsTheWholeText) {
