@@ -112,12 +112,18 @@ int TakeLowestByte(uint64_t& bits) {
 // checked against the whole pattern, leftmost first.
 template <bool kNoCase>
 std::size_t Find(std::size_t start, std::string_view text, std::string_view pattern,
-                 const WildFilter& filter) {
+                 const WildFilter* prepared) {
   if (start == 0 || text.empty() || start > text.size()) return 0;
   std::size_t from = start - 1;
   std::size_t m = pattern.size();
   if (m > text.size() - from) return 0;
-  const std::size_t first = filter.first, second = filter.second;
+  std::size_t first, second;
+  if (prepared != nullptr) {
+    first = prepared->first;
+    second = prepared->second;
+  } else {
+    RarestBytes(pattern, first, second);
+  }
   if (first == std::string_view::npos) return start;  // empty or all wildcards: fits at start
 
   const auto* p = reinterpret_cast<const uint8_t*>(pattern.data());
@@ -133,6 +139,7 @@ std::size_t Find(std::size_t start, std::string_view text, std::string_view patt
                 ((Load(t + i + b.offset) | b.bit) == b.target);
     uint64_t lanes[2];
     std::memcpy(lanes, &hits, kBlock);
+#pragma GCC unroll 2
     for (std::size_t lane = 0; lane < 2; ++lane) {
       uint64_t bits = lanes[lane] & 0x8080808080808080ull;
       while (bits != 0) {
@@ -156,14 +163,6 @@ std::size_t Find(std::size_t start, std::string_view text, std::string_view patt
     if (MatchesAt<kNoCase>(t + i, p, m)) return i + 1;
   }
   return 0;
-}
-
-// The int form of FindWild and FindWildNoCase.
-template <bool kNoCase>
-int FindInt(int start, std::string_view text, std::string_view pattern) {
-  if (start <= 0) return 0;
-  return static_cast<int>(
-      Find<kNoCase>(static_cast<std::size_t>(start), text, pattern, ChooseWildFilter(pattern)));
 }
 
 }  // namespace
@@ -260,17 +259,19 @@ WildFilter ChooseWildFilter(std::string_view pattern) {
 }
 
 int FindWild(int start, std::string_view text, std::string_view pattern) {
-  return FindInt<false>(start, text, pattern);
+  if (start <= 0) return 0;
+  return static_cast<int>(Find<false>(static_cast<std::size_t>(start), text, pattern, nullptr));
 }
 
 int FindWildNoCase(int start, std::string_view text, std::string_view pattern) {
-  return FindInt<true>(start, text, pattern);
+  if (start <= 0) return 0;
+  return static_cast<int>(Find<true>(static_cast<std::size_t>(start), text, pattern, nullptr));
 }
 
 std::size_t FindWildWith(std::size_t start, std::string_view text, std::string_view pattern,
                          bool noCase, const WildFilter& filter) {
-  return noCase ? Find<true>(start, text, pattern, filter)
-                : Find<false>(start, text, pattern, filter);
+  return noCase ? Find<true>(start, text, pattern, &filter)
+                : Find<false>(start, text, pattern, &filter);
 }
 
 int IsAllLetters(std::string_view s) {
