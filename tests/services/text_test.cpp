@@ -308,7 +308,7 @@ TEST(TextEncode, TypedCharactersInEachEncoding) {
   }
 }
 
-TEST(TextEncode, CodePointAChacterShowsAs) {
+TEST(TextEncode, CodePointACharacterShowsAs) {
   const std::string text = "\x01\xC3\xA9";
   EXPECT_EQ(CharCodePoint(text, NextChar(text, 0, Encoding::kCp437), Encoding::kCp437), U'\u263A');
   EXPECT_EQ(CharCodePoint(text, NextChar(text, 1, Encoding::kUtf8), Encoding::kUtf8), U'\u00E9');
