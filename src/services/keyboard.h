@@ -12,11 +12,14 @@ bool ReadKeyNoWait(PcKey& key);
 PcKey ReadKey();
 
 // Discards every key already waiting, then waits for one. Returns its character code, or minus
-// its scan code for an extended key (Up gives -72).
+// its scan code for an extended key (Up gives -72); a key typed as text gives its character code,
+// 0 when CP437 has no printable character for it.
 int WaitKey();
 // Waits for a key whose upper-cased character is in validKeys (any ordinary key when validKeys is
-// empty) and sets keyOut to that upper-case character. Extended keys are never accepted; keys
-// already waiting count.
+// empty) and sets keyOut to that upper-case character. A key typed as text counts by its
+// character code (a typed y answers Y), so one without a code, such as an arrow typed as text,
+// is never taken for Esc, Enter or any other key. Extended keys are never accepted; keys already
+// waiting count.
 void GetKeyFrom(const std::string& validKeys, std::string& keyOut);
 // Empties the type-ahead buffer, including keys the terminal holds but has not delivered yet.
 void FlushKeyboard();

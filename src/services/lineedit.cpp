@@ -1,8 +1,10 @@
 #include "services/lineedit.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "services/console.h"
+#include "services/cp437.h"
 #include "services/keyboard.h"
 #include "services/screen.h"
 #include "services/timing.h"
@@ -14,8 +16,8 @@ constexpr int kInsertShape[2] = {4, 7};
 constexpr int kOverwriteShape[2] = {6, 7};
 
 constexpr uint8_t kCtrlA = 1, kCtrlC = 3, kCtrlD = 4, kCtrlE = 5, kCtrlF = 6, kCtrlG = 7;
-constexpr uint8_t kBackspace = 8, kTab = 9, kEnter = 13, kCtrlQ = 17, kCtrlR = 18, kCtrlS = 19;
-constexpr uint8_t kCtrlV = 22, kCtrlX = 24, kCtrlY = 25, kEsc = 27, kCtrlBackspace = 127;
+constexpr uint8_t kCtrlQ = 17, kCtrlR = 18, kCtrlS = 19, kCtrlV = 22, kCtrlX = 24, kCtrlY = 25;
+constexpr uint8_t kCtrlBackspace = 127;
 
 bool InsertOn() {
   return (TheConsole().keyFlags & kFlagInsert) != 0;
@@ -26,78 +28,204 @@ void ShowInsertState() {
   SetCursorShape(shape[0], shape[1]);
 }
 
-int ClassOf(uint8_t ch) {
+// The class of an ASCII or CP437 byte.
+int ByteClass(uint8_t ch) {
   if ((ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z')) return kClassLetters;
   if (ch >= '0' && ch <= '9') return kClassDigits;
   if (ch == ' ') return kClassBlank;
   if (ch >= 128) return kClassHigh;
   if (ch >= 33 && ch <= 126) return kClassOtherPrintable;
-  return 0;
+  return kClassControlGlyph;
 }
 
-uint8_t ApplyCase(uint8_t ch, int caseMode) {
-  if (caseMode > 0 && ch >= 'a' && ch <= 'z') return static_cast<uint8_t>(ch - 32);
-  if (caseMode < 0 && ch >= 'A' && ch <= 'Z') return static_cast<uint8_t>(ch + 32);
+// The class of an encoded character: in UTF-8 anything beyond ASCII is high.
+int CharClass(std::string_view bytes, Encoding encoding) {
+  const auto lead = static_cast<uint8_t>(bytes[0]);
+  return encoding == Encoding::kUtf8 && lead >= 0x80 ? kClassHigh : ByteClass(lead);
+}
+
+char32_t ApplyCase(char32_t ch, int caseMode) {
+  if (caseMode > 0 && ch >= 'a' && ch <= 'z') return ch - 32;
+  if (caseMode < 0 && ch >= 'A' && ch <= 'Z') return ch + 32;
   return ch;
 }
 
-// One edit in progress: the buffer, its text length, the cursor and where the field sits.
+bool IsAltScan(uint8_t scan) {
+  return (scan >= kScanAltQ && scan <= kScanAltQ + 9) ||
+         (scan >= kScanAltA && scan <= kScanAltA + 8) ||
+         (scan >= kScanAltZ && scan <= kScanAltZ + 6) ||
+         (scan >= kScanAlt1 && scan <= kScanAlt1 + 9);
+}
+
+// The columns of text[from, to), counted no further than just past `limit`.
+int64_t ColumnsBetween(std::string_view text, std::size_t from, std::size_t to, int64_t limit,
+                       Encoding encoding) {
+  int64_t columns = 0;
+  for (std::size_t at = from; at < to && columns <= limit;) {
+    const TextChar ch = NextChar(text, at, encoding);
+    columns += ch.columns;
+    at += ch.size;
+  }
+  return columns;
+}
+
+// Where the text of a field shows: the character at the left edge, whether the edges carry the
+// marks of text beyond them, and the cursor's column in the field (0-based).
+struct FieldView {
+  std::size_t start = 0;
+  bool markLeft = false;
+  bool markRight = false;
+  int64_t cursorColumn = 0;
+};
+
+// The start of the characters before `end` that take at most `budget` columns.
+std::size_t StartBefore(std::string_view text, std::size_t end, int64_t budget, Encoding encoding) {
+  std::size_t start = end;
+  for (int64_t used = 0; start > 0;) {
+    const TextChar before = PrevChar(text, start, encoding);
+    if (used + before.columns > budget) break;
+    used += before.columns;
+    start = before.at;
+  }
+  return start;
+}
+
+// The view of a scrolling field that keeps the character at the cursor whole in sight, moving
+// the previous view as little as it must, and showing no empty columns at the right while text
+// lies hidden on the left. Reads only the characters near the view.
+FieldView ScrollView(std::string_view text, std::size_t pos, std::size_t previous, int width,
+                     Encoding encoding) {
+  const bool marks = width >= 3;  // a narrower field has no room for marks and a character
+  const int64_t mark = marks ? 1 : 0;
+  const bool atEnd = pos == text.size();
+  const TextChar here = atEnd ? TextChar{pos, 0, 1} : NextChar(text, pos, encoding);
+  auto view = [&](std::size_t start) {
+    FieldView v;
+    v.start = start;
+    v.markLeft = marks && start > 0;
+    const int64_t room = width - (v.markLeft ? 1 : 0);
+    v.markRight = marks && ColumnsBetween(text, start, text.size(), room, encoding) > room;
+    v.cursorColumn = (v.markLeft ? 1 : 0) + ColumnsBetween(text, start, pos, width, encoding);
+    return v;
+  };
+  std::size_t start = std::min(previous, pos);
+  FieldView v = view(start);
+  if (v.cursorColumn + here.columns > width - (v.markRight ? 1 : 0)) {
+    // The cursor lies beyond the right edge: the view ends with the character at the cursor.
+    const bool moreAfter = here.at + here.size < text.size();
+    start = StartBefore(text, pos, width - here.columns - mark - (moreAfter ? mark : 0), encoding);
+  }
+  if (start > 0) {
+    // Text after the view that leaves columns free: the view ends with the text instead.
+    start =
+        std::min(start, StartBefore(text, text.size(), width - mark - (atEnd ? 1 : 0), encoding));
+  }
+  return start == v.start ? v : view(start);
+}
+
+// One edit in progress: the record, the cursor (a byte offset at a character start or the text
+// end), the view and where the field sits.
 struct Field {
-  std::string& buffer;
-  int length;
-  int pos;
-  int row;
-  int col;
-  int attr;
+  FieldEdit& edit;
+  std::size_t pos = 0;
+  int row = 1;
+  int col = 1;
+  FieldView shown;
+  std::size_t highWater = 0;  // the most bytes the text has held
 
-  int Width() const { return static_cast<int>(buffer.size()); }
-  char At(int i) const { return buffer[static_cast<std::size_t>(i)]; }
-  char& At(int i) { return buffer[static_cast<std::size_t>(i)]; }
+  std::string& Text() { return edit.text; }
+  std::string_view View() const { return edit.text; }
+  Encoding Enc() const { return edit.encoding; }
+  std::size_t Size() const { return edit.text.size(); }
 
-  // Writes the text and the fill characters straight into the grid. Cells past column 80 are
-  // left alone, so a field that does not fit cannot spill into the next row.
-  void Draw() const {
-    VideoMemory& video = TheConsole().video;
-    if (row < 1 || row > kGridRows) return;
-    uint8_t fill = TheConsole().edit.fillChar;
-    for (int i = 0; i < Width() && col + i <= kScreenColumns; ++i) {
-      if (col + i < 1) continue;
-      Cell& cell = video.cells[static_cast<std::size_t>((row - 1) * kScreenColumns + col - 1 + i)];
-      cell.ch = i < length ? static_cast<uint8_t>(At(i)) : fill;
-      cell.attr = static_cast<uint8_t>(attr);
+  int64_t Columns(std::size_t from, std::size_t to) const {
+    return ColumnsBetween(View(), from, to, edit.width, Enc());
+  }
+  bool Fills() const { return Columns(0, Size()) >= edit.width; }
+  bool IsBlankAt(std::size_t at) const {
+    return edit.text[at] == ' ' && NextChar(View(), at, Enc()).size == 1;
+  }
+  std::size_t After(std::size_t at) const { return at + NextChar(View(), at, Enc()).size; }
+  std::size_t Before(std::size_t at) const { return PrevChar(View(), at, Enc()).at; }
+
+  void Draw() {
+    if (edit.scrolls) {
+      // The text scrolls within the columns the screen has, should the field reach past them.
+      const int visible = std::min(edit.width, kScreenColumns + 1 - col);
+      shown = ScrollView(View(), pos, shown.start, visible, Enc());
+    } else {
+      shown = FieldView{0, false, false, Columns(0, pos)};
     }
+    PrintText(TextRun{.text = View().substr(shown.start),
+                      .encoding = Enc(),
+                      .row = row,
+                      .col = col,
+                      .columns = edit.width,
+                      .attr = edit.attr,
+                      .fill = TheConsole().edit.fillChar,
+                      .markLeft = shown.markLeft,
+                      .markRight = shown.markRight});
+    const int64_t cursor = std::min<int64_t>(col + shown.cursorColumn, kScreenColumns);
+    SetCursorPosition(row, static_cast<int>(cursor));
   }
 
-  void PlaceCursor() const { SetCursorPosition(row, std::min(col + pos, kScreenColumns)); }
-
-  void Redraw() const {
-    Draw();
-    PlaceCursor();
+  void Left() {
+    if (pos > 0) pos = Before(pos);
+  }
+  void Right() {
+    if (pos < Size()) pos = After(pos);
   }
 
-  // Removes the character at pos; the freed last text position becomes a blank.
   void DeleteAtCursor() {
-    if (pos >= length) return;
-    std::copy(buffer.begin() + pos + 1, buffer.begin() + length, buffer.begin() + pos);
-    At(length - 1) = ' ';
-    --length;
+    if (pos < Size()) Text().erase(pos, After(pos) - pos);
   }
 
-  void ClearToEnd() {
-    std::fill(buffer.begin() + pos, buffer.begin() + length, ' ');
-    length = pos;
-  }
+  void ClearToEnd() { Text().resize(pos); }
 
+  // To the start of the word before the cursor: a character that is not a blank and follows
+  // one, or the text start.
   void WordLeft() {
-    int p = pos - 1;
-    while (p > 0 && !(At(p - 1) == ' ' && At(p) != ' ')) --p;
-    pos = std::max(p, 0);
+    if (pos == 0) return;
+    std::size_t p = Before(pos);
+    while (p > 0) {
+      const std::size_t before = Before(p);
+      if (IsBlankAt(before) && !IsBlankAt(p)) break;
+      p = before;
+    }
+    pos = p;
   }
 
+  // To the start of the next word, or the text end.
   void WordRight() {
-    int p = pos + 1;
-    while (p < length && !(At(p) != ' ' && At(p - 1) == ' ')) ++p;
-    pos = std::min(p, length);
+    if (pos == Size()) return;
+    bool blankBefore = IsBlankAt(pos);
+    std::size_t p = After(pos);
+    while (p < Size()) {
+      const bool blank = IsBlankAt(p);
+      if (blankBefore && !blank) break;
+      blankBefore = blank;
+      p = After(p);
+    }
+    pos = p;
+  }
+
+  // Puts the character's bytes at the cursor, inserting or overwriting; false when a fixed
+  // field cannot hold the result, which is then left as it was.
+  bool Put(const std::string& bytes) {
+    const std::size_t from = pos;
+    const std::size_t replaced = InsertOn() || pos == Size() ? 0 : After(pos) - pos;
+    const std::string kept = edit.scrolls ? std::string() : Text();
+    Text().replace(pos, replaced, bytes);
+    if (!edit.scrolls && Columns(0, Size()) > edit.width) {
+      Text() = kept;
+      return false;
+    }
+    // After the character, which a mark joins to the one before it.
+    std::size_t p = from == 0 ? 0 : Before(from);
+    while (p < from + bytes.size()) p = After(p);
+    pos = p;
+    highWater = std::max(highWater, Size());
+    return true;
   }
 };
 
@@ -107,48 +235,59 @@ void Refuse() {
   if (TheConsole().edit.beepOnInvalid) Bell();
 }
 
-// A typed character; kEnd when it filled the field and the edit ends by itself.
-Outcome Type(Field& f, uint8_t ch, int classes) {
+// A key that types a character: its code point when it came as text, else its CP437 byte.
+// kEnd when it filled the field and the edit ends by itself.
+Outcome Type(Field& f, const PcKey& key) {
   const EditSettings& settings = TheConsole().edit;
-  ch = ApplyCase(ch, settings.caseMode);
-  if (f.pos == f.Width()) {
+  std::string bytes;
+  if (key.text != 0) {
+    if (!EncodeChar(ApplyCase(key.text, settings.caseMode), f.Enc(), bytes)) {
+      Bell();  // the encoding has no such character: always said, never dropped unseen
+      return Outcome::kGoOn;
+    }
+  } else {
+    const auto byte = static_cast<uint8_t>(ApplyCase(key.charCode, settings.caseMode));
+    if (f.Enc() == Encoding::kCp437) {
+      bytes.assign(1, static_cast<char>(byte));
+    } else {
+      AppendUtf8(bytes, Cp437ToUnicode(byte));
+    }
+  }
+  if (!f.edit.scrolls && f.Columns(0, f.pos) >= f.edit.width) {
     if (settings.beepAtEnd) Bell();
     return Outcome::kGoOn;
   }
-  if ((ClassOf(ch) & classes & 0xFF) == 0) return Outcome::kRefused;
-  if (InsertOn()) {
-    if (f.length == f.Width()) return Outcome::kGoOn;
-    std::copy_backward(f.buffer.begin() + f.pos, f.buffer.begin() + f.length,
-                       f.buffer.begin() + f.length + 1);
-    ++f.length;
-  } else if (f.pos == f.length) {
-    ++f.length;
-  }
-  f.At(f.pos++) = static_cast<char>(ch);
-  f.Redraw();
-  return settings.exitWhenFull && f.length == f.Width() ? Outcome::kEnd : Outcome::kGoOn;
+  if ((CharClass(bytes, f.Enc()) & f.edit.classes & 0xFF) == 0) return Outcome::kRefused;
+  if (!f.Put(bytes)) return Outcome::kGoOn;  // a full field drops it without a word
+  return settings.exitWhenFull && f.Fills() ? Outcome::kEnd : Outcome::kGoOn;
 }
 
-// An extended key other than the cursor and editing keys: it may end the edit.
+// An extended key other than the cursor and editing keys: it may end the edit, unless it is
+// an Alt key, which is never meant for the field.
 Outcome OtherExtended(uint8_t scan, int& code) {
-  if (!TheConsole().edit.exitOnExtended) return Outcome::kRefused;
+  if (!TheConsole().edit.exitOnExtended || IsAltScan(scan)) return Outcome::kRefused;
   code = -static_cast<int>(scan);
   return Outcome::kEnd;
+}
+
+void ToggleInsert() {
+  TheConsole().keyFlags ^= kFlagInsert;
+  ShowInsertState();
 }
 
 Outcome ExtendedKey(Field& f, uint8_t scan, int& code) {
   switch (scan) {
     case kScanLeft:
-      f.pos = std::max(f.pos - 1, 0);
+      f.Left();
       break;
     case kScanRight:
-      f.pos = std::min(f.pos + 1, f.length);
+      f.Right();
       break;
     case kScanHome:
       f.pos = 0;
       break;
     case kScanEnd:
-      f.pos = f.length;
+      f.pos = f.Size();
       break;
     case kScanCtrlLeft:
       f.WordLeft();
@@ -164,23 +303,29 @@ Outcome ExtendedKey(Field& f, uint8_t scan, int& code) {
       break;
     case kScanIns:
       // No keyboard BIOS toggles the state here, so the editor does it as Ctrl+V does.
-      TheConsole().keyFlags ^= kFlagInsert;
-      ShowInsertState();
-      return Outcome::kGoOn;
+      ToggleInsert();
+      break;
     default:
       return OtherExtended(scan, code);
   }
-  f.Redraw();
   return Outcome::kGoOn;
 }
 
 Outcome ControlKey(Field& f, uint8_t ch, bool prefixed, int& code) {
   switch (ch) {
     case kCtrlS:
-      f.pos = prefixed ? 0 : std::max(f.pos - 1, 0);
+      if (prefixed) {
+        f.pos = 0;
+      } else {
+        f.Left();
+      }
       break;
     case kCtrlD:
-      f.pos = prefixed ? f.length : std::min(f.pos + 1, f.length);
+      if (prefixed) {
+        f.pos = f.Size();
+      } else {
+        f.Right();
+      }
       break;
     case kCtrlA:
       f.WordLeft();
@@ -191,10 +336,10 @@ Outcome ControlKey(Field& f, uint8_t ch, bool prefixed, int& code) {
     case kCtrlG:
       f.DeleteAtCursor();
       break;
-    case kBackspace:
+    case kBackspaceKey:
     case kCtrlBackspace:
       if (f.pos == 0) return Outcome::kRefused;
-      --f.pos;
+      f.Left();
       f.DeleteAtCursor();
       break;
     case kCtrlY:
@@ -202,14 +347,13 @@ Outcome ControlKey(Field& f, uint8_t ch, bool prefixed, int& code) {
       f.ClearToEnd();
       break;
     case kCtrlV:
-      TheConsole().keyFlags ^= kFlagInsert;
-      ShowInsertState();
-      return Outcome::kGoOn;
-    case kEnter:
-    case kEsc:
+      ToggleInsert();
+      break;
+    case kEnterKey:
+    case kEscKey:
       code = ch;
       return Outcome::kEnd;
-    case kTab:
+    case kTabKey:
       if (!TheConsole().edit.exitOnTab) return Outcome::kRefused;
       code = ch;
       return Outcome::kEnd;
@@ -224,8 +368,70 @@ Outcome ControlKey(Field& f, uint8_t ch, bool prefixed, int& code) {
     default:
       return Outcome::kRefused;
   }
-  f.Redraw();
   return Outcome::kGoOn;
+}
+
+// Runs the edit; returns the most bytes the text held during it.
+std::size_t RunEdit(FieldEdit& edit) {
+  if (edit.width <= 0) {
+    edit.exitKey = 0;
+    return edit.text.size();
+  }
+  if (!edit.scrolls) {
+    edit.text.resize(BytesFitting(edit.text, edit.width, edit.encoding));
+  }
+  Field f{.edit = edit, .shown = {}, .highWater = edit.text.size()};
+  GetCursorPosition(f.row, f.col);
+  int savedStart, savedEnd;
+  GetCursorShape(savedStart, savedEnd);
+
+  // A start beyond the text would put typed characters where the text does not reach, unseen
+  // and lost; the cursor then starts after the text instead.
+  const int startPos = TheConsole().edit.startPos;
+  if (startPos == 0) {
+    f.pos = f.Size();
+  } else if (edit.encoding == Encoding::kCp437) {
+    f.pos = std::min(static_cast<std::size_t>(std::max(startPos - 1, 0)), f.Size());
+  } else {
+    for (int k = 1; k < startPos && f.pos < f.Size(); ++k) f.Right();
+  }
+  f.Draw();
+  ShowInsertState();
+
+  bool prefixed = false;
+  for (;;) {
+    const PcKey key = ReadKey();
+    const bool wasPrefixed = prefixed;
+    prefixed = false;
+    int code = 0;
+    Outcome outcome;
+    if (key.text != 0 || (key.charCode >= 32 && key.charCode != kCtrlBackspace)) {
+      outcome = Type(f, key);
+      if (outcome == Outcome::kEnd) {
+        f.Draw();
+        edit.exitKey = 0;
+        break;
+      }
+    } else if (key.charCode == 0) {
+      outcome = ExtendedKey(f, key.scanCode, code);
+    } else if (key.charCode == kCtrlQ) {
+      prefixed = true;
+      outcome = Outcome::kGoOn;
+    } else {
+      outcome = ControlKey(f, key.charCode, wasPrefixed, code);
+    }
+    f.Draw();
+    if (outcome == Outcome::kRefused) Refuse();
+    if (outcome != Outcome::kEnd) continue;
+    if (edit.mustFill && !f.Fills()) {
+      Refuse();
+      continue;
+    }
+    edit.exitKey = code;
+    break;
+  }
+  SetCursorShape(savedStart, savedEnd);
+  return f.highWater;
 }
 
 }  // namespace
@@ -250,63 +456,26 @@ void SetEditCase(int caseMode, int exitOnTab) {
   TheConsole().edit.exitOnTab = exitOnTab != 0;
 }
 
+void EditField(FieldEdit& edit) {
+  RunEdit(edit);
+}
+
 void EditField(std::string& buffer, int& length, int classes, int mustFill, int attr,
                int& exitKey) {
   if (buffer.empty()) {
     exitKey = 0;
     return;
   }
-  int width = static_cast<int>(buffer.size());
-  Field f{buffer, std::clamp(length, 0, width), 0, 1, 1, attr};
-  GetCursorPosition(f.row, f.col);
-  int savedStart, savedEnd;
-  GetCursorShape(savedStart, savedEnd);
-
-  // A start beyond the text would put typed characters where the text does not reach, unseen
-  // and lost; the cursor then starts after the text instead.
-  int startPos = TheConsole().edit.startPos;
-  f.pos = startPos != 0 ? std::clamp(startPos - 1, 0, f.length) : f.length;
-  f.Redraw();
-  ShowInsertState();
-
-  bool prefixed = false;
-  for (;;) {
-    PcKey key = ReadKey();
-    bool wasPrefixed = prefixed;
-    prefixed = false;
-    int code = 0;
-    Outcome outcome;
-    if (key.charCode == 0) {
-      outcome = ExtendedKey(f, key.scanCode, code);
-    } else if (key.charCode >= 32 && key.charCode != kCtrlBackspace) {
-      outcome = Type(f, key.charCode, classes);
-      if (outcome == Outcome::kEnd) {
-        exitKey = 0;
-        break;
-      }
-    } else if (key.charCode == kCtrlQ) {
-      prefixed = true;
-      outcome = Outcome::kGoOn;
-    } else {
-      outcome = ControlKey(f, key.charCode, wasPrefixed, code);
-    }
-    if (outcome == Outcome::kRefused) Refuse();
-    if (outcome != Outcome::kEnd) continue;
-    if (mustFill && f.length < width) {
-      Refuse();
-      continue;
-    }
-    exitKey = code;
-    break;
-  }
-  length = f.length;
-  SetCursorShape(savedStart, savedEnd);
-}
-
-void EditField(FieldEdit& edit) {
-  std::string buffer = edit.text.substr(0, static_cast<std::size_t>(std::max(edit.width, 0)));
-  int length = static_cast<int>(buffer.size());
-  buffer.resize(static_cast<std::size_t>(std::max(edit.width, 0)), ' ');
-  EditField(buffer, length, edit.classes, edit.mustFill, edit.attr, edit.exitKey);
-  edit.text = buffer.substr(0, static_cast<std::size_t>(length));
+  const auto width = static_cast<int>(buffer.size());
+  FieldEdit edit{.text = buffer.substr(0, static_cast<std::size_t>(std::clamp(length, 0, width))),
+                 .width = width,
+                 .classes = classes,
+                 .mustFill = mustFill,
+                 .attr = attr};
+  const std::size_t highWater = RunEdit(edit);
+  buffer.replace(0, edit.text.size(), edit.text);
+  std::fill(buffer.begin() + static_cast<std::ptrdiff_t>(edit.text.size()),
+            buffer.begin() + static_cast<std::ptrdiff_t>(highWater), ' ');
+  length = static_cast<int>(edit.text.size());
+  exitKey = edit.exitKey;
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "services/console.h"
+#include "services/cp437.h"
 
 namespace {
 
@@ -31,6 +32,56 @@ void ForEachCell(int top, int left, int bottom, int right, Visit visit) {
       if (index >= 0) visit(Video().cells[index]);
     }
   }
+}
+
+// At most this many code points of one character reach a cell: its base and the first marks
+// that join it, as many as a terminal cell holds. The text keeps them all; a character of
+// thousands of marks cannot fill the cluster table.
+constexpr std::size_t kMaxClusterPoints = 5;
+
+// Characters that reorder the text around them on a terminal that lays out bidirectional text:
+// never sent, so that no saying can change how the rest of the screen reads.
+bool IsBidiControl(char32_t cp) {
+  return cp == 0x61C || cp == 0x200E || cp == 0x200F || (cp >= 0x202A && cp <= 0x202E) ||
+         (cp >= 0x2066 && cp <= 0x2069);
+}
+
+char32_t ClusterGlyph(const std::u32string& text, GlyphClusters& clusters) {
+  auto found = clusters.numbers.find(text);
+  if (found != clusters.numbers.end()) return kGlyphCluster + found->second;
+  if (clusters.texts.size() >= GlyphClusters::kMaxClusters) return text[0];
+  const auto number = static_cast<uint32_t>(clusters.texts.size());
+  clusters.texts.push_back(text);
+  clusters.numbers.emplace(text, number);
+  return kGlyphCluster + number;
+}
+
+// The cell that shows one character of UTF-8 text (its base and the marks that join it). A
+// control character shows as its CP437 glyph, a C1 control or a line separator as U+FFFD, and
+// a mark with no base on a dotted circle; no control code point reaches the terminal.
+Cell Utf8Cell(std::string_view bytes, uint8_t attr, GlyphClusters& clusters) {
+  std::size_t length = 0;
+  const char32_t base = DecodeUtf8(bytes, 0, length);
+  const bool control = base < 0x20 || base == 0x7F;
+  if (control && length == bytes.size()) return Cell{static_cast<uint8_t>(base), attr, 0};
+  std::u32string shown;
+  if (control) {
+    shown += Cp437ToUnicode(static_cast<uint8_t>(base));
+  } else if ((base >= 0x80 && base <= 0x9F) || base == 0x2028 || base == 0x2029) {
+    shown += U'\uFFFD';  // C1 controls and the line and paragraph separators
+  } else if (CharColumns(base) == 0) {
+    shown += U'\u25CC';
+    if (!IsBidiControl(base)) shown += base;
+  } else {
+    shown += base;
+  }
+  for (std::size_t at = length; at < bytes.size() && shown.size() < kMaxClusterPoints;) {
+    const char32_t mark = DecodeUtf8(bytes, at, length);
+    at += length;
+    if (!IsBidiControl(mark)) shown += mark;
+  }
+  if (shown.size() == 1) return Cell{' ', attr, shown[0]};
+  return Cell{' ', attr, ClusterGlyph(shown, clusters)};
 }
 
 void ScrollConsoleUp() {
@@ -122,23 +173,17 @@ void RestoreRect(int top, int left, int bottom, int right, const ScreenImage& im
 }
 
 std::size_t PrintText(const TextRun& run) {
+  // Cells past column 80 are not there to write: the run ends at the screen's edge, so that its
+  // cut and its mark fall where they show.
+  const int columns = std::min(run.columns, kScreenColumns + 1 - run.col);
+  if (columns <= 0) return 0;
+  const auto attr = static_cast<uint8_t>(run.attr);
   // The cells the run shows, laid out first and written after.
   std::vector<Cell> cells;
-  cells.reserve(static_cast<std::size_t>(std::max(run.columns, 0)));
-  const auto attr = static_cast<uint8_t>(run.attr);
-  GlyphClusters& clusters = *Video().clusters;
-  auto clusterGlyph = [&](const std::u32string& text) -> char32_t {
-    auto found = clusters.numbers.find(text);
-    if (found != clusters.numbers.end()) return kGlyphCluster + found->second;
-    if (clusters.texts.size() >= GlyphClusters::kMaxClusters) return text[0];
-    const auto number = static_cast<uint32_t>(clusters.texts.size());
-    clusters.texts.push_back(text);
-    clusters.numbers.emplace(text, number);
-    return kGlyphCluster + number;
-  };
-  const int room = run.columns - (run.markLeft ? 1 : 0);
-  if (run.markLeft && run.columns > 0) cells.push_back(Cell{kMoreLeftMark, attr, 0});
-  std::size_t at = 0;
+  cells.reserve(static_cast<std::size_t>(columns));
+  const int room = columns - (run.markLeft ? 1 : 0);
+  if (run.markLeft) cells.push_back(Cell{kMoreLeftMark, attr, 0});
+  std::size_t at = 0, lastSize = 0;
   int used = 0;
   bool cut = false;
   while (at < run.text.size()) {
@@ -148,46 +193,33 @@ std::size_t PrintText(const TextRun& run) {
       break;
     }
     const std::string_view bytes = run.text.substr(ch.at, ch.size);
-    Cell cell{' ', attr, 0};
-    if (run.encoding == Encoding::kCp437) {
-      cell.ch = static_cast<uint8_t>(bytes[0]);
-    } else {
-      std::size_t length = 0;
-      const char32_t base = DecodeUtf8(bytes, 0, length);
-      if (base < 0x20 || base == 0x7F) {
-        cell.ch = static_cast<uint8_t>(base);  // shows as its CP437 glyph
-      } else if (base >= 0x80 && base <= 0x9F) {
-        cell.glyph = 0xFFFD;  // a C1 control never reaches the terminal
-      } else if (length == bytes.size()) {
-        cell.glyph = base;
-      } else {
-        std::u32string text;
-        for (std::size_t i = 0; i < bytes.size(); i += length) text += DecodeUtf8(bytes, i, length);
-        if (CharColumns(base) == 0) text.insert(text.begin(), U'\u25CC');  // a mark alone
-        cell.glyph = clusterGlyph(text);
-      }
-    }
-    cells.push_back(cell);
+    cells.push_back(run.encoding == Encoding::kCp437 ? Cell{static_cast<uint8_t>(bytes[0]), attr, 0}
+                                                     : Utf8Cell(bytes, attr, *Video().clusters));
     if (ch.columns == 2) cells.push_back(Cell{' ', attr, kGlyphWideRight});
     used += ch.columns;
     at += ch.size;
+    lastSize = ch.size;
   }
-  while (static_cast<int>(cells.size()) < run.columns) cells.push_back(Cell{run.fill, attr, 0});
-  if (cut && run.markRight && run.columns > 0) {
-    // The mark takes the last column, and the right half of a wide character under it goes.
+  const bool textToTheEnd = static_cast<int>(cells.size()) == columns;
+  while (static_cast<int>(cells.size()) < columns) cells.push_back(Cell{run.fill, attr, 0});
+  if (cut && run.markRight) {
+    // The mark takes the last column, and a wide character whose right half it covers goes.
     if (cells.back().glyph == kGlyphWideRight && cells.size() >= 2) {
       cells[cells.size() - 2] = Cell{' ', attr, 0};
     }
     cells.back() = Cell{kMoreRightMark, attr, 0};
+    if (textToTheEnd) at -= lastSize;  // the character under the mark does not show
   }
   for (std::size_t i = 0; i < cells.size(); ++i) {
     const long col = run.col + static_cast<long>(i);
-    if (col < 1 || col > kScreenColumns) continue;
+    if (col < 1) continue;
     const long index = CellIndex(run.row, col);
     if (index < 0) continue;
     Cell& target = Video().cells[index];
     const uint8_t keep = target.attr;
     target = cells[i];
+    // The right half of a wide character whose left half lies off the screen shows nothing.
+    if (col == 1 && target.glyph == kGlyphWideRight) target = Cell{' ', cells[i].attr, 0};
     if (run.attr == kKeepAttr) target.attr = keep;
   }
   return at;
@@ -240,7 +272,7 @@ void SetPaletteRegister(int16_t& reg, int16_t& colour) {
 void SetTextRows(int rows, int /*reset*/) {
   Console& c = TheConsole();
   DetectAdapter();
-  if (rows != 25 && rows != 43 && rows != 50) return;
+  if (rows != 24 && rows != 25 && rows != 43 && rows != 50) return;
   if (!c.device || c.device->AvailableRows() < rows) return;
   VideoMemory& v = c.video;
   v.displayRows = rows;

@@ -62,8 +62,10 @@ struct TextRun {
 };
 // Writes the run: each character as it shows (a CP437 byte as its glyph; a UTF-8 character as
 // itself, two cells for a wide one, a mark joined to its base, a control character as its CP437
-// glyph), cut before the first character that does not fit. Cells outside columns 1 to 80 are
-// left alone. Returns the number of bytes of text shown.
+// glyph, a C1 control as U+FFFD), cut before the first character that does not fit; a run that
+// reaches past column 80 ends there. Cells outside columns 1 to 80 are left alone. A CP437 run
+// writes exactly what PrintAt of its text, cut or padded with `fill` to its columns, writes.
+// Returns the number of bytes of text shown.
 std::size_t PrintText(const TextRun& run);
 
 // In the image, every cell of the rectangle takes the attribute; the screen is not touched.
@@ -79,7 +81,8 @@ void SetBlink(int blink);
 // Sets palette register 0-15 to a 6-bit rgbRGB colour. A register above 15 is refused by
 // writing -1 into it; the adapter then keeps its palette.
 void SetPaletteRegister(int16_t& reg, int16_t& colour);
-// Switches the display to 25, 43 or 50 rows when the display has that many; otherwise nothing.
+// Switches the display to 24, 25, 43 or 50 rows when the display has that many; otherwise
+// nothing. 24 is the 25-row screen on a terminal of exactly 24 rows.
 // A switch that happens resets the adapter as a mode set does: the screen is blanked, blinking
 // is back on and the palette at its defaults. Reports nothing.
 void SetTextRows(int rows, int reset);

@@ -107,16 +107,23 @@ int TakeLowestByte(uint64_t& bits) {
   }
 }
 
-// The search shared by both cases. Sixteen candidate positions at a time are filtered by the two
-// rarest pattern bytes; only the survivors are checked against the whole pattern, leftmost first.
+// The search shared by both cases, with 1-based positions of any size. Sixteen candidate
+// positions at a time are filtered by the two rarest pattern bytes; only the survivors are
+// checked against the whole pattern, leftmost first.
 template <bool kNoCase>
-int Find(int start, std::string_view text, std::string_view pattern) {
-  if (start <= 0 || text.empty() || static_cast<std::size_t>(start) > text.size()) return 0;
-  std::size_t from = static_cast<std::size_t>(start - 1);
+std::size_t Find(std::size_t start, std::string_view text, std::string_view pattern,
+                 const WildFilter* prepared) {
+  if (start == 0 || text.empty() || start > text.size()) return 0;
+  std::size_t from = start - 1;
   std::size_t m = pattern.size();
   if (m > text.size() - from) return 0;
   std::size_t first, second;
-  RarestBytes(pattern, first, second);
+  if (prepared != nullptr) {
+    first = prepared->first;
+    second = prepared->second;
+  } else {
+    RarestBytes(pattern, first, second);
+  }
   if (first == std::string_view::npos) return start;  // empty or all wildcards: fits at start
 
   const auto* p = reinterpret_cast<const uint8_t*>(pattern.data());
@@ -132,6 +139,7 @@ int Find(int start, std::string_view text, std::string_view pattern) {
                 ((Load(t + i + b.offset) | b.bit) == b.target);
     uint64_t lanes[2];
     std::memcpy(lanes, &hits, kBlock);
+#pragma GCC unroll 2
     for (std::size_t lane = 0; lane < 2; ++lane) {
       uint64_t bits = lanes[lane] & 0x8080808080808080ull;
       while (bits != 0) {
@@ -143,16 +151,16 @@ int Find(int start, std::string_view text, std::string_view pattern) {
   };
   std::size_t i = from;
   for (; i + kBlock - 1 <= last; i += kBlock) {
-    if (std::size_t found = block(i, 0)) return static_cast<int>(found);
+    if (std::size_t found = block(i, 0)) return found;
   }
   if (i > last) return 0;
   if (last + 1 >= kBlock) {
     // The rest as one block ending at the last candidate, overlapping those already checked.
     std::size_t j = last + 1 - kBlock;
-    return static_cast<int>(block(j, i - j));
+    return block(j, i - j);
   }
   for (; i <= last; ++i) {
-    if (MatchesAt<kNoCase>(t + i, p, m)) return static_cast<int>(i + 1);
+    if (MatchesAt<kNoCase>(t + i, p, m)) return i + 1;
   }
   return 0;
 }
@@ -244,12 +252,26 @@ void FieldBounds(std::string_view text, std::string_view delim, int n, int& star
   len = static_cast<int>(end - from);
 }
 
+WildFilter ChooseWildFilter(std::string_view pattern) {
+  WildFilter filter;
+  RarestBytes(pattern, filter.first, filter.second);
+  return filter;
+}
+
 int FindWild(int start, std::string_view text, std::string_view pattern) {
-  return Find<false>(start, text, pattern);
+  if (start <= 0) return 0;
+  return static_cast<int>(Find<false>(static_cast<std::size_t>(start), text, pattern, nullptr));
 }
 
 int FindWildNoCase(int start, std::string_view text, std::string_view pattern) {
-  return Find<true>(start, text, pattern);
+  if (start <= 0) return 0;
+  return static_cast<int>(Find<true>(static_cast<std::size_t>(start), text, pattern, nullptr));
+}
+
+std::size_t FindWildWith(std::size_t start, std::string_view text, std::string_view pattern,
+                         bool noCase, const WildFilter& filter) {
+  return noCase ? Find<true>(start, text, pattern, &filter)
+                : Find<false>(start, text, pattern, &filter);
 }
 
 int IsAllLetters(std::string_view s) {

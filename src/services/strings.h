@@ -1,6 +1,7 @@
 // String services for parsing and searching: byte strings, positions from 1.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -35,6 +36,17 @@ void FieldBounds(std::string_view text, std::string_view delim, int n, int& star
 int FindWild(int start, std::string_view text, std::string_view pattern);
 // As FindWild with a-z and A-Z equal.
 int FindWildNoCase(int start, std::string_view text, std::string_view pattern);
+// The pattern bytes FindWild checks first at each position, chosen once for a pattern that
+// searches many texts.
+struct WildFilter {
+  std::size_t first = std::string_view::npos;
+  std::size_t second = std::string_view::npos;
+};
+WildFilter ChooseWildFilter(std::string_view pattern);
+// FindWild (FindWildNoCase when noCase) with the filter chosen for this pattern, for texts of
+// any size: start and the result count from 1, and 0 means none.
+std::size_t FindWildWith(std::size_t start, std::string_view text, std::string_view pattern,
+                         bool noCase, const WildFilter& filter);
 // -1 when s is not empty and all letters A-Z or a-z, else 0.
 int IsAllLetters(std::string_view s);
 int MaxInt(int a, int b);

@@ -1,6 +1,8 @@
 #include "services/text.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 
 #include "services/cp437.h"
 #include "services/unicode_tables.h"
@@ -20,6 +22,51 @@ bool IsContinuation(uint8_t byte) {
   return (byte & 0xC0) == 0x80;
 }
 
+// The folds of the first 2048 code points (every script of two UTF-8 bytes: Latin, Greek,
+// Cyrillic and more) by direct look-up, since searching and sorting fold every character.
+struct SmallFolds {
+  static constexpr char32_t kSize = 0x800;
+  std::array<char16_t, kSize> to{};
+  SmallFolds() {
+    for (char32_t cp = 0; cp < kSize; ++cp) to[cp] = static_cast<char16_t>(cp);
+    for (char32_t cp = 'a'; cp <= 'z'; ++cp) to[cp] = static_cast<char16_t>(cp - 32);
+    for (const unicode_tables::CodeFold& pair : unicode_tables::kFoldPairs) {
+      // A small character may fold to a large one (U+0180 to U+0243) and still fits 16 bits.
+      if (pair.from < kSize) to[pair.from] = static_cast<char16_t>(pair.to);
+    }
+  }
+};
+
+const SmallFolds& TheSmallFolds() {
+  static const SmallFolds folds;
+  return folds;
+}
+
+// A mark that joins the character before it: it takes no column of its own. Every such mark is
+// U+0300 or above, so a byte below CCh (the lead of U+0300) starts none.
+bool IsJoiningMark(char32_t codePoint) {
+  return codePoint >= 0x300 && CharColumns(codePoint) == 0;
+}
+
+bool JoiningMarkAt(std::string_view text, std::size_t at, std::size_t& length) {
+  length = 1;
+  if (static_cast<uint8_t>(text[at]) < 0xCC) return false;
+  return IsJoiningMark(DecodeUtf8(text, at, length));
+}
+
+// The start of the code point that ends at `at` (0 < at): a valid sequence of the four bytes
+// before it, or else the one byte before it, which then decodes as U+FFFD on its own.
+std::size_t PrevCodePointStart(std::string_view text, std::size_t at) {
+  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+  for (std::size_t k = 1; k <= 4 && k <= at; ++k) {
+    if (IsContinuation(bytes[at - k])) continue;
+    std::size_t length = 0;
+    DecodeUtf8(text, at - k, length);
+    return length == k ? at - k : at - 1;
+  }
+  return at - 1;
+}
+
 }  // namespace
 
 int CharColumns(char32_t codePoint) {
@@ -33,6 +80,7 @@ char32_t FoldCase(char32_t codePoint) {
   if (codePoint < 0x80) {
     return codePoint >= 'a' && codePoint <= 'z' ? codePoint - 32 : codePoint;
   }
+  if (codePoint < SmallFolds::kSize) return TheSmallFolds().to[codePoint];
   const auto pairs = unicode_tables::kFoldPairs;
   auto it = std::lower_bound(
       pairs.begin(), pairs.end(), codePoint,
@@ -103,31 +151,45 @@ void AppendUtf8(std::string& out, char32_t codePoint) {
   }
 }
 
+std::size_t AsciiPrefix(std::string_view text) {
+  const char* data = text.data();
+  const std::size_t size = text.size();
+  constexpr uint64_t kHighBits = 0x8080808080808080ull;
+  auto word = [data](std::size_t at) {
+    uint64_t w;
+    std::memcpy(&w, data + at, sizeof w);
+    return w;
+  };
+  std::size_t at = 0;
+  // Four words at a time with one test, then a word at a time, then the last bytes.
+  for (; at + 32 <= size; at += 32) {
+    if (((word(at) | word(at + 8) | word(at + 16) | word(at + 24)) & kHighBits) != 0) break;
+  }
+  for (; at + 8 <= size; at += 8) {
+    if ((word(at) & kHighBits) != 0) break;
+  }
+  // The last word again, overlapping: most texts end here without a byte-by-byte tail.
+  if (size - at < 8 && size >= 8 && (word(size - 8) & kHighBits) == 0) return size;
+  while (at < size && static_cast<uint8_t>(data[at]) < 0x80) ++at;
+  return at;
+}
+
 bool IsValidUtf8(std::string_view text) {
-  for (std::size_t at = 0; at < text.size();) {
-    if (static_cast<uint8_t>(text[at]) < 0x80) {
-      ++at;
-      continue;
-    }
+  std::size_t at = 0;
+  while (at < text.size()) {
+    at += AsciiPrefix(text.substr(at));
+    if (at >= text.size()) break;
     std::size_t length = 0;
-    if (DecodeUtf8(text, at, length) == kReplacement && length == 1) {
-      // U+FFFD itself is three bytes long; a length of 1 means an invalid byte.
-      return false;
-    }
+    // U+FFFD itself is three bytes long; a length of 1 means an invalid byte.
+    if (DecodeUtf8(text, at, length) == kReplacement && length == 1) return false;
     at += length;
   }
   return true;
 }
 
 bool LooksLikeUtf8(std::string_view text) {
-  bool multiByte = false;
-  for (unsigned char c : text) {
-    if (c >= 0x80) {
-      multiByte = true;
-      break;
-    }
-  }
-  return multiByte && IsValidUtf8(text);
+  const std::size_t ascii = AsciiPrefix(text);
+  return ascii < text.size() && IsValidUtf8(text.substr(ascii));
 }
 
 TextChar NextChar(std::string_view text, std::size_t at, Encoding encoding) {
@@ -138,10 +200,19 @@ TextChar NextChar(std::string_view text, std::size_t at, Encoding encoding) {
   // The marks that follow join the base; a mark at the start stands alone in one column.
   while (ch.at + ch.size < text.size()) {
     std::size_t more = 0;
-    const char32_t next = DecodeUtf8(text, ch.at + ch.size, more);
-    if (next < 0x300 || CharColumns(next) != 0) break;
+    if (!JoiningMarkAt(text, ch.at + ch.size, more)) break;
     ch.size += more;
   }
+  return ch;
+}
+
+TextChar PrevChar(std::string_view text, std::size_t at, Encoding encoding) {
+  if (encoding == Encoding::kCp437) return {at - 1, 1, 1};
+  std::size_t start = PrevCodePointStart(text, at);
+  std::size_t length = 0;
+  while (start > 0 && JoiningMarkAt(text, start, length)) start = PrevCodePointStart(text, start);
+  TextChar ch = NextChar(text, start, encoding);
+  ch.size = at - start;
   return ch;
 }
 
@@ -199,8 +270,8 @@ std::string FoldText(std::string_view text, Encoding encoding) {
   for (std::size_t at = 0; at < text.size();) {
     const auto byte = static_cast<uint8_t>(text[at]);
     if (byte < 0x80) {
-      folded += (byte >= 'a' && byte <= 'z') ? static_cast<char>(byte - 32)
-                                             : static_cast<char>(byte);
+      folded +=
+          (byte >= 'a' && byte <= 'z') ? static_cast<char>(byte - 32) : static_cast<char>(byte);
       ++at;
       continue;
     }
@@ -219,7 +290,9 @@ std::string FoldText(std::string_view text, Encoding encoding) {
 bool EncodeChar(char32_t codePoint, Encoding encoding, std::string& out) {
   out.clear();
   if (encoding == Encoding::kUtf8) {
-    if (codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF)) return false;
+    const bool control = codePoint < 0x20 || (codePoint >= 0x7F && codePoint <= 0x9F);
+    const bool surrogate = codePoint >= 0xD800 && codePoint <= 0xDFFF;
+    if (control || surrogate || codePoint > 0x10FFFF) return false;
     AppendUtf8(out, codePoint);
     return true;
   }

@@ -30,6 +30,9 @@ bool IsLetterChar(char32_t codePoint);
 char32_t DecodeUtf8(std::string_view text, std::size_t at, std::size_t& length);
 // Appends the UTF-8 bytes of a code point (U+FFFD for one that is not a character).
 void AppendUtf8(std::string& out, char32_t codePoint);
+// The number of bytes before the first byte of 80h or above (text.size() when there is none):
+// an ASCII text is one character a byte in either encoding. Fast on long texts.
+std::size_t AsciiPrefix(std::string_view text);
 // True when every byte belongs to a valid sequence (no overlong form, surrogate or value past
 // U+10FFFF).
 bool IsValidUtf8(std::string_view text);
@@ -50,6 +53,9 @@ struct TextChar {
 
 // The character that starts at byte `at` (which must be less than text.size()).
 TextChar NextChar(std::string_view text, std::size_t at, Encoding encoding);
+// The character that ends at byte `at` (0 < at <= text.size(), at the end of a character): the
+// one the cursor steps back over. Only the bytes just before `at` are read.
+TextChar PrevChar(std::string_view text, std::size_t at, Encoding encoding);
 // Every character of the text, in order.
 std::vector<TextChar> SplitChars(std::string_view text, Encoding encoding);
 // The number of characters of the text.
@@ -66,7 +72,9 @@ std::string FoldText(std::string_view text, Encoding encoding);
 
 // The bytes that stand for the typed character in the encoding, into `out` (replaced): its
 // UTF-8, or its CP437 byte. False, with `out` empty, when the encoding has no such character;
-// CP437 has none for the glyphs of LF and CR (10 and 13), which end the lines of a tag file.
+// CP437 has none for the glyphs of LF and CR (10 and 13), which end the lines of a tag file,
+// and neither encoding takes a control character (C0, DEL, C1), a surrogate or a value past
+// U+10FFFF: a saying holds characters, never a line end or a terminal control.
 bool EncodeChar(char32_t codePoint, Encoding encoding, std::string& out);
 
 // The code point a character shows as: a CP437 byte's glyph, or a UTF-8 character's base.

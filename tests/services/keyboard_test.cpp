@@ -86,6 +86,41 @@ TEST_F(KeyboardTest, GetKeyFromUpperCasesAndIgnoresOtherKeys) {
   }
 }
 
+// Keys the terminal sent as text: each counts by its CP437 character code, and one that has
+// none (an arrow, a note, a euro sign) is never an answer, nor Esc or Enter.
+TEST_F(KeyboardTest, GetKeyFromTakesTextKeysByTheirCharacterCode) {
+  struct Case {
+    std::string validKeys;
+    std::string typed;  // UTF-8, one key per character
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"YN", "y", "Y"},
+      {"YN\x1B\r", "\u2190\u266A\u20ACn", "N"},  // ←, ♪ and € are not Esc, Enter or any key
+      {"", "\u2190\u00E9", "\x82"},              // é is CP437 82h
+      {"\x82", "e\u00E9", "\x82"},
+  };
+  for (const Case& c : cases) {
+    MemoryDevice local;
+    ConsoleScope inner(local);
+    local.Text(c.typed);
+    std::string key;
+    GetKeyFrom(c.validKeys, key);
+    EXPECT_EQ(key, c.expected) << c.typed;
+    EXPECT_TRUE(local.ScriptDone()) << c.typed;
+  }
+  device.Text("\u2190");
+  std::string key;
+  EXPECT_THROW(GetKeyFrom("", key), InputEnded) << "a text key without a character code waits on";
+}
+
+TEST_F(KeyboardTest, WaitKeyGivesATextKeysCharacterCode) {
+  device.Text("\u00E9");
+  EXPECT_EQ(WaitKey(), 0x82);
+  device.Text("\u2190");
+  EXPECT_EQ(WaitKey(), 0) << "any key ends the wait; an arrow typed as text has no code";
+}
+
 TEST_F(KeyboardTest, ReadKeyNoWaitNeverBlocks) {
   device.Key('z');
   PcKey key;

@@ -43,6 +43,10 @@ struct Options {
   int caseMode = 0;
   int classes = 255;
   bool mustFill = false;
+  // The field edit record only; the buffer form takes its width from the buffer.
+  int width = 10;
+  bool scrolls = false;
+  Encoding encoding = Encoding::kUtf8;
 };
 
 struct Result {
@@ -284,6 +288,293 @@ TEST_F(LineEditTest, SettingsAreStored) {
   SetEditStart(4, -1);
   EXPECT_EQ(TheConsole().edit.startPos, 4);
   EXPECT_TRUE(TheConsole().edit.exitWhenFull);
+}
+
+// ---- The field edit record: both encodings, columns, text keys, scrolling ----
+
+// The keys of a script: characters the terminal sent as text (typed), or one key as it is.
+struct Input {
+  std::string typed;
+  PcKey key;
+};
+using Keys = std::vector<Input>;
+
+Keys operator+(Keys a, const Keys& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+// Characters the terminal sent as text, one key each, as the terminal device delivers them.
+Keys T(std::string utf8) {
+  return {Input{std::move(utf8), {}}};
+}
+// A key with a character code only: a control key, or a CP437 character as the old keyboard
+// delivered it.
+Keys C(char ch) {
+  return {Input{"", PcKey{static_cast<uint8_t>(ch), 0}}};
+}
+Keys E(uint8_t scan) {
+  return {Input{"", PcKey{0, scan}}};
+}
+Keys Repeat(const Keys& keys, int times) {
+  Keys all;
+  for (int k = 0; k < times; ++k) all = all + keys;
+  return all;
+}
+const Keys kEnter = C('\r');
+const Keys kBack = C('\b');
+
+struct FieldResult {
+  std::string text;
+  int exitKey;
+  int bells;
+  std::string shown;               // the field's cells as a UTF-8 terminal shows them
+  std::vector<int> cursorColumns;  // at each wait for a key, from the field start
+};
+
+struct FieldCase {
+  const char* what;
+  std::string text;
+  Keys keys;
+  Options options;
+  std::string after;
+  int bells = 0;
+  int exitKey = 13;
+};
+
+class FieldEditTest : public ::testing::Test {
+ protected:
+  FieldResult Edit(std::string text, const Keys& keys, const Options& o = {}) {
+    for (const Input& input : keys) {
+      if (input.typed.empty()) {
+        device.Add(MemoryDevice::Step{.keys = {input.key}, .action = {}});
+      } else {
+        device.Text(input.typed);
+      }
+    }
+    SetLockKeys(o.insert, 0, 0, 0);
+    SetEditOptions("_", o.exitOnExtended, o.beepOnInvalid, o.beepAtEnd, 0);
+    SetEditStart(o.startPos, o.exitWhenFull);
+    SetEditCase(o.caseMode, o.exitOnTab);
+    SetCursorPosition(kRow, kCol);
+    device.cursors.clear();
+    const std::size_t tonesBefore = device.Tones().size();
+    FieldEdit edit{.text = std::move(text),
+                   .width = o.width,
+                   .scrolls = o.scrolls,
+                   .encoding = o.encoding,
+                   .classes = o.classes,
+                   .mustFill = o.mustFill,
+                   .attr = kAttr,
+                   .exitKey = 99};
+    EditField(edit);
+    EXPECT_TRUE(device.ScriptDone()) << "the edit ended before its keys did";
+    FieldResult r{edit.text,
+                  edit.exitKey,
+                  static_cast<int>(device.Tones().size() - tonesBefore),
+                  RowUtf8(kRow, kCol, kCol + o.width - 1),
+                  {}};
+    for (const CursorState& c : device.cursors) r.cursorColumns.push_back(c.col - kCol);
+    return r;
+  }
+
+  void RunCases(const std::vector<FieldCase>& cases) {
+    for (const FieldCase& c : cases) {
+      const FieldResult r = Edit(c.text, c.keys, c.options);
+      EXPECT_EQ(r.text, c.after) << c.what;
+      EXPECT_EQ(r.bells, c.bells) << c.what;
+      EXPECT_EQ(r.exitKey, c.exitKey) << c.what;
+    }
+  }
+
+  CursorRecorder device;
+  ConsoleScope scope{device};
+};
+
+TEST_F(FieldEditTest, Utf8KeysStepOverWholeCharacters) {
+  const std::string accents = "x\xC3\xA9\xC3\xA9";  // xéé
+  // clang-format off
+  const std::vector<FieldCase> cases = {
+    {"Backspace takes a whole é", accents, kBack + kEnter, {}, "x\xC3\xA9"},
+    {"Left over a wide character", "a\xE4\xB8\xAD" "b", E(kScanLeft) + E(kScanLeft) + T("\xC3\xA9") + kEnter,
+     {.insert = true}, "a\xC3\xA9\xE4\xB8\xAD" "b"},
+    {"Del takes a base with its mark", "e\xCC\x81x", E(kScanDel) + kEnter, {.startPos = 1}, "x"},
+    {"Right over an emoji", "\xF0\x9F\x98\x80" "b", E(kScanRight) + T("X") + kEnter, {.startPos = 1},
+     "\xF0\x9F\x98\x80X"},
+    {"overwrite a wide character", "\xE4\xB8\xAD" "b", T("a") + kEnter, {.startPos = 1}, "ab"},
+    {"Ctrl+End at a character", "a\xC3\xA9\xE4\xB8\xAD" "b", E(kScanCtrlEnd) + kEnter, {.startPos = 3},
+     "a\xC3\xA9"},
+    {"startPos counts characters", "\xC3\xA9\xC3\xA9\xE4\xB8\xAD" "x", T("a") + kEnter, {.startPos = 3},
+     "\xC3\xA9\xC3\xA9" "ax"},
+    {"Ctrl+Left over accented words", "\xC3\xA9t\xC3\xA9 chaud", E(kScanCtrlLeft) + T("X") + kEnter,
+     {.insert = true, .width = 12}, "\xC3\xA9t\xC3\xA9 Xchaud"},
+    {"Ctrl+Right over wide words", "\xE4\xB8\xAD\xE6\x96\x87 abc", E(kScanCtrlRight) + T("X") + kEnter,
+     {.startPos = 1, .insert = true}, "\xE4\xB8\xAD\xE6\x96\x87 Xabc"},
+    {"a blank with a mark is no blank", "a \xCC\x81" "b", E(kScanCtrlLeft) + T("X") + kEnter,
+     {.insert = true}, "Xa \xCC\x81" "b"},
+    {"a typed mark joins the character before it", "", T("e\xCC\x81") + T("x") + kBack + kBack + T("y") + kEnter,
+     {}, "y"},
+    {"typing before a lone mark joins it", "\xCC\x81", T("e") + T("x") + kEnter, {.startPos = 1, .insert = true},
+     "e\xCC\x81x"},
+    {"an old CP437 key types its character", "", C('\x82') + kEnter, {}, "\xC3\xA9"},
+    {"case mode turns a-z only", "", T("a\xC3\xA9") + kEnter, {.caseMode = 1}, "A\xC3\xA9"},
+    {"beyond ASCII is the high class", "", T("\xC3\xA9" "a\xE4\xB8\xAD") + kEnter,
+     {.beepOnInvalid = true, .classes = kClassLetters}, "a", 2},
+    {"the high class takes them", "", T("\xC3\xA9" "a\xE4\xB8\xAD") + kEnter, {.classes = kClassHigh},
+     "\xC3\xA9\xE4\xB8\xAD"},
+  };
+  // clang-format on
+  RunCases(cases);
+}
+
+TEST_F(FieldEditTest, FixedFieldsHoldTheirWidthInColumns) {
+  const std::string wide = "\xE4\xB8\xAD";  // 中
+  // clang-format off
+  const std::vector<FieldCase> cases = {
+    {"a wide character that would not fit is dropped", "", T(wide + wide + wide) + T("a") + T("b") + kEnter,
+     {.beepAtEnd = true, .width = 5}, wide + wide + "a", 1},
+    {"insert into a full field drops", "abcde", T(wide) + T("x") + kEnter,
+     {.startPos = 2, .insert = true, .beepAtEnd = true, .width = 5}, "abcde"},
+    {"at the field end the bell follows beepAtEnd", "abcde", T("x") + kEnter,
+     {.insert = true, .beepAtEnd = true, .width = 5}, "abcde", 1},
+    {"overwrite at the text end appends", "ab", T(wide) + kEnter, {.width = 5}, "ab" + wide},
+    {"an overwrite that would not fit is dropped", "abcde", T(wide) + kEnter,
+     {.startPos = 1, .width = 5}, "abcde"},
+    {"mustFill counts columns", "", T(wide) + kEnter + T(wide) + kEnter,
+     {.beepOnInvalid = true, .mustFill = 1, .width = 4}, wide + wide, 1},
+    {"exitWhenFull counts columns", "", T(wide + wide), {.exitWhenFull = true, .width = 4},
+     wide + wide, 0, 0},
+    {"a longer text is cut to whole characters", "abc" + wide, kEnter, {.width = 4}, "abc"},
+    {"a CP437 field counts bytes", "\x82\x82", T("\xC3\xA9") + kEnter,
+     {.width = 3, .encoding = Encoding::kCp437}, "\x82\x82\x82"},
+  };
+  // clang-format on
+  RunCases(cases);
+}
+
+// A character the terminal sends as text is typed, never taken for the control key of its
+// CP437 code: pasting "← nice" after an edit neither ends it nor answers anything.
+TEST_F(FieldEditTest, TextKeysAreTypedNeverObeyed) {
+  // clang-format off
+  const std::vector<FieldCase> cases = {
+    {"CP437 glyphs of control codes", "",
+     T("\u2190\u25D8\u25CB\u263A nice") + kEnter, {.width = 20, .encoding = Encoding::kCp437},
+     "\x1B\x08\x09\x01 nice"},
+    {"CP437 has no €, ♪ nor ◙: always the bell", "", T("a\u20AC\u266A\u25D9" "b") + kEnter,
+     {.encoding = Encoding::kCp437}, "ab", 3},
+    {"UTF-8 takes them all as themselves", "", T("\u2190\u266A\u20AC\U0001F600") + kEnter,
+     {.width = 20}, "\u2190\u266A\u20AC\U0001F600"},
+    {"UTF-8 refuses a line end typed as text", "", T("a\nb\rc") + kEnter, {}, "abc", 2},
+    {"a field of letters and digits refuses glyphs", "", T("a\u2190\u263A" "1") + kEnter,
+     {.classes = kClassLetters | kClassDigits, .encoding = Encoding::kCp437}, "a1"},
+    {"...with the bell when asked", "", T("a\u2190" "1") + kEnter,
+     {.beepOnInvalid = true, .classes = 3, .encoding = Encoding::kCp437}, "a1", 1},
+    {"Ctrl+Q then a text s types it", "", C('\x11') + T("s") + kEnter, {}, "s"},
+  };
+  // clang-format on
+  RunCases(cases);
+}
+
+TEST_F(FieldEditTest, AltKeysNeverEndTheEdit) {
+  const FieldResult r =
+      Edit("ab", E(kScanAltZ + 1) + E(kScanAltQ) + E(kScanAltA + 8) + E(kScanAlt1 + 9) + E(kScanF1),
+           {.beepOnInvalid = true, .exitOnExtended = true});
+  EXPECT_EQ(r.exitKey, -kScanF1);
+  EXPECT_EQ(r.bells, 4);
+  EXPECT_EQ(r.text, "ab");
+}
+
+TEST_F(FieldEditTest, DrawsCharactersThenTheFill) {
+  const FieldResult r = Edit("Caf\xC3\xA9 \xE4\xB8\xAD", kEnter, {.width = 9});
+  EXPECT_EQ(r.shown, "Caf\xC3\xA9 \xE4\xB8\xAD__");
+  EXPECT_EQ(r.cursorColumns, (std::vector<int>{7}));
+  EXPECT_EQ(RowAttrs(kRow, kCol, kCol + 8), "1F 1F 1F 1F 1F 1F 1F 1F 1F");
+}
+
+TEST_F(FieldEditTest, ANarrowestFieldReturnsAtOnce) {
+  device.Keys("x");
+  FieldEdit edit{.text = "keep", .width = 0, .exitKey = 99};
+  EditField(edit);
+  EXPECT_EQ(edit.exitKey, 0);
+  EXPECT_EQ(edit.text, "keep");
+  EXPECT_TRUE(device.cursors.empty());
+}
+
+// A text longer than its field scrolls sideways: the marks show where it goes on.
+TEST_F(FieldEditTest, LongTextsScrollWithMarksAtTheEdges) {
+  const std::string text = "abcdefghijklmnopqrstuvwxyz0123";
+  const std::string left = "\xE2\x97\x84", right = "\xE2\x96\xBA";  // ◄ ►
+  struct Case {
+    const char* what;
+    Keys keys;
+    int startPos;
+    std::string shown;
+    int cursor;
+  };
+  const Case cases[] = {
+      {"at the end", {}, 0, left + "wxyz0123_", 9},
+      {"at the start", {}, 1, "abcdefghi" + right, 0},
+      {"Home", E(kScanHome), 0, "abcdefghi" + right, 0},
+      {"End", E(kScanEnd), 1, left + "wxyz0123_", 9},
+      {"right past the edge", Repeat(E(kScanRight), 9), 1, left + "cdefghij" + right, 8},
+      {"left past the edge", Repeat(E(kScanLeft), 9), 0, left + "vwxyz0123", 1},
+      {"back to the first", Repeat(E(kScanLeft), 30), 0, "abcdefghi" + right, 0},
+      {"Ctrl+End leaves what fits", E(kScanHome) + Repeat(E(kScanRight), 12) + E(kScanCtrlEnd), 1,
+       left + "efghijkl_", 9},
+  };
+  for (const Case& c : cases) {
+    const FieldResult r = Edit(text, c.keys + kEnter, {.startPos = c.startPos, .scrolls = true});
+    EXPECT_EQ(r.shown, c.shown) << c.what;
+    ASSERT_FALSE(r.cursorColumns.empty());
+    EXPECT_EQ(r.cursorColumns.back(), c.cursor) << c.what;
+  }
+}
+
+TEST_F(FieldEditTest, WideCharactersScrollWhole) {
+  std::string text;
+  for (int k = 0; k < 20; ++k) text += "\xE4\xB8\xAD";  // 40 columns
+  const std::string four = text.substr(0, 12);
+  const std::string left = "\xE2\x97\x84", right = "\xE2\x96\xBA";
+  EXPECT_EQ(Edit(text, kEnter, {.scrolls = true}).shown, left + four + "_");
+  EXPECT_EQ(Edit(text, kEnter, {.startPos = 1, .scrolls = true}).shown, four + " " + right);
+  const FieldResult r = Edit(text, Repeat(E(kScanLeft), 4) + kEnter, {.scrolls = true});
+  EXPECT_EQ(r.cursorColumns, (std::vector<int>{9, 7, 5, 3, 1}));
+}
+
+TEST_F(FieldEditTest, AFieldPastTheLastColumnScrollsWithinTheScreen) {
+  SetCursorPosition(3, 76);
+  device.Keys("\r");
+  FieldEdit edit{.text = "abcdefghij", .width = 10, .scrolls = true, .exitKey = 99};
+  EditField(edit);
+  EXPECT_EQ(RowUtf8(3, 76, 80), "\xE2\x97\x84hij_");
+  EXPECT_EQ(device.cursors.back().col, 80);
+  EXPECT_EQ(RowText(4, 1, 5), "     ") << "nothing spills into the next row";
+}
+
+// Nothing the user did not delete is cut: an 80-column saying in a 50-column field, edited at
+// its end, keeps all of it.
+TEST_F(FieldEditTest, AScrollingFieldKeepsTheWholeText) {
+  std::string saying;
+  for (int k = 0; k < 80; ++k) saying += static_cast<char>('a' + k % 26);
+  const FieldResult r = Edit(saying, T("!") + E(kScanHome) + T("[") + kEnter,
+                             {.insert = true, .width = 50, .scrolls = true});
+  EXPECT_EQ(r.text, "[" + saying + "!");
+  std::string accents = "x";
+  for (int k = 0; k < 30; ++k) accents += "\xC3\xA9";
+  EXPECT_EQ(Edit(accents, T("\xC3\xA9") + kEnter, {.width = 25, .scrolls = true}).text,
+            accents + "\xC3\xA9");
+}
+
+TEST_F(FieldEditTest, AMegabyteLineEditsWhole) {
+  std::string line(1 << 20, 'a');
+  line += "\xC3\xA9";
+  const Keys keys = E(kScanHome) + T("X") + E(kScanEnd) + kBack + T("Y") + Repeat(E(kScanLeft), 3) +
+                    E(kScanDel) + E(kScanHome) + E(kScanCtrlRight) + T("Z") + kEnter;
+  const FieldResult r = Edit(line, keys, {.insert = true, .width = 50, .scrolls = true});
+  std::string expected = "X" + std::string(1 << 20, 'a') + "Y";
+  expected.erase(expected.size() - 4, 1);
+  expected += "Z";
+  EXPECT_EQ(r.text.size(), expected.size());
+  EXPECT_TRUE(r.text == expected);
 }
 
 }  // namespace

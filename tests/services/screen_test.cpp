@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "services/memory_device.h"
 #include "support/screen_text.h"
 
@@ -122,6 +125,19 @@ TEST(ScreenRows, TextRowsSwitchOnlyWhenTheDisplayHasTheRows) {
   EXPECT_EQ(TheConsole().video.displayRows, 50);
   SetTextRows(25, 1);
   EXPECT_EQ(TheConsole().video.displayRows, 25);
+  // A terminal of exactly 24 rows runs the 25-row screen as 24 rows.
+  device.SetAvailableRows(24);
+  SetTextRows(25, 1);
+  EXPECT_EQ(TheConsole().video.displayRows, 25) << "25 rows do not fit: nothing changes";
+  SetTextRows(24, 1);
+  EXPECT_EQ(TheConsole().video.displayRows, 24);
+  device.SetAvailableRows(23);
+  SetTextRows(25, 1);
+  SetTextRows(24, 1);
+  EXPECT_EQ(TheConsole().video.displayRows, 24);
+  device.SetAvailableRows(25);
+  SetTextRows(25, 1);
+  EXPECT_EQ(TheConsole().video.displayRows, 25);
 }
 
 TEST(ScreenAdapter, ColourAndMonochromeDisplays) {
@@ -133,6 +149,185 @@ TEST(ScreenAdapter, ColourAndMonochromeDisplays) {
   MemoryDevice mono(25, false);
   ConsoleScope scope(mono);
   EXPECT_EQ(DetectAdapter(), 6);
+}
+
+// A CP437 run writes exactly what PrintAt writes of its text cut or padded to its columns.
+TEST(ScreenPrintText, Cp437RunIsPrintAtOfThePaddedText) {
+  struct Case {
+    std::string text;
+    int col, columns, attr;
+    uint8_t fill;
+  };
+  const Case cases[] = {
+      {"hello", 3, 8, 0x1E, '_'},      {"hello", 3, 3, 0x1E, '_'},
+      {"", 10, 4, 0x4F, 0xFA},         {"\x01\x1B\x82\xFF", 1, 6, 0x70, ' '},
+      {"keep", 20, 6, kKeepAttr, '.'}, {"to the edge", 75, 6, 0x07, ' '},
+      {"nothing", 5, 0, 0x07, ' '},
+  };
+  for (const Case& c : cases) {
+    std::string padded = c.text.substr(0, static_cast<std::size_t>(c.columns));
+    padded.resize(static_cast<std::size_t>(c.columns), static_cast<char>(c.fill));
+    std::vector<Cell> byPrintAt, byPrintText;
+    std::size_t shown = 0;
+    for (bool text : {false, true}) {
+      MemoryDevice device;
+      ConsoleScope scope(device);
+      for (int r = 1; r <= 25; ++r) PrintAt(std::string(80, '#'), r, 1, r);
+      if (text) {
+        shown = PrintText(TextRun{.text = c.text,
+                                  .row = 4,
+                                  .col = c.col,
+                                  .columns = c.columns,
+                                  .attr = c.attr,
+                                  .fill = c.fill});
+      } else {
+        PrintAt(padded, 4, c.col, c.attr);
+      }
+      auto& cells = TheConsole().video.cells;
+      (text ? byPrintText : byPrintAt).assign(cells.begin(), cells.end());
+    }
+    EXPECT_TRUE(byPrintText == byPrintAt) << c.text << " in " << c.columns;
+    EXPECT_EQ(shown, std::min(c.text.size(), static_cast<std::size_t>(c.columns))) << c.text;
+  }
+}
+
+TEST_F(ScreenTest, Utf8RunsShowEachCharacterAsItself) {
+  struct Case {
+    const char* what;
+    std::string text;
+    int columns;
+    bool markLeft, markRight;
+    std::string shown;  // the cells as a UTF-8 terminal shows them
+    std::size_t bytes;
+  };
+  const Case cases[] = {
+      {"accents", "Caf\xC3\xA9", 6, false, false, "Caf\xC3\xA9__", 5},
+      {"a wide character",
+       "a\xE4\xB8\xAD"
+       "b",
+       5, false, false,
+       "a\xE4\xB8\xAD"
+       "b_",
+       5},
+      {"a wide character at the edge", "ab\xE4\xB8\xAD", 3, false, false, "ab_", 2},
+      {"a mark joins its base", "e\xCC\x81x", 3, false, false, "e\xCC\x81x_", 4},
+      {"a mark alone shows on a circle", "\xCC\x81x", 2, false, false, "\xE2\x97\x8C\xCC\x81x", 3},
+      {"controls as CP437 glyphs", "\x01\x1B\x7F", 3, false, false,
+       "\xE2\x98\xBA\xE2\x86\x90\xE2\x8C\x82", 3},
+      {"C1 as the replacement",
+       "a\xC2\x85"
+       "b",
+       3, false, false,
+       "a\xEF\xBF\xBD"
+       "b",
+       4},
+      {"an invalid byte", "a\xFF", 3, false, false, "a\xEF\xBF\xBD_", 2},
+      {"a bidi override never shows",
+       "a\xE2\x80\xAE"
+       "b",
+       2, false, false, "ab", 5},
+      {"cut with the right mark", "abcdef", 4, false, true, "abc\xE2\x96\xBA", 3},
+      {"fits: no mark", "abcd", 4, false, true, "abcd", 4},
+      {"the mark covers half a wide character",
+       "ab\xE4\xB8\xAD"
+       "c",
+       4, false, true, "ab \xE2\x96\xBA", 2},
+      {"left mark", "xyz", 3, true, false, "\xE2\x97\x84xy", 2},
+      {"both marks", "abcdef", 4, true, true,
+       "\xE2\x97\x84"
+       "ab\xE2\x96\xBA",
+       2},
+  };
+  for (const Case& c : cases) {
+    FillRect(1, 1, 25, 80, 0x07);
+    const std::size_t bytes = PrintText(TextRun{.text = c.text,
+                                                .encoding = Encoding::kUtf8,
+                                                .row = 2,
+                                                .col = 10,
+                                                .columns = c.columns,
+                                                .attr = 0x1F,
+                                                .fill = '_',
+                                                .markLeft = c.markLeft,
+                                                .markRight = c.markRight});
+    EXPECT_EQ(RowUtf8(2, 10, 9 + c.columns), c.shown) << c.what;
+    EXPECT_EQ(bytes, c.bytes) << c.what;
+    EXPECT_EQ(RowText(2, 9, 9), " ") << c.what;
+    EXPECT_EQ(RowText(2, 10 + c.columns, 10 + c.columns), " ") << c.what << ": past the run";
+    EXPECT_EQ(CellAttr(2, 9 + c.columns), 0x1F) << c.what;
+  }
+}
+
+TEST_F(ScreenTest, NoControlCodePointReachesACell) {
+  std::string text;
+  for (char32_t cp : {U'\u0000', U'\u0009', U'\u001B', U'\u007F', U'\u0085', U'\u009B', U'\u202E',
+                      U'\u2066', U'\u200F', U'a', U'\u202D', U'\u2028', U'\u2029'})
+    AppendUtf8(text, cp);
+  PrintText(TextRun{.text = text, .encoding = Encoding::kUtf8, .row = 1, .col = 1, .columns = 80});
+  auto isControl = [](char32_t cp) {
+    return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F) || (cp >= 0x2028 && cp <= 0x202E) ||
+           (cp >= 0x2066 && cp <= 0x2069) || cp == 0x200E || cp == 0x200F;
+  };
+  const GlyphClusters& clusters = *TheConsole().video.clusters;
+  for (int col = 1; col <= 80; ++col) {
+    const Cell& cell = TheConsole().video.cells[static_cast<std::size_t>(col - 1)];
+    if (cell.glyph >= kGlyphCluster) {
+      for (char32_t cp : clusters.texts.at(cell.glyph - kGlyphCluster))
+        EXPECT_FALSE(isControl(cp)) << "column " << col;
+    } else if (cell.glyph != kGlyphWideRight) {
+      EXPECT_FALSE(cell.glyph != 0 && isControl(cell.glyph)) << "column " << col;
+    }
+  }
+}
+
+TEST_F(ScreenTest, Utf8RunsStopAtTheScreenEdge) {
+  FillRect(1, 1, 25, 80, 0x07);
+  EXPECT_EQ(PrintText(TextRun{.text = "abcde",
+                              .encoding = Encoding::kUtf8,
+                              .row = 3,
+                              .col = 79,
+                              .columns = 5,
+                              .markRight = true}),
+            1u);
+  EXPECT_EQ(RowUtf8(3, 79, 80), "a\xE2\x96\xBA");
+  EXPECT_EQ(RowText(4, 1, 3), "   ") << "nothing runs on into the next row";
+  PrintText(TextRun{.text = "\xE4\xB8\xAD",
+                    .encoding = Encoding::kUtf8,
+                    .row = 5,
+                    .col = 80,
+                    .columns = 4,
+                    .fill = '.'});
+  EXPECT_EQ(RowUtf8(5, 80, 80), ".") << "a wide character never straddles the edge";
+  PrintText(TextRun{.text = "\xE4\xB8\xAD"
+                            "b",
+                    .encoding = Encoding::kUtf8,
+                    .row = 6,
+                    .col = 0,
+                    .columns = 3});
+  EXPECT_EQ(RowUtf8(6, 1, 2), " b") << "half a character shows nothing";
+}
+
+TEST_F(ScreenTest, ManyMarksShowAsOneCellOfAFewCodePoints) {
+  std::string text = "a";
+  for (int k = 0; k < 1000; ++k) text += "\xCC\x81";
+  text += "b";
+  PrintText(TextRun{.text = text, .encoding = Encoding::kUtf8, .row = 1, .col = 1, .columns = 3});
+  const Cell& first = TheConsole().video.cells[0];
+  ASSERT_GE(first.glyph, kGlyphCluster);
+  EXPECT_LE(TheConsole().video.clusters->texts.at(first.glyph - kGlyphCluster).size(), 5u);
+  EXPECT_EQ(RowUtf8(1, 2, 2), "b");
+}
+
+TEST_F(ScreenTest, Utf8RunsKeepAttributesWhenAsked) {
+  FillRect(1, 1, 25, 80, 0x07);
+  SetRectAttr(2, 1, 2, 80, 0x3C);
+  PrintText(TextRun{.text = "\xC3\xA9\xE4\xB8\xAD",
+                    .encoding = Encoding::kUtf8,
+                    .row = 2,
+                    .col = 1,
+                    .columns = 4,
+                    .attr = kKeepAttr});
+  EXPECT_EQ(RowAttrs(2, 1, 5), "3C 3C 3C 3C 3C");
+  EXPECT_EQ(RowUtf8(2, 1, 4), "\xC3\xA9\xE4\xB8\xAD ");
 }
 
 TEST_F(ScreenTest, ConsoleLinesAndClear) {

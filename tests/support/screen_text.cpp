@@ -3,10 +3,28 @@
 #include <cstdio>
 
 #include "services/console.h"
+#include "services/cp437.h"
+#include "services/text.h"
 
 namespace {
 const Cell& At(int row, int col) {
   return TheConsole().video.cells[static_cast<std::size_t>((row - 1) * kScreenColumns + col - 1)];
+}
+
+std::string Utf8Of(const VideoMemory& video, int row, int first, int last) {
+  std::string text;
+  for (int col = first; col <= last; ++col) {
+    const Cell& cell = video.cells[static_cast<std::size_t>((row - 1) * kScreenColumns + col - 1)];
+    if (cell.glyph == kGlyphWideRight) continue;
+    if (cell.glyph == 0) {
+      AppendUtf8(text, Cp437ToUnicode(cell.ch));
+    } else if (cell.glyph >= kGlyphCluster) {
+      for (char32_t cp : video.clusters->texts.at(cell.glyph - kGlyphCluster)) AppendUtf8(text, cp);
+    } else {
+      AppendUtf8(text, cell.glyph);
+    }
+  }
+  return text;
 }
 }  // namespace
 
@@ -41,6 +59,14 @@ std::vector<std::string> ScreenRows(int first, int last) {
   std::vector<std::string> rows;
   for (int row = first; row <= last; ++row) rows.push_back(RowText(row));
   return rows;
+}
+
+std::string RowUtf8(int row, int first, int last) {
+  return Utf8Of(TheConsole().video, row, first, last);
+}
+
+std::string FrameRowUtf8(const VideoMemory& frame, int row, int first, int last) {
+  return Utf8Of(frame, row, first, last);
 }
 
 std::string FrameRowText(const VideoMemory& frame, int row, int first, int last) {

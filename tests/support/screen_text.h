@@ -18,6 +18,13 @@ int CellChar(int row, int col);
 // Rows first..last of the screen as text.
 std::vector<std::string> ScreenRows(int first, int last);
 
+// Row `row`, columns first..last, as UTF-8, as a UTF-8 terminal shows it: a CP437 cell as its
+// glyph (NUL as a blank), a cell of a character of its own as that character, a cluster whole,
+// and the right half of a wide character skipped (its left half shows it).
+std::string RowUtf8(int row, int first = 1, int last = 80);
+// The same for a grid the device presented.
+std::string FrameRowUtf8(const VideoMemory& frame, int row, int first = 1, int last = 80);
+
 // The text of row `row` in a grid the device presented.
 std::string FrameRowText(const VideoMemory& frame, int row, int first = 1, int last = 80);
 // True when some presented frame shows text somewhere on row `row` (any row when row is 0).
