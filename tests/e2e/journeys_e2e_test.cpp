@@ -252,7 +252,6 @@ const std::string kEditorHelpLine =
     " E=Edit  D=Delete  F=FindTxt  N=NextTag  R=Replace  S=Sort  U=Untag  <Esc>=Exit";
 
 TEST_F(JourneyE2e, EditAndSaveInATerminalOf24Rows) {
-  GTEST_SKIP() << "needs SetTextRows to accept 24 rows";
   TmuxOptions options;
   options.height = 24;
   TmuxSession session(kDemoRun, options);

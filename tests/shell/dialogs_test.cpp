@@ -9,7 +9,6 @@
 #include "services/files.h"
 #include "services/lineedit.h"
 #include "services/text.h"
-#include "support/screen_glyphs.h"
 #include "support/screen_text.h"
 #include "support/shell_fixture.h"
 
@@ -91,11 +90,11 @@ void Show(DialogRun& run, Box box, const std::string& message) {
 // Row 8 of the widest box, frame to frame (columns 3 to 80), as it showed: a box that waits is
 // gone again when it returns, so it is read from the last frame presented while it waited.
 std::string WidestBoxRow(DialogRun& run, Box box) {
-  if (box == Box::kInfo) return RowGlyphs(8, 3, 80);
+  if (box == Box::kInfo) return RowUtf8(8, 3, 80);
   const VideoMemory shown = run.device.Frames().back();
   const VideoMemory now = TheConsole().video;
   TheConsole().video = shown;
-  std::string row = RowGlyphs(8, 3, 80);
+  std::string row = RowUtf8(8, 3, 80);
   TheConsole().video = now;
   return row;
 }
@@ -150,23 +149,11 @@ TEST(NamesInBoxes, ShowInTheEncodingTheirBytesLookLike) {
     DialogRun run;
     ShowInfo(run.state, "Saving " + c.fileName + " File", "File Save");
     // 20 columns either way: the frame stands in the same columns.
-    EXPECT_EQ(RowGlyphs(8, 30, 53), "\u2502 Saving Caf\u00E9.TAG File \u2502");
+    EXPECT_EQ(RowUtf8(8, 30, 53), "\u2502 Saving Caf\u00E9.TAG File \u2502");
   }
 }
 
-// True once the field editor edits UTF-8 by its characters; until then the UTF-8 prompt test
-// waits for it.
-bool FieldEditHoldsUtf8() {
-  MemoryDevice probe;
-  ConsoleScope scope(probe);
-  probe.Key(13);
-  FieldEdit edit{.text = kJa + kJa, .width = 4, .encoding = Encoding::kUtf8};
-  EditField(edit);
-  return edit.text == kJa + kJa;
-}
-
 TEST(AskText, TakesTypedTextInTheEncodingItIsGiven) {
-  if (!FieldEditHoldsUtf8()) GTEST_SKIP() << "the field editor does not edit UTF-8 yet";
   for (Encoding encoding : {Encoding::kUtf8, Encoding::kCp437}) {
     SCOPED_TRACE(encoding == Encoding::kUtf8 ? "UTF-8" : "CP437");
     DialogRun run;

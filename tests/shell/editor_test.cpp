@@ -459,11 +459,9 @@ TEST(TagEditor, LeavingAsksOnlyAfterAChange) {
 // What a test needs that is not there yet: the tag file reader of LF line ends and UTF-8, and
 // the field editor that scrolls a saying longer than its 50 columns.
 constexpr const char* kNeedsReader = "needs the tag file reader of LF line ends and UTF-8 files";
-constexpr const char* kNeedsScrollingField = "needs the field editor that scrolls a long saying";
 constexpr const char* kNeedsBoth = "needs the new tag file reader and the scrolling field editor";
 
 TEST(TagEditor, ALongSayingIsEditedWhole) {
-  GTEST_SKIP() << kNeedsScrollingField;
   std::string sixty;
   for (int i = 0; i < 6; ++i) sixty += "0123456789";
   struct Case {
@@ -597,8 +595,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {},
                   0,
                   AtTheEnd("!"),
-                  kEightyColumns + "!\r\n",
-                  kNeedsScrollingField},
+                  kEightyColumns + "!\r\n"},
         RoundTrip{
             "CP437 bytes 80h to FFh",
             Bytes(0x80, 0xAF) + "\r\n" + Bytes(0xB0, 0xDF) + "\r\n" + Bytes(0xE0, 0xFF) + "\r\n",
@@ -621,8 +618,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {},
                   1,
                   AtTheEnd("!"),
-                  "first\r\n" + kOneMegabyte + "!\r\n",
-                  kNeedsScrollingField}),
+                  "first\r\n" + kOneMegabyte + "!\r\n"}),
     RoundTripName);
 
 TEST(TagEditor, SortWithNoSignatureChangesNothing) {

@@ -238,7 +238,6 @@ TEST(StartUp, ADisplayOf24RowsShowsTheScreenWithoutRow11) {
 }
 
 TEST(StartUp, ADisplayOf24RowsIsUsedAsIs) {
-  GTEST_SKIP() << "needs SetTextRows to switch the display to 24 rows";
   ShellRun run(24);
   run.Start();
   EXPECT_EQ(TheConsole().video.displayRows, 24);

@@ -13,7 +13,6 @@
 #include "services/console.h"
 #include "services/memory_device.h"
 #include "services/screen.h"
-#include "support/screen_glyphs.h"
 #include "support/screen_text.h"
 
 namespace {
@@ -759,7 +758,7 @@ TEST(PickList, EntriesOfEitherEncodingFillTheirColumnsWithoutSplittingACharacter
     p.position = {1, 2};
     p.Press(kEsc);
     p.Run();
-    EXPECT_EQ(RowGlyphs(p.topRow, p.leftCol, p.RightCol()), c.shown);
+    EXPECT_EQ(RowUtf8(p.topRow, p.leftCol, p.RightCol()), c.shown);
     for (int col = p.leftCol; col <= p.RightCol(); ++col) {
       EXPECT_EQ(CellAttr(p.topRow, col), kTextAttr) << "every column in the row's colour: " << col;
     }

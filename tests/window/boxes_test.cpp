@@ -9,7 +9,6 @@
 #include "services/lineedit.h"
 #include "services/memory_device.h"
 #include "services/screen.h"
-#include "support/screen_glyphs.h"
 #include "support/screen_text.h"
 
 namespace {
@@ -217,17 +216,6 @@ TEST_F(BoxesTest, PromptWithAnEmptyFieldReturnsAtOnce) {
   EXPECT_EQ(device.Presents(), 0);
 }
 
-// True once the field editor edits UTF-8 by its characters: a text of more bytes than columns
-// comes back whole from a field of its columns. Until then the UTF-8 prompt tests wait for it.
-bool FieldEditHoldsUtf8() {
-  MemoryDevice probe;
-  ConsoleScope scope(probe);
-  probe.Key(13);
-  FieldEdit edit{.text = "\u65E5\u672C", .width = 4, .encoding = Encoding::kUtf8};
-  EditField(edit);
-  return edit.text == "\u65E5\u672C";
-}
-
 TEST_F(BoxesTest, BoxesMeasureTheirTextInColumns) {
   const BoxText message{"\u65E5\u672C.TAG", Encoding::kUtf8};  // 8 columns in 10 bytes
   for (Box box : {Box::kInfo, Box::kMessage, Box::kConfirm}) {
@@ -250,7 +238,7 @@ TEST_F(BoxesTest, BoxesMeasureTheirTextInColumns) {
     }
     EXPECT_EQ(CellChar(6, 36), 0xDA);
     EXPECT_EQ(CellChar(6, 47), 0xBF);
-    EXPECT_EQ(RowGlyphs(8, 36, 47), "\u2502 \u65E5\u672C.TAG \u2502");
+    EXPECT_EQ(RowUtf8(8, 36, 47), "\u2502 \u65E5\u672C.TAG \u2502");
   }
 }
 
@@ -282,7 +270,7 @@ TEST_F(BoxesTest, PromptBoxIsAsWideAsItsPromptsColumns) {
   EXPECT_EQ(Prompt(prompt, std::string(10, ' '), exitKey, Encoding::kUtf8), "");
   EXPECT_EQ(CellChar(7, 27), 0xDA);
   EXPECT_EQ(CellChar(7, 53), 0xBF);
-  EXPECT_EQ(RowGlyphs(8, 27, 53), "\u2502 " + prompt + " \u2502");
+  EXPECT_EQ(RowUtf8(8, 27, 53), "\u2502 " + prompt + " \u2502");
 }
 
 TEST_F(BoxesTest, PromptStartsWithNoMoreThanTheFieldHolds) {
@@ -307,13 +295,11 @@ TEST_F(BoxesTest, PromptStartsWithNoMoreThanTheFieldHolds) {
                     .title = "Name"};
     PromptBox(edit);
     EXPECT_EQ(edit.exitKey, 13);
-    if (c.scrolls && !FieldEditHoldsUtf8()) continue;  // the scrolling field comes with it
     EXPECT_EQ(edit.text, c.text);
   }
 }
 
 TEST_F(BoxesTest, PromptEditsUtf8TextByItsCharacters) {
-  if (!FieldEditHoldsUtf8()) GTEST_SKIP() << "the field editor does not edit UTF-8 yet";
   struct Case {
     std::string start;
     std::string typed;

@@ -8,7 +8,6 @@
 
 #include "services/memory_device.h"
 #include "services/screen.h"
-#include "support/screen_glyphs.h"
 #include "support/screen_text.h"
 
 namespace {
@@ -292,7 +291,7 @@ TEST_F(WindowTest, AUtf8TitleFitsByItsColumns) {
       for (int i = 0; i < 16; ++i) top += line;
       top += "\u2510";
     }
-    EXPECT_EQ(RowGlyphs(2, 54, 71), top);
+    EXPECT_EQ(RowUtf8(2, 54, 71), top);
     EXPECT_EQ(CellAttr(2, 56), c.shown ? 0x1C : kFrameAttr) << "the title's first column";
     EXPECT_EQ(CellAttr(2, 55), kFrameAttr) << "the bracket keeps the frame's colour";
   }
