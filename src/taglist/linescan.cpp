@@ -135,13 +135,10 @@ void CheckUtf8(PartScan& part, const uint8_t* bytes, int64_t upTo) {
   if (!part.checkUtf8 || !part.utf8Valid) return;
   int64_t at = part.utf8At;
   if (part.utf8First < 0) {
-    // A part that starts inside a character leaves its first bytes to the part before.
+    // A part that starts inside a character leaves its first bytes (at most three) to the part
+    // before; the join finds more of them invalid.
     if (part.first > 0) {
-      while (at < upTo && at < part.first + 4 && Continues(bytes[at])) ++at;
-      if (at == part.first + 4) {
-        part.utf8Valid = false;
-        return;
-      }
+      while (at < upTo && at < part.first + 3 && Continues(bytes[at])) ++at;
       if (at == upTo && upTo < part.last) {
         part.utf8At = part.first;
         return;  // not known yet whether more continuation bytes follow

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -176,6 +177,93 @@ TEST_F(TagFileTest, LinesAreThoseOfThePlainReading) {
         << ::testing::PrintToString(bytes);
     ASSERT_EQ(Entries(list), expected.lines) << ::testing::PrintToString(bytes);
     ASSERT_EQ(list.format, expected.format) << ::testing::PrintToString(bytes);
+  }
+}
+
+TEST_F(TagFileTest, FindsTheEncoding) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::optional<Encoding> forced;
+    Encoding encoding;
+  };
+  const std::string utf8 = "Caf\xC3\xA9\r\n\xE6\x97\xA5\xE6\x9C\xAC\r\n\xF0\x9F\x98\x80\r\n";
+  const Case cases[] = {
+      {"ASCII only", "plain\r\ntext\r\n", std::nullopt, Encoding::kCp437},
+      {"UTF-8 of two, three and four bytes", utf8, std::nullopt, Encoding::kUtf8},
+      {"CP437 bytes", "caf\x82 \x9C\r\n", std::nullopt, Encoding::kCp437},
+      {"UTF-8 but for one byte", utf8 + "\xE9\r\n", std::nullopt, Encoding::kCp437},
+      {"an overlong form", "\xC0\xAF\r\n", std::nullopt, Encoding::kCp437},
+      {"a surrogate", "\xED\xA0\x80\r\n", std::nullopt, Encoding::kCp437},
+      {"a character cut by the end", "caf\xC3", std::nullopt, Encoding::kCp437},
+      {"UTF-8 forced as CP437", utf8, Encoding::kCp437, Encoding::kCp437},
+      {"CP437 forced as UTF-8", "caf\x82\r\n", Encoding::kUtf8, Encoding::kUtf8},
+      {"an empty file forced as UTF-8", "", Encoding::kUtf8, Encoding::kUtf8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    dir.Write("E.TAG", c.bytes);
+    const int64_t lines = ReadTagFile(dir / "E.TAG", c.forced);
+    TagList list;
+    list.format.encoding = c.encoding == Encoding::kUtf8 ? Encoding::kCp437 : Encoding::kUtf8;
+    list.Create(static_cast<std::size_t>(lines));
+    FillTagList(list);
+    EXPECT_EQ(list.format.encoding, c.encoding);
+    // The encoding changes nothing in the bytes of the lines.
+    Lines expected = PlainTagRead(c.bytes).lines;
+    EXPECT_EQ(Entries(list), expected);
+  }
+}
+
+// What was read is written back byte for byte, each line with the file's line end; an edited
+// entry changes only its own line.
+TEST_F(TagFileTest, RoundTripKeepsEveryByte) {
+  std::string cp437;
+  for (int b = 0x80; b <= 0xFF; ++b) cp437 += static_cast<char>(b);
+  const std::string accents = "x" + [] {
+    std::string e;
+    for (int i = 0; i < 30; ++i) e += "\xC3\xA9";
+    return e;
+  }();  // 31 characters in 61 bytes: one of them across byte 50
+  const std::string longLine(1 << 20, 'w');
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::optional<Encoding> forced;
+    TextFormat format;
+    std::string edited;        // the file after entry 2 became "E"
+    std::string written = "";  // when not the bytes read: both kinds of line end made one
+  };
+  const Case cases[] = {
+      {"LF", "one\ntwo\nthree\n", std::nullopt, kLf, "one\nE\nthree\n"},
+      {"CR LF", "one\r\ntwo\r\nthree\r\n", std::nullopt, kCrLf, "one\r\nE\r\nthree\r\n"},
+      {"mostly CR LF", "one\r\ntwo\nthree\r\n", std::nullopt, kCrLf, "one\r\nE\r\nthree\r\n",
+       "one\r\ntwo\r\nthree\r\n"},
+      {"UTF-8, a character across byte 50",
+       "a\n" + accents + "\n",
+       std::nullopt,
+       {Encoding::kUtf8, LineEnd::kLf},
+       "a\nE\n"},
+      {"CP437 80h to FFh", cp437 + "\r\n" + cp437 + "\r\n", std::nullopt, kCrLf,
+       cp437 + "\r\nE\r\n"},
+      {"a 1 MB line", longLine + "\r\n" + longLine + "\r\n", std::nullopt, kCrLf,
+       longLine + "\r\nE\r\n"},
+      {"valid UTF-8 forced as CP437", "caf\xC3\xA9\r\n\xC3\xA9t\xC3\xA9\r\n", Encoding::kCp437,
+       kCrLf, "caf\xC3\xA9\r\nE\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    dir.Write("IN.TAG", c.bytes);
+    const int64_t lines = ReadTagFile(dir / "IN.TAG", c.forced);
+    TagList list;
+    list.Create(static_cast<std::size_t>(lines) + 20);
+    FillTagList(list);
+    EXPECT_EQ(list.format, c.format);
+    WriteTagFile(dir / "OUT.TAG", list);
+    EXPECT_TRUE(ReadWhole(dir / "OUT.TAG") == (c.written.empty() ? c.bytes : c.written));
+    list.Set(2, "E");
+    WriteTagFile(dir / "OUT.TAG", list);
+    EXPECT_TRUE(ReadWhole(dir / "OUT.TAG") == c.edited);
   }
 }
 
