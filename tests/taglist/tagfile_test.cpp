@@ -22,11 +22,12 @@
 #include "support/temp_dir.h"
 #include "taglist/plain_tag_reader.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#define RAVUZER_ASAN 1
+// The sanitizers' allocators end the program rather than fail an allocation.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define RAVUZER_SANITIZER_ALLOCATOR 1
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define RAVUZER_ASAN 1
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define RAVUZER_SANITIZER_ALLOCATOR 1
 #endif
 #endif
 
@@ -406,8 +407,8 @@ TEST_F(TagFileTest, MemoryShortage) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-#ifdef RAVUZER_ASAN
-    if (c.limit) continue;  // the sanitizer's allocator dies rather than fail an allocation
+#ifdef RAVUZER_SANITIZER_ALLOCATOR
+    if (c.limit) continue;
 #endif
     // Reading: a sparse file of that size.
     dir.Write("HUGE.TAG", "");
