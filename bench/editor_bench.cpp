@@ -150,9 +150,9 @@ void BM_ListKeys(benchmark::State& st, uint8_t scan, int presses) {
     const auto start = Clock::now();
     const PickItems items{static_cast<int64_t>(loaded.list.Capacity()),
                           [&](int64_t k) { return loaded.list.Get(static_cast<std::size_t>(k)); }};
-    RunPickList(0, items, loaded.list.tagged, 0, tagCount, 3, 16, 50, 18, frameStyle,
-                0x8F, 0x8B, 0xB0, 0x4B, 0xE3, explode, shadow, 15, title, resultKey, hotKeys,
-                mouseKeys, position, 0, 0, -1, -1);
+    RunPickList(0, items, loaded.list.tagged, 0, tagCount, 3, 16, 50, 18, frameStyle, 0x8F, 0x8B,
+                0xB0, 0x4B, 0xE3, explode, shadow, 15, title, resultKey, hotKeys, mouseKeys,
+                position, 0, 0, -1, -1);
     st.SetIterationTime(Since(start) / (presses + 1));
     if (resultKey != "N") st.SkipWithError("the list did not close on its hot key");
   }

@@ -266,13 +266,13 @@ PickItems ItemsOf(std::span<const std::string_view> texts, Encoding encoding) {
           [texts](int64_t k) { return texts[static_cast<std::size_t>(k - 1)]; }, encoding};
 }
 
-void RunPickList(int mousePresent, const PickItems& items,
-                 std::span<int16_t> tagged, int tagLimit, int64_t& tagCount, int topRow,
-                 int leftCol, int width, int maxRows, int& frameStyle, int windowAttr, int textAttr,
-                 int cursorAttr, int taggedAttr, int taggedCursorAttr, int& explode, int& shadow,
-                 int titleColor, std::string& title, std::string& resultKey,
-                 const std::string& hotKeys, const std::string& mouseKeys, ListPosition& position,
-                 int closeOnLimit, int blinkMode, int numbering, int gauge) {
+void RunPickList(int mousePresent, const PickItems& items, std::span<int16_t> tagged, int tagLimit,
+                 int64_t& tagCount, int topRow, int leftCol, int width, int maxRows,
+                 int& frameStyle, int windowAttr, int textAttr, int cursorAttr, int taggedAttr,
+                 int taggedCursorAttr, int& explode, int& shadow, int titleColor,
+                 std::string& title, std::string& resultKey, const std::string& hotKeys,
+                 const std::string& mouseKeys, ListPosition& position, int closeOnLimit,
+                 int blinkMode, int numbering, int gauge) {
   PickList list{.mouse = mousePresent != 0,
                 .items = items,
                 .tagged = tagged,

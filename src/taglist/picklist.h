@@ -30,10 +30,10 @@ PickItems ItemsOf(std::span<const std::string_view> texts, Encoding encoding = E
 // tagLimit 0 no tagging, -1 unlimited, n > 0 at most n. Results: resultKey (the upper-cased hot
 // key, or "" when the tag limit closed the list), tagged, tagCount, position. frameStyle, explode,
 // shadow and title are consumed by DrawWindow.
-void RunPickList(int mousePresent, const PickItems& items,
-                 std::span<int16_t> tagged, int tagLimit, int64_t& tagCount, int topRow,
-                 int leftCol, int width, int maxRows, int& frameStyle, int windowAttr, int textAttr,
-                 int cursorAttr, int taggedAttr, int taggedCursorAttr, int& explode, int& shadow,
-                 int titleColor, std::string& title, std::string& resultKey,
-                 const std::string& hotKeys, const std::string& mouseKeys, ListPosition& position,
-                 int closeOnLimit, int blinkMode, int numbering, int gauge);
+void RunPickList(int mousePresent, const PickItems& items, std::span<int16_t> tagged, int tagLimit,
+                 int64_t& tagCount, int topRow, int leftCol, int width, int maxRows,
+                 int& frameStyle, int windowAttr, int textAttr, int cursorAttr, int taggedAttr,
+                 int taggedCursorAttr, int& explode, int& shadow, int titleColor,
+                 std::string& title, std::string& resultKey, const std::string& hotKeys,
+                 const std::string& mouseKeys, ListPosition& position, int closeOnLimit,
+                 int blinkMode, int numbering, int gauge);

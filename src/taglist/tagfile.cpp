@@ -39,7 +39,13 @@ struct ReadBuffer {
 };
 ReadBuffer readBuffer;
 
-int64_t readPartBytes = int64_t{1} << 20;
+// Parts of two megabytes: each is one huge page of the buffer, so that no two threads wait on
+// the same page being made, and there are enough of them that threads the system holds up take
+// fewer.
+constexpr int64_t kPartBytes = int64_t{2} << 20;
+int64_t readPartBytes = kPartBytes;
+// However small the parts are asked to be, no more than these, each scanned and joined.
+constexpr int64_t kMostParts = 4096;
 
 // No buffer can be larger than the machine's memory; asking for one would only end in the
 // allocation failing or the program being killed when it is touched.
@@ -92,11 +98,12 @@ int LoadFile(int handle, ReadBuffer& buffer, std::optional<Encoding> forced) {
   std::memset(bytes.get() + size, 0, static_cast<std::size_t>(length - size));
 
   std::vector<PartScan> parts;
-  for (const PartRange& range : SplitRange(size, readPartBytes, UsableCores()))
-    parts.push_back(StartPartScan(range.first, range.last, !forced));
+  const int64_t part = std::max(readPartBytes, (size + kMostParts - 1) / kMostParts);
+  for (int64_t first = 0; first < size; first += part)
+    parts.push_back(StartPartScan(first, std::min(first + part, size), !forced));
   std::vector<int> errors(parts.size());
-  RunTasks(parts.size(),
-           [&](std::size_t k) { errors[k] = ReadPart(handle, bytes.get(), parts[k]); });
+  ShareTasks(parts.size(),
+             [&](std::size_t k) { errors[k] = ReadPart(handle, bytes.get(), parts[k]); });
   for (int error : errors) {
     if (error == -1) return kErrEndOfFile;  // as a short read of the file services
     if (error != 0) return ErrorNumberFromErrno(error, "");
@@ -165,7 +172,7 @@ void FillTagList(TagList& list) {
   list.TakeFileText(buffer.bytes, reinterpret_cast<const char*>(bytes),
                     static_cast<std::size_t>(buffer.size), static_cast<std::size_t>(lines.count));
   std::vector<std::vector<LongLine>> longLines(buffer.parts.size());
-  RunTasks(buffer.parts.size(), [&](std::size_t k) {
+  ShareTasks(buffer.parts.size(), [&](std::size_t k) {
     PutPartLines(lines, buffer.parts[k], k, bytes, list, longLines[k]);
   });
   for (const std::vector<LongLine>& part : longLines) {

@@ -51,7 +51,7 @@ using TagBytesSink = std::function<int(const char* bytes, std::size_t size)>;
 // byte after a line's CR, so the LF stays the next line's, as it was when the line was read.
 int WriteTagLines(const TagList& list, std::size_t entries, const TagBytesSink& write);
 
-// The least size of the parts a file is read in, each on a thread of its own (about a
-// megabyte: a smaller file is read on the calling thread). Tests set a few bytes to cut small
-// files into many parts.
+// The size of the parts a file is read in, which threads of their own share out (two megabytes;
+// 0 sets that again). A file of one part is read on the calling thread. Tests set a few bytes to
+// cut small files into many parts.
 void SetReadPartBytes(int64_t bytes);

@@ -106,7 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const PlainTagFile expected = PlainTagRead(file);
   TagList list;
   int status = 0;
-  SetReadPartBytes(int64_t{1} << 20);
+  SetReadPartBytes(0);
   Lines lines = ReadBack(input, 20, list, status);
   FUZZ_CHECK(status == (size == 0 ? kErrEndOfFile : 0), std::to_string(status));
   FUZZ_CHECK(lines == expected.lines, "read " + std::to_string(lines.size()) + " lines, expected " +
@@ -134,7 +134,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     TagList threaded;
     FUZZ_CHECK(ReadBack(input, 0, threaded, status) == lines, "read on threads, " + Shown(file));
     FUZZ_CHECK(threaded.format == expected.format, "the format read on threads, " + Shown(file));
-    SetReadPartBytes(int64_t{1} << 20);
+    SetReadPartBytes(0);
   }
 
   // A forced encoding changes the format only.

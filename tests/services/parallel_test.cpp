@@ -4,6 +4,8 @@
 #include <sched.h>
 
 #include <atomic>
+#include <mutex>
+#include <set>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -60,6 +62,21 @@ TEST(Parallel, AFailedTaskIsReportedOnceAllHaveEnded) {
                         }),
                std::runtime_error);
   EXPECT_EQ(ended, 7);
+}
+
+TEST(Parallel, ShareTasksRunsEachOnceOnTheUsableCores) {
+  for (std::size_t tasks : {std::size_t{0}, std::size_t{1}, std::size_t{300}}) {
+    std::vector<std::atomic<int>> runs(tasks);
+    std::mutex lock;
+    std::set<std::thread::id> threads;
+    ShareTasks(tasks, [&](std::size_t i) {
+      ++runs[i];
+      std::lock_guard hold(lock);
+      threads.insert(std::this_thread::get_id());
+    });
+    for (std::size_t i = 0; i < tasks; ++i) EXPECT_EQ(runs[i], 1) << i;
+    EXPECT_LE(threads.size(), static_cast<std::size_t>(UsableCores()));
+  }
 }
 
 TEST(Parallel, ParallelForCoversTheRangeOnce) {

@@ -123,7 +123,7 @@ class TagFileThreads : public ::testing::Test {
   ConsoleScope scope{device};
   TempDir dir;
 
-  ~TagFileThreads() override { SetReadPartBytes(int64_t{1} << 20); }
+  ~TagFileThreads() override { SetReadPartBytes(0); }
 
   Read Load(const std::string& file, int64_t partBytes) {
     dir.Write("T.TAG", file);
