@@ -149,11 +149,14 @@ void CheckUtf8(PartScan& part, const uint8_t* bytes, int64_t upTo) {
   while (at < upTo) {
 #if defined(__SSE2__)
     if (upTo - at >= 16) {
+      // ASCII is skipped 16 bytes at a time, straight to the next byte that is not.
       const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
-      if (_mm_movemask_epi8(chunk) == 0) {
+      const int high = _mm_movemask_epi8(chunk);
+      if (high == 0) {
         at += 16;
         continue;
       }
+      at += std::countr_zero(static_cast<unsigned>(high));
     }
 #endif
     const int length = Utf8Length(bytes, at, upTo);
