@@ -10,6 +10,8 @@
 #include <new>
 #include <utility>
 
+#include "services/parallel.h"
+
 namespace {
 
 // Small enough to waste little on a short list, large enough that a million changed entries
@@ -222,26 +224,38 @@ void TagList::Remove(std::size_t i) {
   tagged[capacity_ - 1] = 0;
 }
 
+// Entries are moved a block of this many at a time on each thread.
+constexpr int64_t kReorderPart = 1 << 16;
+
 void TagList::Reorder(std::span<const int32_t> order) {
-  // Follows each cycle of the permutation once, moving every entry straight to its place.
-  const std::size_t n = order.size();
-  std::vector<uint64_t> placed((n + 63) / 64);
-  auto isPlaced = [&](std::size_t j) { return (placed[j / 64] >> (j % 64) & 1) != 0; };
-  for (std::size_t first = 0; first < n; ++first) {
-    if (isPlaced(first) || static_cast<std::size_t>(order[first]) == first) continue;
-    const Entry moving = entries_[first];
-    std::size_t j = first;
-    for (;;) {
-      placed[j / 64] |= uint64_t{1} << (j % 64);
-      const auto from = static_cast<std::size_t>(order[j]);
-      if (from == first) {
-        entries_[j] = moving;
-        break;
-      }
-      entries_[j] = entries_[from];
-      j = from;
+  const auto n = static_cast<int64_t>(order.size());
+  std::unique_ptr<Entry[]> moved = std::make_unique_for_overwrite<Entry[]>(order.size());
+  ParallelFor(n, kReorderPart, [&](int64_t first, int64_t last) {
+    for (int64_t j = first; j < last; ++j) moved[j] = entries_[static_cast<std::size_t>(order[j])];
+  });
+  ParallelFor(n, kReorderPart, [&](int64_t first, int64_t last) {
+    std::memcpy(entries_ + first, moved.get() + first,
+                static_cast<std::size_t>(last - first) * sizeof(Entry));
+  });
+}
+
+void TagList::Reorder(std::vector<int32_t>&& order) {
+  // Each place of order is read and then given the offset of the entry it names; the sizes go
+  // beside.
+  std::vector<int32_t> where = std::move(order);
+  const auto n = static_cast<int64_t>(where.size());
+  std::unique_ptr<uint8_t[]> sizes = std::make_unique_for_overwrite<uint8_t[]>(where.size());
+  ParallelFor(n, kReorderPart, [&](int64_t first, int64_t last) {
+    for (int64_t j = first; j < last; ++j) {
+      const Entry& entry = entries_[static_cast<std::size_t>(where[j])];
+      sizes[j] = entry.size;
+      where[j] = static_cast<int32_t>(entry.Where());
     }
-  }
+  });
+  ParallelFor(n, kReorderPart, [&](int64_t first, int64_t last) {
+    for (int64_t j = first; j < last; ++j)
+      entries_[j] = Entry::Make(static_cast<uint32_t>(where[j]), sizes[j]);
+  });
 }
 
 void TagList::TakeFileText(std::shared_ptr<const void> owner, const char* text, std::size_t size,

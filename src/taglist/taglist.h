@@ -88,8 +88,12 @@ class TagList {
   void Remove(std::size_t i);
   // Entries 1 to order.size() become the entries whose 0-based numbers order holds: entry j + 1
   // is the old entry order[j] + 1. order must be a permutation of 0 to order.size() - 1. The tag
-  // flags stay where they are. Done in place: it costs a bit an entry beside order.
+  // flags stay where they are. Done on several threads; it costs five bytes an entry beside
+  // order.
   void Reorder(std::span<const int32_t> order);
+  // The same, taking order's memory for the work (order is left empty): one byte an entry beside
+  // it.
+  void Reorder(std::vector<int32_t>&& order);
 
   // For the tag file reader: the list takes `text` (a file's bytes, `size` of them, kept alive
   // by owner) as the bytes entries 1 to count will view; those entries are then put with

@@ -143,11 +143,16 @@ TEST(TagList, OperationsMatchAnArrayOfStrings) {
         std::vector<int32_t> order(pick(model.size()));
         std::iota(order.begin(), order.end(), 0);
         std::shuffle(order.begin(), order.end(), random);
-        list.Reorder(order);
         std::vector<std::string> moved(order.size());
         for (std::size_t j = 0; j < order.size(); ++j)
           moved[j] = model[static_cast<std::size_t>(order[j])];
         std::copy(moved.begin(), moved.end(), model.begin());
+        if (random() % 2 == 0) {
+          list.Reorder(order);
+        } else {
+          list.Reorder(std::move(order));
+          ASSERT_TRUE(order.empty());
+        }
         break;
       }
       case 7:
