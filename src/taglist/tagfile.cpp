@@ -134,7 +134,7 @@ std::size_t LastWrittenEntry(const TagList& list, std::size_t entries) {
 }  // namespace
 
 void SetReadPartBytes(int64_t bytes) {
-  readPartBytes = std::max<int64_t>(bytes, 1);
+  readPartBytes = bytes > 0 ? bytes : kPartBytes;
 }
 
 int64_t ReadTagFile(const std::string& fileName, std::optional<Encoding> forced) {

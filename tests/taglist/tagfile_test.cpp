@@ -367,6 +367,15 @@ TEST_F(TagFileTest, LargeFilesRoundTrip) {
   }
 }
 
+// The entries view the file through 32-bit offsets: a larger file is refused before anything is
+// read.
+TEST_F(TagFileTest, FileTooLargeForTheOffsetsIsRefused) {
+  dir.Write("BIG.TAG", "");
+  std::filesystem::resize_file(dir / "BIG.TAG", static_cast<std::uintmax_t>(kMaxTagFileBytes) + 1);
+  EXPECT_EQ(ReadTagFile(dir / "BIG.TAG"), 0);
+  EXPECT_EQ(DosErrorCode(), 14);
+}
+
 // Runs body in a child process, so that a memory limit set there ends with it, and gives back
 // its exit code.
 int RunInChild(const std::function<int()>& body) {
