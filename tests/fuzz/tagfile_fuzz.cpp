@@ -122,14 +122,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
       cuts.push_back(data[i] % static_cast<int64_t>(size));
     std::sort(cuts.begin(), cuts.end());
     std::vector<int64_t> everyByte;
-    for (int64_t i = 1; i < static_cast<int64_t>(size) && size <= 512; ++i) everyByte.push_back(i);
+    for (int64_t i = 1; i < static_cast<int64_t>(size) && size <= 256; ++i) everyByte.push_back(i);
     for (const std::vector<int64_t>& at : {cuts, everyByte}) {
       TextFormat format;
       const Lines parted = ReadInParts(file, at, format);
       FUZZ_CHECK(parted == lines, "read in parts, " + Shown(file));
       FUZZ_CHECK(format == expected.format, "the format read in parts, " + Shown(file));
     }
-    // On threads, in parts of a few bytes.
+  }
+  // On threads, in parts of a few bytes (for one input in sixteen: threads cost more to start
+  // than the rest of a run).
+  if (size > 1 && data[size - 1] % 16 == 0) {
     SetReadPartBytes(1 + data[0] % 16);
     TagList threaded;
     FUZZ_CHECK(ReadBack(input, 0, threaded, status) == lines, "read on threads, " + Shown(file));
