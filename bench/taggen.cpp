@@ -95,8 +95,9 @@ constexpr std::array<std::string_view, 16> kSources = {
     "Captain Obvious",    "the help file", "Aunt Edna",        "Ben Franklin (almost)",
     "Socrates, probably", "a tired admin", "the README",       "Jos\x82 at the BBS"};
 
-// The same sayings for a UTF-8 file: accented letters in most of them, and now and then a wide
-// character (CJK, an emoji) that takes two columns.
+// The same kind of sayings for a UTF-8 file (the verbs and actions are those above): accented
+// letters in most of them, and now and then a wide character (CJK, an emoji) that takes two
+// columns.
 constexpr std::array<std::string_view, 16> kOpeningsUtf8 = {"A wise man once said",
                                                             "Ma grand-m\u00e8re disait toujours",
                                                             "Never forget that",
@@ -122,34 +123,6 @@ constexpr std::array<std::string_view, 24> kSubjectsUtf8 = {
     "the sysop",     "a good tagline",    "the printer",
     "a bug",         "the \u00fcber-BBS", "coffee \u2615",
     "a byte",        "the mouse",         "a caf\u00e9 au lait"};
-constexpr std::array<std::string_view, 20> kVerbsUtf8 = {
-    "never",    "always", "sometimes", "quietly", "happily", "rarely",       "proudly",
-    "secretly", "slowly", "loudly",    "gladly",  "boldly",  "na\u00efvely", "wisely",
-    "badly",    "oddly",  "nearly",    "truly",   "barely",  "freely"};
-constexpr std::array<std::string_view, 24> kActionsUtf8 = {"gathers moss",
-                                                           "boils over",
-                                                           "crashes at midnight",
-                                                           "eats the homework",
-                                                           "beats the sword",
-                                                           "keeps the doctor away",
-                                                           "forgets to save",
-                                                           "dials the wrong number",
-                                                           "prints in Klingon",
-                                                           "compiles on Fridays",
-                                                           "loses its silver lining",
-                                                           "runs out of RAM",
-                                                           "reboots for fun",
-                                                           "writes the best tags",
-                                                           "smiths the iron",
-                                                           "catches the worm",
-                                                           "hangs up on you",
-                                                           "counts to 65535",
-                                                           "reads the fine print",
-                                                           "chases the cursor",
-                                                           "sings in C major",
-                                                           "divides by zero",
-                                                           "r\u00e9sum\u00e9s the warranty",
-                                                           "smells of toner"};
 constexpr std::array<std::string_view, 12> kEndingsUtf8 = {".",
                                                            "!",
                                                            "\u2026",
@@ -183,7 +156,7 @@ struct Words {
   std::string_view lineEnd;
 };
 const Words kCp437Words{kOpenings, kSubjects, kVerbs, kActions, kEndings, kSources, "\r\n"};
-const Words kUtf8Words{kOpeningsUtf8, kSubjectsUtf8, kVerbsUtf8, kActionsUtf8,
+const Words kUtf8Words{kOpeningsUtf8, kSubjectsUtf8, kVerbs, kActions,
                        kEndingsUtf8,  kSourcesUtf8,  "\n"};
 
 // Where the generator's bytes go: into a text, or only counted.

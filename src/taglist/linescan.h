@@ -24,7 +24,6 @@
 #include <span>
 #include <vector>
 
-#include "services/parallel.h"
 #include "taglist/taglist.h"
 
 // What the scan of one part [first, last) of the file found, and where it is.

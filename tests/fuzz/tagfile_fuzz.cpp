@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "../taglist/plain_tag_reader.h"
+#include "../taglist/read_in_parts.h"
 #include "fuzz_support.h"
 #include "services/files.h"
-#include "taglist/linescan.h"
 #include "taglist/tagfile.h"
 #include "taglist/taglist.h"
 
@@ -60,41 +60,6 @@ Lines ReadBack(const std::string& path, int64_t spare, TagList& list, int& statu
   return FirstEntries(list, count);
 }
 
-// The lines found with the file cut into parts at the given offsets, scanned and put one part
-// after another, each part's scan in two pieces.
-Lines ReadInParts(std::string_view file, const std::vector<int64_t>& cuts, TextFormat& format) {
-  const auto size = static_cast<int64_t>(file.size());
-  const int64_t length = (size + 2) & ~int64_t{1};
-  auto bytes = std::make_shared<std::vector<uint8_t>>(file.begin(), file.end());
-  bytes->resize(static_cast<std::size_t>(length), 0);
-  std::vector<PartScan> parts;
-  int64_t first = 0;
-  for (int64_t cut : cuts) {
-    if (cut <= first || cut >= size) continue;
-    parts.push_back(StartPartScan(first, cut, true));
-    first = cut;
-  }
-  parts.push_back(StartPartScan(first, size, true));
-  for (PartScan& part : parts) {
-    ScanPart(part, bytes->data(), (part.first + part.last) / 2);
-    ScanPart(part, bytes->data(), part.last);
-  }
-  const TextLines lines = JoinParts(bytes->data(), size, length, parts, std::nullopt);
-  format = lines.format;
-  TagList list;
-  list.Create(static_cast<std::size_t>(lines.count));
-  list.TakeFileText(bytes, reinterpret_cast<const char*>(bytes->data()), file.size(),
-                    static_cast<std::size_t>(lines.count));
-  std::vector<LongLine> longLines;
-  for (std::size_t k = 0; k < parts.size(); ++k)
-    PutPartLines(lines, parts[k], k, bytes->data(), list, longLines);
-  for (const LongLine& line : longLines)
-    list.PutFileLine(static_cast<std::size_t>(line.line) + 1, static_cast<uint64_t>(line.offset),
-                     static_cast<uint64_t>(line.length));
-  PutLastLines(lines, bytes->data(), list);
-  return FirstEntries(list, lines.count);
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
@@ -124,10 +89,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     std::vector<int64_t> everyByte;
     for (int64_t i = 1; i < static_cast<int64_t>(size) && size <= 256; ++i) everyByte.push_back(i);
     for (const std::vector<int64_t>& at : {cuts, everyByte}) {
-      TextFormat format;
-      const Lines parted = ReadInParts(file, at, format);
-      FUZZ_CHECK(parted == lines, "read in parts, " + Shown(file));
-      FUZZ_CHECK(format == expected.format, "the format read in parts, " + Shown(file));
+      const PartedRead parted = ReadInParts(file, at);
+      FUZZ_CHECK(parted.lines == lines, "read in parts, " + Shown(file));
+      FUZZ_CHECK(parted.format == expected.format, "the format read in parts, " + Shown(file));
     }
   }
   // On threads, in parts of a few bytes (for one input in sixteen: threads cost more to start

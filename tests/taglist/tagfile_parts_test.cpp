@@ -13,54 +13,15 @@
 #include "services/files.h"
 #include "services/memory_device.h"
 #include "support/temp_dir.h"
-#include "taglist/linescan.h"
 #include "taglist/plain_tag_reader.h"
+#include "taglist/read_in_parts.h"
 #include "taglist/tagfile.h"
 
 namespace {
 
 using Lines = std::vector<std::string>;
 
-struct Read {
-  Lines lines;
-  TextFormat format;
-  bool operator==(const Read&) const = default;
-};
-
-// The file cut at the given offsets, each part scanned in two pieces and its lines put, one part
-// after another.
-Read ReadInParts(const std::string& file, const std::vector<int64_t>& cuts) {
-  const auto size = static_cast<int64_t>(file.size());
-  const int64_t length = (size + 2) & ~int64_t{1};
-  auto bytes = std::make_shared<std::vector<uint8_t>>(file.begin(), file.end());
-  bytes->resize(static_cast<std::size_t>(length), 0);
-  std::vector<PartScan> parts;
-  int64_t first = 0;
-  for (int64_t cut : cuts) {
-    parts.push_back(StartPartScan(first, cut, true));
-    first = cut;
-  }
-  parts.push_back(StartPartScan(first, size, true));
-  for (PartScan& part : parts) {
-    ScanPart(part, bytes->data(), part.first + (part.last - part.first) / 3);
-    ScanPart(part, bytes->data(), part.last);
-  }
-  const TextLines lines = JoinParts(bytes->data(), size, length, parts, std::nullopt);
-  TagList list;
-  list.Create(static_cast<std::size_t>(lines.count));
-  list.TakeFileText(bytes, reinterpret_cast<const char*>(bytes->data()), file.size(),
-                    static_cast<std::size_t>(lines.count));
-  std::vector<LongLine> longLines;
-  for (std::size_t k = 0; k < parts.size(); ++k)
-    PutPartLines(lines, parts[k], k, bytes->data(), list, longLines);
-  for (const LongLine& line : longLines)
-    list.PutFileLine(static_cast<std::size_t>(line.line) + 1, static_cast<uint64_t>(line.offset),
-                     static_cast<uint64_t>(line.length));
-  PutLastLines(lines, bytes->data(), list);
-  Read read{{}, lines.format};
-  for (std::size_t i = 1; i <= list.Capacity(); ++i) read.lines.emplace_back(list.Get(i));
-  return read;
-}
+using Read = PartedRead;
 
 Read Plain(const std::string& file) {
   const PlainTagFile plain = PlainTagRead(file);
