@@ -35,12 +35,32 @@ std::string BenchDataDir() {
   return dir;
 }
 
-std::string TagFilePath(int64_t lines) {
-  static std::map<int64_t, std::string> checked;
-  if (auto it = checked.find(lines); it != checked.end()) return it->second;
-  const std::string path = BenchDataDir() + "/bench" + std::to_string(lines) + ".TAG";
-  if (!EnsureTagFile(path, lines)) std::abort();
-  return checked[lines] = path;
+std::string TagFilePath(int64_t lines, TagKind kind) {
+  static std::map<std::pair<int64_t, TagKind>, std::string> checked;
+  if (auto it = checked.find({lines, kind}); it != checked.end()) return it->second;
+  const char* infix = kind == TagKind::kUtf8 ? "-utf8-" : kind == TagKind::kTiny ? "-tiny-" : "";
+  const std::string path = BenchDataDir() + "/bench" + infix + std::to_string(lines) + ".TAG";
+  if (!EnsureTagFile(path, lines, kind)) std::abort();
+  return checked[{lines, kind}] = path;
+}
+
+double SpawnSeconds(const std::vector<std::string>& args) {
+  std::vector<std::string> words = args;
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  const auto start = std::chrono::steady_clock::now();
+  pid_t pid = -1;
+  const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  int status = 0;
+  if (spawned != 0 || waitpid(pid, &status, 0) != pid) return -1;
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : -1;
 }
 
 double ShellSeconds(const std::string& command) {

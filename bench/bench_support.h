@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "taggen.h"
+
 // The sizes every growth table runs at, in lines.
 inline constexpr int64_t kBenchSizes[] = {10'000, 100'000, 1'000'000};
 
@@ -16,9 +18,17 @@ inline constexpr int64_t kBenchSizes[] = {10'000, 100'000, 1'000'000};
 // synced write costs what it costs for a user's file.
 std::string BenchDataDir();
 
-// bench/data/benchLINES.TAG, generated when it is missing or not the size the generator makes.
-// Aborts when it cannot be written: no figure means anything without it.
-std::string TagFilePath(int64_t lines);
+// bench/data/benchLINES.TAG (bench-utf8-LINES.TAG, bench-tiny-LINES.TAG for the other kinds),
+// generated when it is missing or not the size the generator makes. Aborts when it cannot be
+// written: no figure means anything without it.
+std::string TagFilePath(int64_t lines, TagKind kind = TagKind::kCp437);
+
+// The lines of the file of one-byte sayings: about 100 MB.
+inline constexpr int64_t kTinyLines = 33'333'333;
+
+// The wall seconds of running the program args[0] (looked up on PATH) with its arguments, its
+// output to /dev/null; -1 when it fails. No shell starts in between.
+double SpawnSeconds(const std::vector<std::string>& args);
 
 // The wall seconds of `sh -c command`, output and all; -1 when it fails.
 double ShellSeconds(const std::string& command);

@@ -3,6 +3,7 @@
 #include <sched.h>
 
 #include <algorithm>
+#include <atomic>
 #include <exception>
 #include <mutex>
 #include <thread>
@@ -51,6 +52,14 @@ void RunTasks(std::size_t tasks, const std::function<void(std::size_t)>& task) {
   guarded(tasks - 1);
   for (std::thread& thread : threads) thread.join();
   if (failure) std::rethrow_exception(failure);
+}
+
+void ShareTasks(std::size_t tasks, const std::function<void(std::size_t)>& task) {
+  std::atomic<std::size_t> next = 0;
+  const std::size_t threads = std::min(tasks, static_cast<std::size_t>(UsableCores()));
+  RunTasks(threads, [&](std::size_t) {
+    for (std::size_t i = next++; i < tasks; i = next++) task(i);
+  });
 }
 
 void ParallelFor(int64_t count, int64_t minPart,

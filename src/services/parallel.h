@@ -26,6 +26,11 @@ std::vector<PartRange> SplitRange(int64_t count, int64_t minPart, int maxParts);
 // here once every task has ended (the first one, when several throw).
 void RunTasks(std::size_t tasks, const std::function<void(std::size_t)>& task);
 
+// Runs task(0) to task(tasks - 1) on up to UsableCores() threads (the calling thread one of
+// them), each thread taking the next task not yet begun, so that a thread the system holds up
+// takes fewer; returns when all have ended. Failures as RunTasks.
+void ShareTasks(std::size_t tasks, const std::function<void(std::size_t)>& task);
+
 // body(first, last) over [0, count) in parts of at least minPart items on up to UsableCores()
 // threads; returns when all parts are done.
 void ParallelFor(int64_t count, int64_t minPart,

@@ -1,9 +1,11 @@
-// Tag file storage: a tag file is lines of CP437 text each ending in CR LF. The reader takes the
-// whole file in one read into the program's read buffer; the filler points the entries of a
-// TagList at its lines; the writer writes a TagList back through one buffer. Each leaves its
-// status in DosError: 0, the file services' own number, 62 for an empty file, 14 or 7 when the
-// file or a buffer does not fit in memory, 100 when the list has fewer entries than the file has
-// lines.
+// Tag file storage: a tag file is lines of text, each followed by its line end. The reader takes
+// the whole file into the program's own memory (a large one in parts, on threads of their own),
+// finds its lines, their line ends and its encoding; the filler makes the entries of a TagList
+// views of those lines; the writer writes a TagList back in the file's own format. Each leaves
+// its status in DosError: 0, the file services' own number, 62 for an empty file, 14 when the
+// file does not fit in memory or the list's offsets, 7 when a buffer cannot be had, 100 when the
+// list has fewer entries than the file has lines. How lines and encodings are found is told in
+// linescan.h.
 #pragma once
 
 #include <cstdint>
@@ -15,17 +17,22 @@
 
 #include "taglist/taglist.h"
 
-// Reads the whole file into the read buffer and returns its number of lines: the CRs of the text
-// (NULs at the end and a final Ctrl-Z dropped), plus one for a last line without CR. 0 whenever
-// the file was not loaded.
+// The largest file the reader takes: the entries view it through 32-bit offsets. A larger one,
+// or one of more lines than 32-bit entry numbers leave room for, is refused with 14.
+inline constexpr int64_t kMaxTagFileBytes = TagList::kMaxFileText;
+inline constexpr int64_t kMaxTagFileLines = INT32_MAX - (int64_t{1} << 20);
+
+// Reads the whole file into the read buffer and returns its number of lines (0 whenever the file
+// was not loaded). The file is read with one positional read per piece into memory of the
+// program's own, so that whatever happens to the file afterwards changes nothing that was read.
 // `forced`, when given, is the encoding the text is taken to be in; otherwise it is UTF-8 when
-// the bytes are valid UTF-8 with a character of more than one byte, else CP437. FillTagList
-// gives the list the format found.
-int64_t ReadTagFile(const std::string& fileName,
-                    std::optional<Encoding> forced = std::nullopt);
+// the bytes are valid UTF-8 with a character of more than one byte, else CP437.
+int64_t ReadTagFile(const std::string& fileName, std::optional<Encoding> forced = std::nullopt);
 // Puts the lines of the read buffer, in order and without line ends, into entries 1 on of list
-// (entries behind them keep what they held), and hands the buffer to the list. With no buffer it
-// does nothing; with more lines than entries it changes nothing (100).
+// (entries behind them keep what they held), hands the buffer to the list and gives the list
+// the format found. With no buffer (the last read loaded nothing) the list only gets the format
+// of a new file (in the forced encoding, if any); with more lines than entries it changes
+// nothing (100).
 void FillTagList(TagList& list);
 // Creates or truncates the file and writes entries 1 to n, n the last entry that is not empty,
 // each followed by the line end of the list's format, through a buffer the size of the whole
@@ -40,4 +47,11 @@ using TagBytesSink = std::function<int(const char* bytes, std::size_t size)>;
 // The one writer of a tag file's text: hands entries 1 to n of the list (n the last entry up to
 // `entries` that is not empty), each followed by the line end of the list's format, to `write`
 // a part at a time. Returns 0, or the first error write gave (the writing stops there).
+// In CR LF, a line before one that starts with an LF ends in CR CR instead: the reader skips the
+// byte after a line's CR, so the LF stays the next line's, as it was when the line was read.
 int WriteTagLines(const TagList& list, std::size_t entries, const TagBytesSink& write);
+
+// The size of the parts a file is read in, which threads of their own share out (two megabytes;
+// 0 sets that again). A file of one part is read on the calling thread. Tests set a few bytes to
+// cut small files into many parts.
+void SetReadPartBytes(int64_t bytes);

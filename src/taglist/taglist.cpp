@@ -4,9 +4,13 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <new>
+#include <utility>
 
-#include "services/sorting.h"
+#include "services/parallel.h"
 
 namespace {
 
@@ -16,8 +20,37 @@ constexpr std::size_t kBlockSize = 64 * 1024;
 
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
 
-// Makes v `count` copies of value. A large array is first offered huge pages: a million entries
-// faulted in 4 KB at a time would cost as much as reading the file.
+// Zeroed memory for the entries. Large arrays are mapped on huge-page boundaries and offered
+// huge pages: a million entries faulted in 4 KB at a time would cost as much as reading the
+// file, and pages nobody writes are never touched at all.
+void* MapZeroed(std::size_t bytes) {
+  if (bytes < 2 * kHugePage) {
+    void* small = std::calloc(bytes, 1);
+    if (small == nullptr) throw std::bad_alloc();
+    return small;
+  }
+  const std::size_t mapped = bytes + kHugePage;
+  void* pages = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (pages == MAP_FAILED) throw std::bad_alloc();
+  const auto start = reinterpret_cast<std::uintptr_t>(pages);
+  const std::uintptr_t aligned = (start + kHugePage - 1) / kHugePage * kHugePage;
+  if (aligned > start) munmap(pages, aligned - start);
+  const std::uintptr_t tail = aligned + bytes;
+  const std::uintptr_t end = start + mapped;
+  if (end > tail) munmap(reinterpret_cast<void*>(tail), end - tail);
+  madvise(reinterpret_cast<void*>(aligned), bytes, MADV_HUGEPAGE);
+  return reinterpret_cast<void*>(aligned);
+}
+
+void Unmap(void* memory, std::size_t bytes) {
+  if (memory == nullptr) return;
+  if (bytes < 2 * kHugePage)
+    std::free(memory);
+  else
+    munmap(memory, bytes);
+}
+
+// Makes v `count` copies of value, offering a large array huge pages first.
 template <class T>
 void AssignLarge(std::vector<T>& v, std::size_t count, const T& value) {
   std::vector<T>().swap(v);
@@ -57,46 +90,196 @@ std::string_view TextStore::Keep(std::string_view text) {
   return {at, text.size()};
 }
 
+TagList::TagList() : slots_{kPlaceholder} {}
+
+TagList::~TagList() {
+  Unmap(entries_, room_ * sizeof(Entry));
+}
+
+TagList::TagList(TagList&& other) noexcept
+    : tagged(std::move(other.tagged)),
+      format(other.format),
+      entries_(std::exchange(other.entries_, nullptr)),
+      capacity_(std::exchange(other.capacity_, 0)),
+      room_(std::exchange(other.room_, 0)),
+      fileText_(std::exchange(other.fileText_, nullptr)),
+      fileSize_(std::exchange(other.fileSize_, 0)),
+      fileOwner_(std::move(other.fileOwner_)),
+      slots_(std::exchange(other.slots_, {kPlaceholder})),
+      freeSlots_(std::move(other.freeSlots_)),
+      texts_(std::move(other.texts_)) {}
+
+TagList& TagList::operator=(TagList&& other) noexcept {
+  if (this != &other) {
+    TagList moved(std::move(other));
+    std::swap(tagged, moved.tagged);
+    std::swap(format, moved.format);
+    std::swap(entries_, moved.entries_);
+    std::swap(capacity_, moved.capacity_);
+    std::swap(room_, moved.room_);
+    std::swap(fileText_, moved.fileText_);
+    std::swap(fileSize_, moved.fileSize_);
+    std::swap(fileOwner_, moved.fileOwner_);
+    std::swap(slots_, moved.slots_);
+    std::swap(freeSlots_, moved.freeSlots_);
+    std::swap(texts_, moved.texts_);
+  }
+  return *this;
+}
+
+void TagList::SetEntries(Entry* entries, std::size_t room) {
+  Unmap(entries_, room_ * sizeof(Entry));
+  entries_ = entries;
+  room_ = room;
+}
+
 void TagList::Create(std::size_t capacity) {
-  AssignLarge(entries_, capacity, std::string_view());
+  SetEntries(nullptr, 0);
+  SetEntries(static_cast<Entry*>(MapZeroed(std::max<std::size_t>(capacity, 1) * sizeof(Entry))),
+             std::max<std::size_t>(capacity, 1));
+  capacity_ = capacity;
   AssignLarge(tagged, capacity, int16_t{0});
-  fileBytes_.reset();
+  fileText_ = nullptr;
+  fileSize_ = 0;
+  fileOwner_.reset();
+  slots_.assign(1, kPlaceholder);
+  freeSlots_.clear();
   texts_.Clear();
 }
 
+bool TagList::InFileText(std::string_view text) const {
+  if (fileText_ == nullptr || text.empty()) return false;
+  const std::less_equal<const char*> atMost;
+  return atMost(fileText_, text.data()) && atMost(text.data() + text.size(), fileText_ + fileSize_);
+}
+
+void TagList::ReleaseSlot(std::size_t at) {
+  const Entry& entry = entries_[at];
+  if (entry.size == kInSlot && entry.Where() != kPlaceholderSlot) {
+    slots_[entry.Where()] = {};
+    freeSlots_.push_back(entry.Where());
+  }
+}
+
+uint32_t TagList::NewSlot(std::string_view text) {
+  if (!freeSlots_.empty()) {
+    const uint32_t slot = freeSlots_.back();
+    freeSlots_.pop_back();
+    slots_[slot] = text;
+    return slot;
+  }
+  // Every slot in use belongs to an entry, and entry numbers fit 32 bits.
+  slots_.push_back(text);
+  return static_cast<uint32_t>(slots_.size() - 1);
+}
+
 void TagList::Set(std::size_t i, std::string_view text) {
-  // The placeholder is the one shared text, so filling the free slots costs nothing.
-  entries_[i - 1] = text == kPlaceholder ? kPlaceholder : texts_.Keep(text);
+  const std::size_t at = i - 1;
+  if (text == kPlaceholder) {
+    ReleaseSlot(at);
+    entries_[at] = Entry::Make(kPlaceholderSlot, kInSlot);
+    return;
+  }
+  if (text.empty()) {
+    ReleaseSlot(at);
+    entries_[at] = Entry::Make(0, 0);
+    return;
+  }
+  // The text is copied (or placed) before the entry's old slot is given back: it may be a part
+  // of the old text.
+  if (InFileText(text) && text.size() <= kShortLine) {
+    ReleaseSlot(at);
+    entries_[at] = Entry::Make(static_cast<uint32_t>(text.data() - fileText_),
+                               static_cast<uint8_t>(text.size()));
+    return;
+  }
+  const std::string_view kept = InFileText(text) ? text : texts_.Keep(text);
+  ReleaseSlot(at);
+  entries_[at] = Entry::Make(NewSlot(kept), kInSlot);
 }
 
 void TagList::Grow(std::size_t count) {
-  entries_.resize(entries_.size() + count, kPlaceholder);
-  tagged.resize(entries_.size(), 0);
+  const std::size_t capacity = capacity_ + count;
+  if (capacity > room_) {
+    // Room for twice as many, so that growing a few slots at a time stays linear.
+    const std::size_t room = std::max(capacity, 2 * room_);
+    auto* entries = static_cast<Entry*>(MapZeroed(room * sizeof(Entry)));
+    if (capacity_ > 0) std::memcpy(entries, entries_, capacity_ * sizeof(Entry));
+    SetEntries(entries, room);
+  }
+  for (std::size_t at = capacity_; at < capacity; ++at)
+    entries_[at] = Entry::Make(kPlaceholderSlot, kInSlot);
+  capacity_ = capacity;
+  tagged.resize(capacity, 0);
 }
 
 void TagList::Remove(std::size_t i) {
-  const std::size_t capacity = entries_.size();
-  if (i < 1 || i > capacity) return;
+  if (i < 1 || i > capacity_) return;
   const std::size_t at = i - 1;
-  const auto behind = static_cast<int64_t>(capacity - i);
-  RemoveString(entries_, at, behind);
-  RemoveElements(tagged, at, behind);
-  entries_[capacity - 1] = kPlaceholder;
-  tagged[capacity - 1] = 0;
+  ReleaseSlot(at);
+  const std::size_t behind = capacity_ - i;
+  std::memmove(entries_ + at, entries_ + at + 1, behind * sizeof(Entry));
+  std::memmove(tagged.data() + at, tagged.data() + at + 1, behind * sizeof(int16_t));
+  entries_[capacity_ - 1] = Entry::Make(kPlaceholderSlot, kInSlot);
+  tagged[capacity_ - 1] = 0;
 }
+
+// Entries are moved a block of this many at a time on each thread.
+constexpr int64_t kReorderPart = 1 << 16;
 
 void TagList::Reorder(std::span<const int32_t> order) {
-  std::vector<std::string_view> sorted(order.size());
-  for (std::size_t j = 0; j < order.size(); ++j)
-    sorted[j] = entries_[static_cast<std::size_t>(order[j])];
-  std::copy(sorted.begin(), sorted.end(), entries_.begin());
+  const auto n = static_cast<int64_t>(order.size());
+  std::unique_ptr<Entry[]> moved = std::make_unique_for_overwrite<Entry[]>(order.size());
+  ParallelFor(n, kReorderPart, [&](int64_t first, int64_t last) {
+    for (int64_t j = first; j < last; ++j) moved[j] = entries_[static_cast<std::size_t>(order[j])];
+  });
+  ParallelFor(n, kReorderPart, [&](int64_t first, int64_t last) {
+    std::memcpy(entries_ + first, moved.get() + first,
+                static_cast<std::size_t>(last - first) * sizeof(Entry));
+  });
 }
 
-std::span<std::string_view> TagList::TakeFileBytes(std::shared_ptr<const uint8_t[]> bytes,
-                                                   std::size_t count) {
-  if (fileBytes_) {
-    for (std::size_t i = count + 1; i <= entries_.size(); ++i) Set(i, Get(i));
+void TagList::Reorder(std::vector<int32_t>&& order) {
+  // Each place of order is read and then given the offset of the entry it names; the sizes go
+  // beside.
+  std::vector<int32_t> where = std::move(order);
+  const auto n = static_cast<int64_t>(where.size());
+  std::unique_ptr<uint8_t[]> sizes = std::make_unique_for_overwrite<uint8_t[]>(where.size());
+  ParallelFor(n, kReorderPart, [&](int64_t first, int64_t last) {
+    for (int64_t j = first; j < last; ++j) {
+      const Entry& entry = entries_[static_cast<std::size_t>(where[j])];
+      sizes[j] = entry.size;
+      where[j] = static_cast<int32_t>(entry.Where());
+    }
+  });
+  ParallelFor(n, kReorderPart, [&](int64_t first, int64_t last) {
+    for (int64_t j = first; j < last; ++j)
+      entries_[j] = Entry::Make(static_cast<uint32_t>(where[j]), sizes[j]);
+  });
+}
+
+void TagList::TakeFileText(std::shared_ptr<const void> owner, const char* text, std::size_t size,
+                           std::size_t count) {
+  const bool onlyPlaceholders = slots_.size() - freeSlots_.size() == 1;
+  if (!onlyPlaceholders) {
+    for (std::size_t at = 0; at < count; ++at) ReleaseSlot(at);
   }
-  fileBytes_ = std::move(bytes);
-  return std::span(entries_).first(count);
+  if (fileText_ != nullptr) {
+    // Entries the new file does not reach keep their texts, which must outlive the old bytes.
+    for (std::size_t at = count; at < capacity_; ++at) {
+      const std::string_view old = Get(at + 1);
+      if (!InFileText(old)) continue;
+      ReleaseSlot(at);
+      entries_[at] = Entry::Make(NewSlot(texts_.Keep(old)), kInSlot);
+    }
+  }
+  fileOwner_ = std::move(owner);
+  fileText_ = text;
+  fileSize_ = size;
+}
+
+void TagList::PutFileLine(std::size_t i, uint64_t offset, uint64_t length) {
+  if (PutShortFileLine(i, offset, length)) return;
+  entries_[i - 1] =
+      Entry::Make(NewSlot({fileText_ + offset, static_cast<std::size_t>(length)}), kInSlot);
 }

@@ -1,10 +1,13 @@
 // The TagList: the signatures of the open tag file with their tag flags, and the format the file
 // is written back in. Entries are reached through Get and Set only, so that how they are held
-// (views into the file's own bytes as read, or into texts the list keeps for entries that were
-// changed) stays the list's own business: a large file is held once.
+// stays the list's own business. An entry costs five bytes beside its text: where the text
+// starts in the file's bytes as read and its length, or, for a long text or one the list keeps
+// itself, the number of a slot that says where it is. A file of short lines is held in little
+// more than its own size.
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <span>
 #include <string>
@@ -49,22 +52,34 @@ class TextStore {
 
 class TagList {
  public:
+  // The longest file line an entry views by itself (offset and length); longer ones take a slot.
+  static constexpr std::size_t kShortLine = 254;
+  // File texts whose lines all start before this offset can be held (offsets are 32-bit).
+  static constexpr uint64_t kMaxFileText = UINT32_MAX;
+
   std::vector<int16_t> tagged;  // parallel to the entries: -1 tagged, 0 not
   TextFormat format;
 
-  TagList() = default;
-  TagList(TagList&&) = default;
-  TagList& operator=(TagList&&) = default;
+  TagList();
+  ~TagList();
+  TagList(TagList&& other) noexcept;
+  TagList& operator=(TagList&& other) noexcept;
   TagList(const TagList&) = delete;
   TagList& operator=(const TagList&) = delete;
 
   // Makes the list `capacity` entries of "" and untagged, dropping all it held; the format stays.
+  // The entries' memory is only touched as they are filled.
   void Create(std::size_t capacity);
-  std::size_t Capacity() const { return entries_.size(); }
+  std::size_t Capacity() const { return capacity_; }
   // Entry i (from 1 to Capacity()). Safe to call from several threads at once while nothing
-  // changes the list.
-  std::string_view Get(std::size_t i) const { return entries_[i - 1]; }
-  // Stores a copy of text as entry i (from 1).
+  // changes the list; the view lasts until the list changes.
+  std::string_view Get(std::size_t i) const {
+    const Entry& entry = entries_[i - 1];
+    const uint32_t where = entry.Where();
+    if (entry.size != kInSlot) return {fileText_ + where, entry.size};
+    return slots_[where];
+  }
+  // Stores text as entry i (from 1): a view when it lies in the file's own bytes, else a copy.
   void Set(std::size_t i, std::string_view text);
   // Adds `count` untagged placeholders at the end.
   void Grow(std::size_t count);
@@ -73,17 +88,68 @@ class TagList {
   void Remove(std::size_t i);
   // Entries 1 to order.size() become the entries whose 0-based numbers order holds: entry j + 1
   // is the old entry order[j] + 1. order must be a permutation of 0 to order.size() - 1. The tag
-  // flags stay where they are.
+  // flags stay where they are. Done on several threads; it costs five bytes an entry beside
+  // order.
   void Reorder(std::span<const int32_t> order);
+  // The same, taking order's memory for the work (order is left empty): one byte an entry beside
+  // it.
+  void Reorder(std::vector<int32_t>&& order);
 
-  // For the tag file reader: makes the list hold `bytes` (a file's text) and gives the views of
-  // entries 1 to count, to be pointed into them. Entries behind count keep their texts: those
-  // that pointed into bytes the list held before are copied first.
-  std::span<std::string_view> TakeFileBytes(std::shared_ptr<const uint8_t[]> bytes,
-                                            std::size_t count);
+  // For the tag file reader: the list takes `text` (a file's bytes, `size` of them, kept alive
+  // by owner) as the bytes entries 1 to count will view; those entries are then put with
+  // PutFileLine or PutShortFileLine, each of them once. Entries behind count keep their texts:
+  // those that viewed the bytes the list held before are copied first. size must not pass
+  // kMaxFileText.
+  void TakeFileText(std::shared_ptr<const void> owner, const char* text, std::size_t size,
+                    std::size_t count);
+  // Entry i (from 1) becomes text[offset, offset + length) of the file text. False, changing
+  // nothing, when the line is longer than kShortLine. Safe from several threads at once for
+  // different entries.
+  bool PutShortFileLine(std::size_t i, uint64_t offset, uint64_t length) {
+    if (length > kShortLine) return false;
+    entries_[i - 1] = Entry::Make(static_cast<uint32_t>(offset), static_cast<uint8_t>(length));
+    return true;
+  }
+  // The same for a line of any length; one thread at a time.
+  void PutFileLine(std::size_t i, uint64_t offset, uint64_t length);
 
  private:
-  std::vector<std::string_view> entries_;
-  std::shared_ptr<const uint8_t[]> fileBytes_;
+  static constexpr uint8_t kInSlot = 255;
+  static constexpr uint32_t kPlaceholderSlot = 0;
+
+  // Five bytes: where (an offset into the file text, or a slot number) and size (the length,
+  // or kInSlot).
+  struct Entry {
+    uint8_t where[4];
+    uint8_t size;
+    uint32_t Where() const {
+      uint32_t value;
+      std::memcpy(&value, where, sizeof value);
+      return value;
+    }
+    static Entry Make(uint32_t at, uint8_t length) {
+      Entry entry;
+      std::memcpy(entry.where, &at, sizeof at);
+      entry.size = length;
+      return entry;
+    }
+  };
+  static_assert(sizeof(Entry) == 5);
+
+  // Entries i - 1 that hold a slot give it back for reuse.
+  void ReleaseSlot(std::size_t at);
+  uint32_t NewSlot(std::string_view text);
+  bool InFileText(std::string_view text) const;
+  void SetEntries(Entry* entries, std::size_t room);
+
+  Entry* entries_ = nullptr;  // zeroed pages: a fresh entry is "" without being touched
+  std::size_t capacity_ = 0;
+  std::size_t room_ = 0;  // entries the memory holds
+  const char* fileText_ = nullptr;
+  std::size_t fileSize_ = 0;
+  std::shared_ptr<const void> fileOwner_;
+  // Where the texts of long lines and of changed entries are; slot 0 is the placeholder's.
+  std::vector<std::string_view> slots_;
+  std::vector<uint32_t> freeSlots_;
   TextStore texts_;
 };

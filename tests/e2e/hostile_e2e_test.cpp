@@ -132,7 +132,7 @@ TEST_F(HostileE2e, EscapeSequencesShowAsGlyphsAndReachNoTerminal) {
 TEST_F(HostileE2e, EveryByteShowsAsItsGlyphAndIsSavedBack) {
   std::vector<std::string> lines = {"First line"};
   for (int b = 0; b < 256; ++b) {
-    if (b == 13) continue;  // a CR ends a line
+    if (b == 13 || b == 10) continue;  // a CR or an LF ends a line
     char number[8];
     std::snprintf(number, sizeof number, "%03d ", b);
     lines.push_back(number + std::string(2, static_cast<char>(b)) + " end");

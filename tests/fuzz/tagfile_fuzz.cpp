@@ -1,12 +1,17 @@
-// The tag file reader and writer on any bytes: no crash, no sanitizer report; the lines read are
-// those of a plain byte-by-byte reading of the format; writing them gives each line and CR LF,
-// and reading that back gives the same lines. A list too small for the file is left alone, and
-// a list filled again keeps, intact, the entries the new file does not reach.
+// The tag file reader and writer on any bytes: no crash, no sanitizer report; the lines and the
+// format read are those of a plain byte-by-byte reading, in either kind of line end and either
+// encoding, also when the file is cut into parts at any offsets or read on threads in small
+// parts; writing them gives each line and its line end, and reading that back gives the same
+// lines. A list too small for the file is left alone, and a list filled again keeps, intact, the
+// entries the new file does not reach.
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "../taglist/plain_tag_reader.h"
+#include "../taglist/read_in_parts.h"
 #include "fuzz_support.h"
 #include "services/files.h"
 #include "taglist/tagfile.h"
@@ -14,68 +19,45 @@
 
 namespace {
 
-constexpr uint8_t kCr = 13;
-constexpr uint8_t kLf = 10;
-constexpr uint8_t kCtrlZ = 26;
+using Lines = std::vector<std::string>;
 
-// The lines of a file image, read the slow and obvious way: the text ends at the last byte that
-// is not NUL, less a final Ctrl-Z; the count is 1 plus every CR that another byte of the text
-// follows, less one for a CR LF that ends the text; a line ends at a CR and the byte after that
-// CR is skipped unread. Lines the count has beyond the walk are empty.
-std::vector<std::string> PlainLines(std::string_view file) {
-  std::vector<std::string> lines;
-  if (file.empty()) return lines;
-  std::string image(file);
-  image.resize((file.size() + 1) / 2 * 2 + 2, '\0');  // whole words, then NULs to read past
-  auto at = [&](std::size_t i) { return static_cast<uint8_t>(image[i]); };
-  std::size_t last = image.size() - 1;
-  while (last > 0 && at(last) == 0) --last;
-  if (last > 0 && at(last) == kCtrlZ) --last;
-  std::size_t count = 0;
-  if (last == 0) {
-    // Only the first byte can be text: not a NUL, nor a Ctrl-Z that ends the file.
-    bool text = at(0) != 0 && !(at(0) == kCtrlZ && at(1) == 0);
-    count = text ? 1 : 0;
-  } else {
-    // The counted range is the bytes before the last one; the last one is looked at only to
-    // see whether a CR LF ends the text.
-    count = 1;
-    for (std::size_t i = 0; i + 1 < last; ++i) count += at(i) == kCr;
-    if (last >= 2 && at(last - 2) == kCr && at(last - 1) == kLf && at(last) == 0) --count;
-  }
-  std::size_t position = 0;
-  for (std::size_t k = 0; k < count; ++k) {
-    std::string line;
-    if (position <= last) {
-      std::size_t end = position;
-      while (end <= last && at(end) != kCr) ++end;
-      line = image.substr(position, end - position);
-      position = end + 2;
-    }
-    lines.push_back(line);
-  }
-  return lines;
-}
-
-std::string Joined(const std::vector<std::string>& lines) {
+// The file as written: each line, then its line end; in CR LF a line before one that starts with
+// an LF ends in CR CR.
+std::string Joined(const Lines& lines, const TextFormat& format) {
   std::string bytes;
-  for (const std::string& line : lines) bytes += line + "\r\n";
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    bytes += lines[i];
+    const bool nextLf = i + 1 < lines.size() && !lines[i + 1].empty() && lines[i + 1][0] == '\n';
+    if (format.lineEnd == LineEnd::kLf)
+      bytes += "\n";
+    else
+      bytes += nextLf ? "\r\r" : "\r\n";
+  }
   return bytes;
 }
 
+Lines WithoutEmptyEnd(Lines lines) {
+  while (!lines.empty() && lines.back().empty()) lines.pop_back();
+  return lines;
+}
+
+Lines FirstEntries(const TagList& list, int64_t count) {
+  Lines lines;
+  for (int64_t i = 1; i <= count; ++i) lines.emplace_back(list.Get(static_cast<std::size_t>(i)));
+  return lines;
+}
+
 // Reads path into a new list of its lines + spare entries; the lines as strings.
-std::vector<std::string> ReadBack(const std::string& path, int64_t spare, TagList& list,
-                                  int& status) {
-  int64_t count = ReadTagFile(path);
+Lines ReadBack(const std::string& path, int64_t spare, TagList& list, int& status,
+               std::optional<Encoding> forced = std::nullopt) {
+  int64_t count = ReadTagFile(path, forced);
   status = DosErrorCode();
   list.Create(static_cast<std::size_t>(count + spare));
   FillTagList(list);
   FUZZ_CHECK(DosErrorCode() == 0, std::to_string(DosErrorCode()));
-  std::vector<std::string> lines;
-  for (int64_t i = 1; i <= count; ++i) lines.emplace_back(list.Get(static_cast<std::size_t>(i)));
   for (std::size_t i = static_cast<std::size_t>(count) + 1; i <= list.Capacity(); ++i)
     FUZZ_CHECK(list.Get(i).empty(), "a spare entry holds " + Shown(list.Get(i)));
-  return lines;
+  return FirstEntries(list, count);
 }
 
 }  // namespace
@@ -86,26 +68,65 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const std::string_view file(reinterpret_cast<const char*>(data), size);
   dir.Write("IN.TAG", file);
 
-  const std::vector<std::string> expected = PlainLines(file);
+  const PlainTagFile expected = PlainTagRead(file);
   TagList list;
   int status = 0;
-  std::vector<std::string> lines = ReadBack(input, 20, list, status);
+  SetReadPartBytes(0);
+  Lines lines = ReadBack(input, 20, list, status);
   FUZZ_CHECK(status == (size == 0 ? kErrEndOfFile : 0), std::to_string(status));
-  FUZZ_CHECK(lines == expected, "read " + std::to_string(lines.size()) + " lines, expected " +
-                                    std::to_string(expected.size()) + " from " + Shown(file));
+  FUZZ_CHECK(lines == expected.lines, "read " + std::to_string(lines.size()) + " lines, expected " +
+                                          std::to_string(expected.lines.size()) + " from " +
+                                          Shown(file));
+  FUZZ_CHECK(list.format == expected.format, "the format of " + Shown(file));
 
-  // Written back: the lines up to the last one that is not empty, each with CR LF.
-  std::vector<std::string> kept = lines;
-  while (!kept.empty() && kept.back().empty()) kept.pop_back();
+  // Cut anywhere, the parts give the same lines: cuts at offsets taken from the bytes
+  // themselves, and every byte a part of its own.
+  if (size > 1) {
+    std::vector<int64_t> cuts;
+    for (std::size_t i = 0; i < std::min<std::size_t>(size, 8); ++i)
+      cuts.push_back(data[i] % static_cast<int64_t>(size));
+    std::sort(cuts.begin(), cuts.end());
+    std::vector<int64_t> everyByte;
+    for (int64_t i = 1; i < static_cast<int64_t>(size) && size <= 256; ++i) everyByte.push_back(i);
+    for (const std::vector<int64_t>& at : {cuts, everyByte}) {
+      const PartedRead parted = ReadInParts(file, at);
+      FUZZ_CHECK(parted.lines == lines, "read in parts, " + Shown(file));
+      FUZZ_CHECK(parted.format == expected.format, "the format read in parts, " + Shown(file));
+    }
+  }
+  // On threads, in parts of a few bytes (for one input in sixteen: threads cost more to start
+  // than the rest of a run).
+  if (size > 1 && data[size - 1] % 16 == 0) {
+    SetReadPartBytes(1 + data[0] % 16);
+    TagList threaded;
+    FUZZ_CHECK(ReadBack(input, 0, threaded, status) == lines, "read on threads, " + Shown(file));
+    FUZZ_CHECK(threaded.format == expected.format, "the format read on threads, " + Shown(file));
+    SetReadPartBytes(0);
+  }
+
+  // A forced encoding changes the format only.
+  for (Encoding forced : {Encoding::kCp437, Encoding::kUtf8}) {
+    TagList forcedList;
+    FUZZ_CHECK(ReadBack(input, 0, forcedList, status, forced) == lines, Shown(file));
+    const TextFormat format{.encoding = forced, .lineEnd = expected.format.lineEnd};
+    FUZZ_CHECK(forcedList.format == format, "the forced format of " + Shown(file));
+  }
+
+  // Written back: the lines up to the last one that is not empty, each with its line end.
+  const Lines kept = WithoutEmptyEnd(lines);
   WriteTagFile(output, list);
   FUZZ_CHECK(DosErrorCode() == 0, std::to_string(DosErrorCode()));
   const std::string written = ReadAll(output);
-  FUZZ_CHECK(written == Joined(kept), Shown(written) + " from " + Shown(file));
+  FUZZ_CHECK(written == Joined(kept, list.format), Shown(written) + " from " + Shown(file));
 
+  // Read again, the same lines (behind which the count may have empty ones of its own).
   TagList again;
-  std::vector<std::string> reread = ReadBack(output, 20, again, status);
-  FUZZ_CHECK(reread == kept, "read back " + std::to_string(reread.size()) + " lines of " +
-                                 std::to_string(kept.size()) + " from " + Shown(file));
+  const Lines reread = ReadBack(output, 20, again, status);
+  FUZZ_CHECK(WithoutEmptyEnd(reread) == kept, "read back " + std::to_string(reread.size()) +
+                                                  " lines of " + std::to_string(kept.size()) +
+                                                  " from " + Shown(file));
+  FUZZ_CHECK(written.empty() || again.format.lineEnd == list.format.lineEnd,
+             "the line ends of " + Shown(written));
 
   // A list with fewer entries than the file has lines is not touched.
   if (!lines.empty()) {

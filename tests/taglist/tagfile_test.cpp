@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -19,12 +20,14 @@
 #include "services/memory_device.h"
 #include "services/textbuf.h"
 #include "support/temp_dir.h"
+#include "taglist/plain_tag_reader.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#define RAVUZER_ASAN 1
+// The sanitizers' allocators end the program rather than fail an allocation.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define RAVUZER_SANITIZER_ALLOCATOR 1
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define RAVUZER_ASAN 1
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define RAVUZER_SANITIZER_ALLOCATOR 1
 #endif
 #endif
 
@@ -65,15 +68,20 @@ std::string ReadWhole(const std::string& path) {
   return bytes;
 }
 
+constexpr TextFormat kCrLf{};
+constexpr TextFormat kLf{.lineEnd = LineEnd::kLf};
+
 TEST_F(TagFileTest, ReadsLinesAndWritesThemBack) {
   struct Case {
     const char* what;
     std::string bytes;
     Lines lines;
     std::string written;
+    TextFormat format = kCrLf;
     int status = 0;
   };
   const Case cases[] = {
+      // Lines that end in CR LF.
       {"two lines", "A\r\nB\r\n", {"A", "B"}, "A\r\nB\r\n"},
       {"last line without line end", "A\r\nB", {"A", "B"}, "A\r\nB\r\n"},
       {"one character", "A", {"A"}, "A\r\n"},
@@ -87,16 +95,34 @@ TEST_F(TagFileTest, ReadsLinesAndWritesThemBack) {
       {"a character then Ctrl-Z", "X\x1a", {"X"}, "X\r\n"},
       {"only the last Ctrl-Z dropped", "\x1a\x1a", {"\x1a"}, "\x1a\r\n"},
       {"CR alone swallows the next byte", "AB\rXCD\r\n", {"AB", "CD"}, "AB\r\nCD\r\n"},
-      {"LF without CR stays in the line", "A\nB\r\n", {"A\nB"}, "A\nB\r\n"},
       {"NUL inside a line stays", Bytes("A\0B\r\n", 5), {Bytes("A\0B", 3)}, Bytes("A\0B\r\n", 5)},
       {"empty lines in the middle", "A\r\n\r\n\r\nB\r\n", {"A", "", "", "B"}, "A\r\n\r\n\r\nB\r\n"},
       {"placeholder line", "?\r\nB\r\n", {"?", "B"}, "?\r\nB\r\n"},
       {"ends CR LF CR LF", "A\r\n\r\n", {"A", ""}, "A\r\n"},
       {"only empty lines", "\r\n\r\n", {"", ""}, ""},
+      // The CR skipped after a line's CR leaves the LF to the next line; written back, that line
+      // follows CR CR again, so that it reads the same.
+      {"a line that starts with an LF", "A\r\r\nB\r\n", {"A", "\nB", ""}, "A\r\r\nB\r\n"},
       // Every CR counts a line, also one swallowed as the LF of the CR before it; the walk then
       // runs past the text, and those last lines are empty.
-      {"CR CR LF line ends", "A\r\r\nB\r\r\n", {"A", "\nB", "\n", ""}, "A\r\n\nB\r\n\n\r\n"},
-      {"empty file", "", {}, "", kErrEndOfFile},
+      {"CR CR LF line ends", "A\r\r\nB\r\r\n", {"A", "\nB", "\n", ""}, "A\r\r\nB\r\r\n\r\n"},
+      {"empty file", "", {}, "", kCrLf, kErrEndOfFile},
+      // Lines that end in LF.
+      {"LF line ends", "A\nB\n", {"A", "B"}, "A\nB\n", kLf},
+      {"LF, last line without line end", "A\nB", {"A", "B"}, "A\nB\n", kLf},
+      {"LF, empty lines", "\nA\n\n\nB\n", {"", "A", "", "", "B"}, "\nA\n\n\nB\n", kLf},
+      {"LF, ends LF LF", "A\n\n", {"A", ""}, "A\n", kLf},
+      {"LF alone", "\n", {""}, "", kLf},
+      {"LF, then Ctrl-Z and NULs", Bytes("A\nB\n\x1a\0\0", 7), {"A", "B"}, "A\nB\n", kLf},
+      {"LF, NUL inside a line", Bytes("A\0B\n", 4), {Bytes("A\0B", 3)}, Bytes("A\0B\n", 4), kLf},
+      {"LF, a CR at the end of the text", "A\nB\r", {"A", "B"}, "A\nB\n", kLf},
+      {"LF, the CRs before an LF end the line", "A\r\r\nB\n", {"A", "B"}, "A\nB\n", kLf},
+      // Both kinds: every LF ends a line; CR LF is kept when most lines had it and no other CR
+      // would be read differently in a file of CR LF line ends.
+      {"an LF alone among CR LF", "A\nB\r\nC\r\n", {"A", "B", "C"}, "A\r\nB\r\nC\r\n"},
+      {"mostly LF", "A\r\nB\nC\n", {"A", "B", "C"}, "A\nB\nC\n", kLf},
+      {"as many of each", "A\r\nB\n", {"A", "B"}, "A\nB\n", kLf},
+      {"a CR inside a line stays", "A\rB\r\nC\r\nD\n", {"A\rB", "C", "D"}, "A\rB\nC\nD\n", kLf},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -105,9 +131,11 @@ TEST_F(TagFileTest, ReadsLinesAndWritesThemBack) {
     EXPECT_EQ(ReadTagFile(dir / "IN.TAG"), static_cast<int64_t>(c.lines.size()));
     EXPECT_EQ(DosErrorCode(), c.status);
     TagList list;
+    list.format.lineEnd = LineEnd::kLf;  // what the list had before must not stay
     list.Create(c.lines.size() + 2);
     FillTagList(list);
     EXPECT_EQ(DosErrorCode(), 0);
+    EXPECT_EQ(list.format, c.format);
     Lines expected = c.lines;
     expected.resize(c.lines.size() + 2);
     EXPECT_EQ(Entries(list), expected);
@@ -118,42 +146,125 @@ TEST_F(TagFileTest, ReadsLinesAndWritesThemBack) {
   }
 }
 
-// The lines of a file by the plain walk: the text up to its last byte, the line count over it,
-// then one line after another up to each CR, skipping the byte after it.
-Lines WalkLines(std::string bytes) {
-  if (bytes.empty()) return {};
-  bytes.resize((bytes.size() + 2) & ~std::size_t{1}, '\0');
-  const auto* buffer = reinterpret_cast<const uint8_t*>(bytes.data());
-  const int64_t end = TextLastIndex(buffer, static_cast<int64_t>(bytes.size()));
-  int64_t count = TextLineCount(buffer, end);
-  if (end == 0) count = bytes[0] == 0 || (bytes[0] == 26 && bytes[1] == 0) ? 0 : 1;
-  Lines lines;
-  for (int64_t i = 0, position = 0; i < count; ++i) {
-    const int64_t from = position;
-    const int64_t length = NextLineLength(buffer, position, end);
-    lines.push_back(
-        length > 0 ? bytes.substr(static_cast<std::size_t>(from), static_cast<std::size_t>(length))
-                   : "");
-  }
-  return lines;
-}
-
 // Random mixes of the bytes the rules single out, long enough to run over many blocks of the
-// scan, give the lines of the walk.
-TEST_F(TagFileTest, LinesAreThoseOfThePlainWalk) {
+// scan, give the lines of the plain reading, in either kind of line end.
+TEST_F(TagFileTest, LinesAreThoseOfThePlainReading) {
   std::mt19937 random(20240601);
-  const char alphabet[] = {'A', 'b', '?', 13, 13, 13, 10, 10, 0, 26};
-  for (int round = 0; round < 500; ++round) {
+  const char crAlphabet[] = {'A', 'b', '?', 13, 13, 13, 0, 26, '\x82'};
+  const char lfAlphabet[] = {'A', 'b', '?', 13, 13, 13, 10, 10, 0, 26, '\x82'};
+  for (int round = 0; round < 1000; ++round) {
     std::string bytes(std::uniform_int_distribution<std::size_t>(1, 300)(random), ' ');
     const bool sparse = round % 2 == 0;  // long lines with few line ends, or dense ones
-    for (char& b : bytes)
-      b = sparse && random() % 8 != 0 ? 'x' : alphabet[random() % sizeof alphabet];
+    const bool lf = round % 4 < 2;
+    for (char& b : bytes) {
+      if (sparse && random() % 8 != 0) {
+        b = 'x';
+      } else if (lf) {
+        b = lfAlphabet[random() % sizeof lfAlphabet];
+      } else {
+        b = crAlphabet[random() % sizeof crAlphabet];
+        if (b == 13 && random() % 2 == 0) b = 10;  // an LF only after a CR: the CR LF rules
+      }
+    }
+    if (!lf) {
+      for (std::size_t i = 0; i < bytes.size(); ++i)
+        if (bytes[i] == 10 && (i == 0 || bytes[i - 1] != 13)) bytes[i] = 'x';
+    }
     dir.Write("R.TAG", bytes);
     TagList list;
     const int64_t lines = Load("R.TAG", list, 0);
-    const Lines expected = WalkLines(bytes);
-    ASSERT_EQ(lines, static_cast<int64_t>(expected.size())) << ::testing::PrintToString(bytes);
-    ASSERT_EQ(Entries(list), expected) << ::testing::PrintToString(bytes);
+    const PlainTagFile expected = PlainTagRead(bytes);
+    ASSERT_EQ(lines, static_cast<int64_t>(expected.lines.size()))
+        << ::testing::PrintToString(bytes);
+    ASSERT_EQ(Entries(list), expected.lines) << ::testing::PrintToString(bytes);
+    ASSERT_EQ(list.format, expected.format) << ::testing::PrintToString(bytes);
+  }
+}
+
+TEST_F(TagFileTest, FindsTheEncoding) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::optional<Encoding> forced;
+    Encoding encoding;
+  };
+  const std::string utf8 = "Caf\xC3\xA9\r\n\xE6\x97\xA5\xE6\x9C\xAC\r\n\xF0\x9F\x98\x80\r\n";
+  const Case cases[] = {
+      {"ASCII only", "plain\r\ntext\r\n", std::nullopt, Encoding::kCp437},
+      {"UTF-8 of two, three and four bytes", utf8, std::nullopt, Encoding::kUtf8},
+      {"CP437 bytes", "caf\x82 \x9C\r\n", std::nullopt, Encoding::kCp437},
+      {"UTF-8 but for one byte", utf8 + "\xE9\r\n", std::nullopt, Encoding::kCp437},
+      {"an overlong form", "\xC0\xAF\r\n", std::nullopt, Encoding::kCp437},
+      {"a surrogate", "\xED\xA0\x80\r\n", std::nullopt, Encoding::kCp437},
+      {"a character cut by the end", "caf\xC3", std::nullopt, Encoding::kCp437},
+      {"UTF-8 forced as CP437", utf8, Encoding::kCp437, Encoding::kCp437},
+      {"CP437 forced as UTF-8", "caf\x82\r\n", Encoding::kUtf8, Encoding::kUtf8},
+      {"an empty file forced as UTF-8", "", Encoding::kUtf8, Encoding::kUtf8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    dir.Write("E.TAG", c.bytes);
+    const int64_t lines = ReadTagFile(dir / "E.TAG", c.forced);
+    TagList list;
+    list.format.encoding = c.encoding == Encoding::kUtf8 ? Encoding::kCp437 : Encoding::kUtf8;
+    list.Create(static_cast<std::size_t>(lines));
+    FillTagList(list);
+    EXPECT_EQ(list.format.encoding, c.encoding);
+    // The encoding changes nothing in the bytes of the lines.
+    Lines expected = PlainTagRead(c.bytes).lines;
+    EXPECT_EQ(Entries(list), expected);
+  }
+}
+
+// What was read is written back byte for byte, each line with the file's line end; an edited
+// entry changes only its own line.
+TEST_F(TagFileTest, RoundTripKeepsEveryByte) {
+  std::string cp437;
+  for (int b = 0x80; b <= 0xFF; ++b) cp437 += static_cast<char>(b);
+  const std::string accents = "x" + [] {
+    std::string e;
+    for (int i = 0; i < 30; ++i) e += "\xC3\xA9";
+    return e;
+  }();  // 31 characters in 61 bytes: one of them across byte 50
+  const std::string longLine(1 << 20, 'w');
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::optional<Encoding> forced;
+    TextFormat format;
+    std::string edited;        // the file after entry 2 became "E"
+    std::string written = "";  // when not the bytes read: both kinds of line end made one
+  };
+  const Case cases[] = {
+      {"LF", "one\ntwo\nthree\n", std::nullopt, kLf, "one\nE\nthree\n"},
+      {"CR LF", "one\r\ntwo\r\nthree\r\n", std::nullopt, kCrLf, "one\r\nE\r\nthree\r\n"},
+      {"mostly CR LF", "one\r\ntwo\nthree\r\n", std::nullopt, kCrLf, "one\r\nE\r\nthree\r\n",
+       "one\r\ntwo\r\nthree\r\n"},
+      {"UTF-8, a character across byte 50",
+       "a\n" + accents + "\n",
+       std::nullopt,
+       {Encoding::kUtf8, LineEnd::kLf},
+       "a\nE\n"},
+      {"CP437 80h to FFh", cp437 + "\r\n" + cp437 + "\r\n", std::nullopt, kCrLf,
+       cp437 + "\r\nE\r\n"},
+      {"a 1 MB line", longLine + "\r\n" + longLine + "\r\n", std::nullopt, kCrLf,
+       longLine + "\r\nE\r\n"},
+      {"valid UTF-8 forced as CP437", "caf\xC3\xA9\r\n\xC3\xA9t\xC3\xA9\r\n", Encoding::kCp437,
+       kCrLf, "caf\xC3\xA9\r\nE\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    dir.Write("IN.TAG", c.bytes);
+    const int64_t lines = ReadTagFile(dir / "IN.TAG", c.forced);
+    TagList list;
+    list.Create(static_cast<std::size_t>(lines) + 20);
+    FillTagList(list);
+    EXPECT_EQ(list.format, c.format);
+    WriteTagFile(dir / "OUT.TAG", list);
+    EXPECT_TRUE(ReadWhole(dir / "OUT.TAG") == (c.written.empty() ? c.bytes : c.written));
+    list.Set(2, "E");
+    WriteTagFile(dir / "OUT.TAG", list);
+    EXPECT_TRUE(ReadWhole(dir / "OUT.TAG") == c.edited);
   }
 }
 
@@ -256,6 +367,15 @@ TEST_F(TagFileTest, LargeFilesRoundTrip) {
   }
 }
 
+// The entries view the file through 32-bit offsets: a larger file is refused before anything is
+// read.
+TEST_F(TagFileTest, FileTooLargeForTheOffsetsIsRefused) {
+  dir.Write("BIG.TAG", "");
+  std::filesystem::resize_file(dir / "BIG.TAG", static_cast<std::uintmax_t>(kMaxTagFileBytes) + 1);
+  EXPECT_EQ(ReadTagFile(dir / "BIG.TAG"), 0);
+  EXPECT_EQ(DosErrorCode(), 14);
+}
+
 // Runs body in a child process, so that a memory limit set there ends with it, and gives back
 // its exit code.
 int RunInChild(const std::function<int()>& body) {
@@ -296,8 +416,8 @@ TEST_F(TagFileTest, MemoryShortage) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-#ifdef RAVUZER_ASAN
-    if (c.limit) continue;  // the sanitizer's allocator dies rather than fail an allocation
+#ifdef RAVUZER_SANITIZER_ALLOCATOR
+    if (c.limit) continue;
 #endif
     // Reading: a sparse file of that size.
     dir.Write("HUGE.TAG", "");
@@ -316,8 +436,8 @@ TEST_F(TagFileTest, MemoryShortage) {
     ASSERT_NE(reserved, MAP_FAILED);
     TagList list;
     list.Create(static_cast<std::size_t>(c.bytes) / region + 1);
-    for (std::string_view& entry : list.TakeFileBytes(nullptr, list.Capacity()))
-      entry = {static_cast<char*>(reserved), region};
+    list.TakeFileText(nullptr, static_cast<char*>(reserved), region, list.Capacity());
+    for (std::size_t i = 1; i <= list.Capacity(); ++i) list.PutFileLine(i, 0, region);
     dir.Write("OLD.TAG", "old\r\n");
     status = RunInChild([&] {
       if (c.limit && !LimitAddressSpace(64 << 20)) return kNoLimit;
