@@ -103,6 +103,22 @@ TEST_F(CommandTest, PickIsUniformOverEverySayingOfEveryFile) {
       << testing::PrintToString(counts);
 }
 
+TEST_F(CommandTest, PickIsUniformWhenFewLinesQualify) {
+  // Three sayings among three thousand lines: a random line is mostly no saying, so many draws
+  // come from looking at every line, the others from a random line that was one.
+  std::string blanks;
+  for (int i = 0; i < 1500; ++i) blanks += "  \r\n";
+  dir.Write("SPARSE.TAG", blanks + "one\r\n" + blanks);
+  dir.Write("MORE.TAG", blanks + "two\r\n?\r\nthree\r\n");
+  constexpr int kDraws = 6000;
+  const auto counts = Draw({"pick", "SPARSE.TAG", "MORE.TAG"}, kDraws);
+  // 42: what a fair pick exceeds with a chance below 1e-9 for 2 degrees of freedom.
+  EXPECT_LT(ChiSquare(counts, {1.0 / 3, 1.0 / 3, 1.0 / 3}, kDraws, {"one\n", "two\n", "three\n"}),
+            42.0)
+      << testing::PrintToString(counts);
+  EXPECT_EQ(RunWords({"pick", "-m", "four", "SPARSE.TAG", "MORE.TAG"}).exitCode, kNothingToDo);
+}
+
 TEST_F(CommandTest, PickCountsAFileReachedTwiceOnce) {
   dir.Write("A.TAG", "from a\r\n");
   dir.Write("B.TAG", "from b\r\n");

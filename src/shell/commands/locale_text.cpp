@@ -112,24 +112,33 @@ bool DecodeLocaleText(std::string_view text, Charset charset, std::u32string& ou
   return true;
 }
 
+namespace {
+
+// Appends one character in a tag file's encoding, by the rules of EncodeForFile; false when the
+// encoding cannot hold it.
+bool AppendForFile(std::string& out, char32_t codePoint, Encoding encoding, std::string& one) {
+  if (codePoint == 0 || codePoint == U'\n' || codePoint == U'\r') return false;
+  if (encoding == Encoding::kCp437 && (codePoint < 0x20 || codePoint == 0x7F)) {
+    // The byte itself, which the file shows as its glyph: what the glyph would be typed as.
+    out += static_cast<char>(codePoint);
+    return true;
+  }
+  if (!EncodeChar(codePoint, encoding, one)) return false;
+  out += one;
+  return true;
+}
+
+}  // namespace
+
 bool EncodeForFile(std::u32string_view chars, Encoding encoding, std::string& out,
                    char32_t& refused) {
   out.clear();
   std::string one;
   for (const char32_t codePoint : chars) {
-    const bool lineBreaking = codePoint == 0 || codePoint == U'\n' || codePoint == U'\r';
-    bool held = !lineBreaking;
-    if (held && encoding == Encoding::kCp437 && (codePoint < 0x20 || codePoint == 0x7F)) {
-      // The byte itself, which the file shows as its glyph: what the glyph would be typed as.
-      one.assign(1, static_cast<char>(codePoint));
-    } else if (held) {
-      held = EncodeChar(codePoint, encoding, one);
-    }
-    if (!held) {
+    if (!AppendForFile(out, codePoint, encoding, one)) {
       refused = codePoint;
       return false;
     }
-    out += one;
   }
   return true;
 }
@@ -164,19 +173,40 @@ const char* EncodingName(Encoding encoding) {
 
 bool Transcode(std::string_view text, Encoding from, Encoding to, std::string& out,
                char32_t& refused) {
-  std::u32string chars;
-  chars.reserve(text.size());
+  out.clear();
+  out.reserve(text.size());
+  std::string one;
+  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
   for (std::size_t at = 0; at < text.size();) {
+    const uint8_t byte = bytes[at];
+    // Printable ASCII is the same in both encodings: most text is nothing else.
+    if (byte >= 0x20 && byte < 0x7F) {
+      out += static_cast<char>(byte);
+      ++at;
+      continue;
+    }
     std::size_t length = 1;
-    const auto byte = static_cast<uint8_t>(text[at]);
-    if (byte < 0x80) {
-      chars += byte;
-    } else if (from == Encoding::kCp437) {
-      chars += Cp437ToUnicode(byte);
-    } else {
-      chars += DecodeUtf8(text, at, length);
+    char32_t codePoint = byte;
+    if (byte >= 0x80 && from == Encoding::kCp437) {
+      codePoint = Cp437ToUnicode(byte);
+      if (to == Encoding::kCp437) {
+        out += static_cast<char>(byte);
+        ++at;
+        continue;
+      }
+    } else if (byte >= 0x80) {
+      codePoint = DecodeUtf8(text, at, length);
+      if (to == Encoding::kUtf8 && !(codePoint == 0xFFFD && length == 1)) {
+        out.append(text.substr(at, length));
+        at += length;
+        continue;
+      }
+    }
+    if (!AppendForFile(out, codePoint, to, one)) {
+      refused = codePoint;
+      return false;
     }
     at += length;
   }
-  return EncodeForFile(chars, to, out, refused);
+  return true;
 }

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <optional>
 #include <random>
+#include <tuple>
+#include <utility>
 
 #include "services/parallel.h"
 #include "services/search.h"
@@ -36,27 +38,84 @@ std::optional<int64_t> ParseCount(const std::string& word) {
   return value;
 }
 
-// Which lines of the file qualify, one flag a line, found on every core.
-std::vector<uint8_t> Qualifying(const TagFileLines& file, const PickRules& rules) {
-  const Encoding encoding = file.list.format.encoding;
-  std::optional<SearchPattern> pattern;
-  if (rules.text) {
+// The files to pick from, with what a line of each must be to qualify.
+struct PickFiles {
+  std::vector<TagFileLines> files;
+  std::vector<std::optional<SearchPattern>> patterns;  // -m in each file's encoding
+  std::vector<bool> canMatch;         // false where the file's encoding cannot hold the -m text
+  std::vector<uint64_t> linesBefore;  // the lines of the files before each, then of all
+  PickRules rules;
+
+  bool Qualifies(std::size_t f, std::size_t line) const {
+    if (!canMatch[f]) return false;
+    const TagFileLines& file = files[f];
+    const std::string_view text = file.list.Get(line);
+    return IsSaying(text) &&
+           (rules.maxColumns == 0 ||
+            TextColumns(text, file.list.format.encoding) <= rules.maxColumns) &&
+           (!patterns[f] || ContainsPattern(*patterns[f], text));
+  }
+};
+
+void PreparePatterns(PickFiles& pick) {
+  uint64_t lines = 0;
+  for (const TagFileLines& file : pick.files) {
+    pick.linesBefore.push_back(lines);
+    lines += file.lines;
+    const Encoding encoding = file.list.format.encoding;
     std::string bytes;
     char32_t refused = 0;
-    // A text this file cannot hold is in none of its sayings.
-    if (!EncodeForFile(*rules.text, encoding, bytes, refused)) return {};
-    pattern = MakeSearchPattern(bytes, encoding, rules.ignoreCase);
+    const bool held = !pick.rules.text || EncodeForFile(*pick.rules.text, encoding, bytes, refused);
+    pick.canMatch.push_back(held);
+    pick.patterns.push_back(pick.rules.text && held ? std::optional(MakeSearchPattern(
+                                                          bytes, encoding, pick.rules.ignoreCase))
+                                                    : std::nullopt);
   }
-  std::vector<uint8_t> flags(file.lines, 0);
-  ParallelFor(static_cast<int64_t>(file.lines), kMinPart, [&](int64_t first, int64_t last) {
-    for (int64_t i = first; i < last; ++i) {
-      const std::string_view line = file.list.Get(static_cast<std::size_t>(i) + 1);
-      const bool fits = rules.maxColumns == 0 || TextColumns(line, encoding) <= rules.maxColumns;
-      flags[static_cast<std::size_t>(i)] =
-          IsSaying(line) && fits && (!pattern || ContainsPattern(*pattern, line));
+  pick.linesBefore.push_back(lines);
+}
+
+// The file and line of the nth line (from 0) of all files.
+std::pair<std::size_t, std::size_t> LineAt(const PickFiles& pick, uint64_t n) {
+  const auto after = std::upper_bound(pick.linesBefore.begin(), pick.linesBefore.end(), n);
+  const auto f = static_cast<std::size_t>(after - pick.linesBefore.begin()) - 1;
+  return {f, static_cast<std::size_t>(n - pick.linesBefore[f]) + 1};
+}
+
+constexpr int kRandomTries = 256;
+
+// A line drawn among all lines until one qualifies is each qualifying line with the same chance,
+// and in a file of sayings costs a draw or two instead of a look at every line. After
+// kRandomTries misses (few or no lines qualify) every line is looked at, on every core, and one
+// of those that qualify is drawn: that too gives each the same chance, so together they do.
+// False when no line qualifies.
+bool Choose(const PickFiles& pick, std::mt19937_64& random, std::size_t& file, std::size_t& line) {
+  const uint64_t lines = pick.linesBefore.back();
+  if (lines == 0) return false;
+  std::uniform_int_distribution<uint64_t> anyLine(0, lines - 1);
+  for (int attempt = 0; attempt < kRandomTries; ++attempt) {
+    std::tie(file, line) = LineAt(pick, anyLine(random));
+    if (pick.Qualifies(file, line)) return true;
+  }
+  std::vector<uint8_t> flags(lines, 0);
+  ParallelFor(static_cast<int64_t>(lines), kMinPart, [&](int64_t first, int64_t last) {
+    auto [f, i] = LineAt(pick, static_cast<uint64_t>(first));
+    for (int64_t n = first; n < last; ++n, ++i) {
+      while (i > pick.files[f].lines) {
+        ++f;
+        i = 1;
+      }
+      flags[static_cast<std::size_t>(n)] = pick.Qualifies(f, i);
     }
   });
-  return flags;
+  const auto qualifying = static_cast<uint64_t>(std::count(flags.begin(), flags.end(), 1));
+  if (qualifying == 0) return false;
+  uint64_t draw = std::uniform_int_distribution<uint64_t>(0, qualifying - 1)(random);
+  for (std::size_t n = 0;; ++n) {
+    if (flags[n] && draw-- == 0) {
+      std::tie(file, line) = LineAt(pick, n);
+      return true;
+    }
+  }
 }
 
 }  // namespace
@@ -87,40 +146,26 @@ int RunPick(const CommandRun& run) {
     Complain(run, error);
     return kCommandFailed;
   }
-  // One pass over the files, holding one at a time: after the sayings of the files so far, the
-  // choice moves to this file's with the chance of its share of them, so that each saying of
-  // all files is equally likely in the end.
-  std::mt19937_64 random(run.randomSeed ? *run.randomSeed : std::random_device{}());
-  uint64_t total = 0;
-  std::string chosen;
-  Encoding chosenEncoding = Encoding::kCp437;
-  for (const std::string& path : paths) {
-    TagFileLines file;
-    if (const int number = ReadLines(path, run.encoding, file)) {
-      Complain(run, FileError(path, number));
+  PickFiles pick;
+  pick.rules = rules;
+  pick.files.resize(paths.size());
+  for (std::size_t f = 0; f < paths.size(); ++f) {
+    if (const int number = ReadLines(paths[f], run.encoding, pick.files[f])) {
+      Complain(run, FileError(paths[f], number));
       return kCommandFailed;
     }
-    const std::vector<uint8_t> flags = Qualifying(file, rules);
-    const auto count = static_cast<uint64_t>(std::count(flags.begin(), flags.end(), 1));
-    if (count == 0) continue;
-    total += count;
-    uint64_t draw = std::uniform_int_distribution<uint64_t>(0, total - 1)(random);
-    if (draw >= count) continue;
-    for (std::size_t i = 0; i < flags.size(); ++i) {
-      if (flags[i] && draw-- == 0) {
-        chosen = file.list.Get(i + 1);
-        chosenEncoding = file.list.format.encoding;
-        break;
-      }
-    }
   }
-  if (total == 0) {
+  PreparePatterns(pick);
+  std::mt19937_64 random(run.randomSeed ? *run.randomSeed : std::random_device{}());
+  std::size_t file = 0, line = 0;
+  if (!Choose(pick, random, file, line)) {
     Complain(run, "no saying qualifies");
     return kNothingToDo;
   }
 
   OutputBuffer output(run);
-  AppendShown(output.Text(), chosen, chosenEncoding, run.charset);
+  const TagList& list = pick.files[file].list;
+  AppendShown(output.Text(), list.Get(line), list.format.encoding, run.charset);
   output.Text() += '\n';
   if (const auto target = parsed.Value("-o")) {
     if (const int number = ReplaceFileWith(*target, output.Text())) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,7 +24,16 @@ struct SayingPlace {
   auto operator<=>(const SayingPlace&) const = default;
 };
 
+// Lines to look for repeats in: a tag file's, or any others.
+struct SayingLines {
+  std::size_t lines = 0;
+  Encoding encoding = Encoding::kCp437;
+  std::function<std::string_view(std::size_t line)> line;  // from 1; called on several threads
+};
+SayingLines LinesOf(const TagFileLines& file);
+
 // Every saying that stands more than once among the sayings (IsSaying) of the files, as the
 // places where it stands, in the files' order and then by line; the groups in the order of their
 // first places.
+std::vector<std::vector<SayingPlace>> FindRepeats(const std::vector<SayingLines>& files);
 std::vector<std::vector<SayingPlace>> FindRepeats(const std::vector<const TagFileLines*>& files);
