@@ -39,25 +39,16 @@ int RunDups(const CommandRun& run) {
   const bool remove = parsed.Has("--delete");
 
   std::vector<std::string> paths;
-  std::string error;
-  if (!ExpandPaths(parsed.operands, paths, error)) {
-    Complain(run, error);
-    return kCommandFailed;
-  }
+  if (!PathsOfOperands(run, parsed.operands, paths)) return kCommandFailed;
   if (remove) {
     for (const std::string& path : paths)
       if (!IsTagFileName(path))
         return UsageError(run, path + ": --delete changes only tag files (NAME.TAG)", kDupsUsage);
   }
-  std::vector<TagFileLines> files(paths.size());
+  std::vector<TagFileLines> files;
+  if (!ReadEveryFile(run, paths, files)) return kCommandFailed;
   std::vector<const TagFileLines*> searched;
-  for (std::size_t f = 0; f < paths.size(); ++f) {
-    if (const int number = ReadLines(paths[f], run.encoding, files[f])) {
-      Complain(run, FileError(paths[f], number));
-      return kCommandFailed;
-    }
-    searched.push_back(&files[f]);
-  }
+  for (const TagFileLines& file : files) searched.push_back(&file);
   const std::vector<std::vector<SayingPlace>> groups = FindRepeats(searched);
   if (groups.empty()) {
     Complain(run, "no saying stands more than once");

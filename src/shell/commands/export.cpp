@@ -15,11 +15,7 @@ int RunExport(const CommandRun& run) {
   if (parsed.operands.empty()) return UsageError(run, "no PATH given", kExportUsage);
   const bool fortune = parsed.Has("--fortune");
   std::vector<std::string> paths;
-  std::string error;
-  if (!ExpandPaths(parsed.operands, paths, error)) {
-    Complain(run, error);
-    return kCommandFailed;
-  }
+  if (!PathsOfOperands(run, parsed.operands, paths)) return kCommandFailed;
   OutputBuffer output(run);
   std::string& out = output.Text();
   int64_t exported = 0;

@@ -141,20 +141,10 @@ int RunPick(const CommandRun& run) {
   }
 
   std::vector<std::string> paths;
-  std::string error;
-  if (!ExpandPaths(parsed.operands, paths, error)) {
-    Complain(run, error);
-    return kCommandFailed;
-  }
+  if (!PathsOfOperands(run, parsed.operands, paths)) return kCommandFailed;
   PickFiles pick;
   pick.rules = rules;
-  pick.files.resize(paths.size());
-  for (std::size_t f = 0; f < paths.size(); ++f) {
-    if (const int number = ReadLines(paths[f], run.encoding, pick.files[f])) {
-      Complain(run, FileError(paths[f], number));
-      return kCommandFailed;
-    }
-  }
+  if (!ReadEveryFile(run, paths, pick.files)) return kCommandFailed;
   PreparePatterns(pick);
   std::mt19937_64 random(run.randomSeed ? *run.randomSeed : std::random_device{}());
   std::size_t file = 0, line = 0;

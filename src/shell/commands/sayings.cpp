@@ -104,3 +104,24 @@ int ReadLines(const std::string& path, std::optional<Encoding> forced, TagFileLi
 std::string FileError(const std::string& path, int number) {
   return path + ": " + DosErrorText(number);
 }
+
+bool PathsOfOperands(const CommandRun& run, const std::vector<std::string>& operands,
+                     std::vector<std::string>& paths) {
+  std::string error;
+  if (ExpandPaths(operands, paths, error)) return true;
+  Complain(run, error);
+  return false;
+}
+
+bool ReadEveryFile(const CommandRun& run, const std::vector<std::string>& paths,
+                   std::vector<TagFileLines>& files) {
+  files.clear();
+  files.resize(paths.size());
+  for (std::size_t f = 0; f < paths.size(); ++f) {
+    if (const int number = ReadLines(paths[f], run.encoding, files[f])) {
+      Complain(run, FileError(paths[f], number));
+      return false;
+    }
+  }
+  return true;
+}

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "services/text.h"
+#include "shell/commands/command.h"
 #include "taglist/taglist.h"
 
 // The line without the blanks (and NULs) at its ends.
@@ -37,3 +38,10 @@ int ReadLines(const std::string& path, std::optional<Encoding> forced, TagFileLi
 
 // "PATH: reason" for an error number of the file services.
 std::string FileError(const std::string& path, int number);
+
+// For a command: the files of its PATH operands (ExpandPaths), or false after saying why.
+bool PathsOfOperands(const CommandRun& run, const std::vector<std::string>& operands,
+                     std::vector<std::string>& paths);
+// For a command: every file read (ReadLines), or false after saying which could not be and why.
+bool ReadEveryFile(const CommandRun& run, const std::vector<std::string>& paths,
+                   std::vector<TagFileLines>& files);

@@ -6,6 +6,7 @@
 #include <limits>
 #include <set>
 
+#include "shell/commands/arguments.h"
 #include "shell/commands/saying_keys.h"
 #include "shell/commands/sayings.h"
 
@@ -76,34 +77,23 @@ std::string Row(const Figures& f) {
 }  // namespace
 
 int RunStats(const CommandRun& run) {
-  if (run.args.empty()) return UsageError(run, "no PATH given", kStatsUsage);
-  std::vector<std::string> operands;
-  for (const std::string& arg : run.args) {
-    if (arg == "--") continue;
-    if (arg.size() > 1 && arg[0] == '-')
-      return UsageError(run, "unknown option '" + arg + "'", kStatsUsage);
-    operands.push_back(arg);
-  }
+  const ParsedArguments parsed = ParseArguments(run.args, {});
+  if (!parsed.error.empty()) return UsageError(run, parsed.error, kStatsUsage);
+  if (parsed.operands.empty()) return UsageError(run, "no PATH given", kStatsUsage);
+  const std::vector<std::string>& operands = parsed.operands;
   std::vector<std::string> paths;
-  std::string error;
-  if (!ExpandPaths(operands, paths, error)) {
-    Complain(run, error);
-    return kCommandFailed;
-  }
+  if (!PathsOfOperands(run, operands, paths)) return kCommandFailed;
   if (paths.empty()) {
     Complain(run, "no tag file in the paths given");
     return kNothingToDo;
   }
-  std::vector<TagFileLines> files(paths.size());
-  std::vector<Figures> figures(paths.size());
+  std::vector<TagFileLines> files;
+  if (!ReadEveryFile(run, paths, files)) return kCommandFailed;
+  std::vector<Figures> figures;
   Figures all;
-  for (std::size_t f = 0; f < paths.size(); ++f) {
-    if (const int number = ReadLines(paths[f], run.encoding, files[f])) {
-      Complain(run, FileError(paths[f], number));
-      return kCommandFailed;
-    }
-    figures[f] = FiguresOf(files[f]);
-    all.Add(figures[f]);
+  for (const TagFileLines& file : files) {
+    figures.push_back(FiguresOf(file));
+    all.Add(figures.back());
   }
   // The duplicates: within each file its places after the first; in all, every place after the
   // first anywhere.
