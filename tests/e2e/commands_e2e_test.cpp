@@ -130,6 +130,17 @@ TEST(CommandsE2e, AJourneyFromNothingToASignature) {
   EXPECT_EQ(run.err, "ravuzer pick: tags/NONE.TAG: file not found\n");
 }
 
+TEST(CommandsE2e, StrfileReadsTheFortuneFileOfExport) {
+  if (std::system("command -v strfile >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "strfile is not installed (Debian package fortune-mod)";
+  TempDir dir;
+  dir.Write("A.TAG", kBannerLine + "One\r\n%\r\nCaf\x82\r\n\r\nA last one\r\n");
+  const Outcome run = Ravuzer(dir, "export --fortune A.TAG > mine && strfile mine");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("There were 4 strings"), std::string::npos) << run.out;
+  EXPECT_TRUE(dir.Exists("mine.dat"));
+}
+
 TEST(CommandsE2e, StandardOutputThatCannotBeWrittenIsAFailure) {
   TempDir dir;
   dir.Write("A.TAG", "One\r\n");
