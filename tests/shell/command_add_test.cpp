@@ -151,7 +151,9 @@ TEST_F(CommandTest, AddRefusesWhatTheFileCannotHoldAndWritesNothing) {
   ascii.charset = Charset::kLocale;
   const CommandResult r = RunWords({"add", "A.TAG", "caf\xC3\xA9"}, ascii);
   EXPECT_EQ(r.exitCode, kCommandFailed);
-  EXPECT_NE(r.err.find("not text in the locale's character set"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("not text in the locale's character set: caf\\xC3\\xA9\n"),
+            std::string::npos)
+      << r.err;
   EXPECT_EQ(dir.Read("A.TAG"), kBefore);
 }
 

@@ -31,7 +31,7 @@ bool GatherTexts(const CommandRun& run, const std::vector<std::string>& texts,
   auto take = [&](std::string given, bool fromInput) {
     Candidate candidate{std::move(given), {}, fromInput};
     if (!DecodeLocaleText(candidate.given, run.charset, candidate.chars)) {
-      Complain(run, "not text in the locale's character set: " + candidate.given);
+      Complain(run, "not text in the locale's character set: " + ShowBytes(candidate.given));
       ok = false;
     }
     candidates.push_back(std::move(candidate));

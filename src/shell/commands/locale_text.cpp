@@ -210,3 +210,18 @@ bool Transcode(std::string_view text, Encoding from, Encoding to, std::string& o
   }
   return true;
 }
+
+std::string ShowBytes(std::string_view bytes) {
+  std::string shown;
+  for (const char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte < 0x7F) {
+      shown += c;
+    } else {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+      shown += escaped;
+    }
+  }
+  return shown;
+}

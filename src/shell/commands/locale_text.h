@@ -46,5 +46,9 @@ const char* EncodingName(Encoding encoding);
 // CP437 (the format of new files) when it holds every character of them, else UTF-8.
 Encoding NewFileEncoding(std::optional<Encoding> forced, const std::vector<std::u32string>& texts);
 
+// Bytes that are no text in the locale, for a message: printable ASCII as it is, every other
+// byte as \xNN, so that nothing of them acts on a terminal.
+std::string ShowBytes(std::string_view bytes);
+
 // A character for a message: itself when the charset can write it, else U+XXXX.
 std::string ShowChar(char32_t codePoint, Charset charset);

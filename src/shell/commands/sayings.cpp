@@ -102,7 +102,14 @@ int ReadLines(const std::string& path, std::optional<Encoding> forced, TagFileLi
 }
 
 std::string FileError(const std::string& path, int number) {
-  return path + ": " + DosErrorText(number);
+  // A name read from a directory may hold any byte but "/": its controls are shown as \xNN, so
+  // that none acts on the terminal.
+  std::string shown;
+  for (const char c : path) {
+    const auto byte = static_cast<unsigned char>(c);
+    shown += byte < 0x20 || byte == 0x7F ? ShowBytes(std::string_view(&c, 1)) : std::string(1, c);
+  }
+  return shown + ": " + DosErrorText(number);
 }
 
 bool PathsOfOperands(const CommandRun& run, const std::vector<std::string>& operands,

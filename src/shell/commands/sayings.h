@@ -36,7 +36,7 @@ struct TagFileLines {
 // file has no lines. 0, or the error number of the reader.
 int ReadLines(const std::string& path, std::optional<Encoding> forced, TagFileLines& file);
 
-// "PATH: reason" for an error number of the file services.
+// "PATH: reason" for an error number of the file services, control characters of PATH as \xNN.
 std::string FileError(const std::string& path, int number);
 
 // For a command: the files of its PATH operands (ExpandPaths), or false after saying why.
