@@ -1,6 +1,10 @@
-// The program entry: answers --help and --version, or builds the terminal device and runs the
-// program on it. What the run has to tell the user at its end is written once the terminal is
-// given back.
+// The program entry: answers --help and --version, runs a command of the command line without
+// a terminal, or builds the terminal device and runs the program on it. What the run has to tell
+// the user at its end is written once the terminal is given back.
+#include <unistd.h>
+
+#include <cerrno>
+#include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <exception>
@@ -8,8 +12,60 @@
 #include <vector>
 
 #include "services/terminal_device.h"
+#include "shell/commands/commands.h"
 #include "shell/options.h"
 #include "shell/run.h"
+
+namespace {
+
+bool WriteStdout(std::string_view bytes) {
+  return std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size();
+}
+
+void WriteStderr(std::string_view bytes) {
+  std::fwrite(bytes.data(), 1, bytes.size(), stderr);
+}
+
+bool ReadStdin(std::string& bytes) {
+  bytes.clear();
+  char buffer[1 << 16];
+  for (;;) {
+    const ssize_t got = read(STDIN_FILENO, buffer, sizeof buffer);
+    if (got > 0) {
+      bytes.append(buffer, static_cast<std::size_t>(got));
+    } else if (got == 0) {
+      return true;
+    } else if (errno != EINTR) {
+      return false;
+    }
+  }
+}
+
+// A command, with standard output flushed and checked at the end: a full disk behind a
+// redirection is a failure, not a success.
+int RunCommandLine(const OptionsResult& options) {
+  std::setlocale(LC_ALL, "");
+  CommandRun run{
+      .name = options.rest[0],
+      .args = {options.rest.begin() + 1, options.rest.end()},
+      .encoding = options.encoding,
+      .charset = LocaleCharset(),
+      .writeOut = WriteStdout,
+      .writeErr = WriteStderr,
+      .readIn = ReadStdin,
+      .randomSeed = std::nullopt,
+  };
+  int exitCode = RunCommand(run);
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    if (exitCode == kCommandDone || exitCode == kNothingToDo) {
+      std::fputs(("ravuzer " + run.name + ": cannot write to standard output\n").c_str(), stderr);
+      exitCode = kCommandFailed;
+    }
+  }
+  return exitCode;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
@@ -22,11 +78,12 @@ int main(int argc, char** argv) {
   // A write past the file-size limit then fails with an error the save reports, instead of
   // killing the program with the user's changes.
   std::signal(SIGXFSZ, SIG_IGN);
+  if (!options.rest.empty() && IsCommandWord(options.rest[0])) return RunCommandLine(options);
   int exitCode = 1;
   std::string notice;
   try {
     TerminalDevice device;
-    exitCode = RunRavuzer(device, args, notice);
+    exitCode = RunRavuzer(device, options.rest, notice, options.encoding);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "ravuzer: %s\n", e.what());
   }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 namespace {
 
 TEST(Options, HelpVersionAndUnknownOptions) {
@@ -12,17 +14,23 @@ TEST(Options, HelpVersionAndUnknownOptions) {
     std::string outStart;
     std::string errStart;
   } cases[] = {
-      {{"--help"}, true, 0, "Usage: ravuzer [/43 | /50] [DIRECTORY/]", ""},
+      {{"--help"}, true, 0, "Usage: ravuzer [/43 | /50] [DIRECTORY/]\n", ""},
       {{"sigs/", "-h"}, true, 0, "Usage:", ""},
+      {{"pick", "--help"}, true, 0, "Usage:", ""},
       {{"--version"}, true, 0, "ravuzer ", ""},
       {{"--frobnicate"}, true, 2, "", "ravuzer: unknown option '--frobnicate'"},
       {{"-x", "--help"}, true, 2, "", "ravuzer: unknown option '-x'"},
+      {{"-x", "pick"}, true, 2, "", "ravuzer: unknown option '-x'"},
+      {{"--encoding"}, true, 2, "", "ravuzer: use --encoding=cp437 or --encoding=utf-8"},
+      {{"--encoding", "utf-8"}, true, 2, "", "ravuzer: use --encoding=cp437 or --encoding=utf-8"},
+      {{"--encoding=latin1"}, true, 2, "", "ravuzer: unknown encoding 'latin1'"},
+      {{"pick", "--encoding=", "A.TAG"}, true, 2, "", "ravuzer: unknown encoding ''"},
       {{"/50", "sigs/"}, false, 0, "", ""},
       {{}, false, 0, "", ""},
   };
   for (const Case& c : cases) {
     OptionsResult r = HandleOptions(c.args);
-    std::string label = c.args.empty() ? "(none)" : c.args[0];
+    std::string label = testing::PrintToString(c.args);
     EXPECT_EQ(r.handled, c.handled) << label;
     EXPECT_EQ(r.exitCode, c.exitCode) << label;
     EXPECT_EQ(r.out.substr(0, c.outStart.size()), c.outStart) << label;
@@ -31,6 +39,53 @@ TEST(Options, HelpVersionAndUnknownOptions) {
       EXPECT_NE(r.out.empty(), r.err.empty()) << label;
     }
   }
+}
+
+TEST(Options, EncodingAndTheArgumentsLeft) {
+  using Args = std::vector<std::string>;
+  struct Case {
+    Args args;
+    std::optional<Encoding> encoding;
+    Args rest;
+  } cases[] = {
+      {{"--encoding=cp437", "/50", "sigs/"}, Encoding::kCp437, {"/50", "sigs/"}},
+      {{"sigs/", "--encoding=UTF-8"}, Encoding::kUtf8, {"sigs/"}},
+      {{"--encoding=utf8"}, Encoding::kUtf8, {}},
+      {{"--encoding=utf-8", "--encoding=cp437"}, Encoding::kCp437, {}},  // the last one holds
+      // A command's words are its own, options and all, before and after its "--".
+      {{"--encoding=utf-8", "pick", "-m", "x", "A.TAG"},
+       Encoding::kUtf8,
+       {"pick", "-m", "x", "A.TAG"}},
+      {{"pick", "-n", "5", "--encoding=cp437", "tags/"},
+       Encoding::kCp437,
+       {"pick", "-n", "5", "tags/"}},
+      {{"add", "A.TAG", "--", "--encoding=cp437", "-h"},
+       std::nullopt,
+       {"add", "A.TAG", "--", "--encoding=cp437", "-h"}},
+      // For the program, "--" only ends the options: a directory may begin with "-".
+      {{"--", "-dir/"}, std::nullopt, {"-dir/"}},
+      {{"pick"}, std::nullopt, {"pick"}},
+  };
+  for (const Case& c : cases) {
+    const OptionsResult r = HandleOptions(c.args);
+    const std::string label = testing::PrintToString(c.args);
+    EXPECT_FALSE(r.handled) << label << r.err;
+    EXPECT_EQ(r.encoding, c.encoding) << label;
+    EXPECT_EQ(r.rest, c.rest) << label;
+  }
+}
+
+TEST(Options, HelpDescribesEveryCommandInATerminalOf24Rows) {
+  const std::string help = HandleOptions({"--help"}).out;
+  for (const char* command :
+       {"pick [-m TEXT] [-n N] [-o FILE] PATH...", "add FILE.TAG TEXT...",
+        "dups [--delete] PATH...", "stats PATH...", "import [-o FILE.TAG] SOURCE...",
+        "export [--fortune] PATH...", "--encoding=cp437|utf-8", "Exit status"})
+    EXPECT_NE(help.find(command), std::string::npos) << command;
+  std::istringstream lines(help);
+  int rows = 0;
+  for (std::string line; std::getline(lines, line); ++rows) EXPECT_LE(line.size(), 80u) << line;
+  EXPECT_LE(rows, 23);  // with the shell's prompt line above it
 }
 
 }  // namespace

@@ -1,0 +1,20 @@
+#include "shell/commands/append.h"
+
+#include "shell/commands/file_output.h"
+#include "shell/save.h"
+#include "shell/shell_state.h"
+
+int AppendAndSave(TagFileLines& file, bool exists, const std::vector<std::string_view>& sayings) {
+  TagList& list = file.list;
+  std::size_t last = file.lines;
+  if (!exists) {
+    list.Create(1);
+    list.Set(1, kBanner);
+    last = 1;
+  }
+  // Empty lines at the end are not written by the save anyway; the new sayings take their place.
+  while (last > 0 && list.Get(last).empty()) --last;
+  if (last + sayings.size() > list.Capacity()) list.Grow(last + sayings.size() - list.Capacity());
+  for (std::size_t i = 0; i < sayings.size(); ++i) list.Set(last + 1 + i, sayings[i]);
+  return exists ? ReplaceTagFile(file.path, list, kBanner) : CreateTagFileWith(file.path, list);
+}

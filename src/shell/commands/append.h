@@ -1,0 +1,13 @@
+// Adding sayings at the end of a tag file and saving it: what add and import -o share.
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "shell/commands/sayings.h"
+
+// Adds the sayings after the last line of the file that is not empty and saves it safely: with
+// its backup when it `exists`, else as a new tag file (which must not exist yet) whose first
+// line is the banner, in the format the list has. 0 or the error number; the file on disk is
+// as it was then.
+int AppendAndSave(TagFileLines& file, bool exists, const std::vector<std::string_view>& sayings);

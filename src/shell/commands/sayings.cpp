@@ -1,0 +1,134 @@
+#include "shell/commands/sayings.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <set>
+#include <utility>
+
+#include "services/files.h"
+#include "services/sorting.h"
+#include "services/strings.h"
+#include "shell/shell_state.h"
+#include "taglist/tagfile.h"
+
+namespace {
+
+bool IsBlank(char c) {
+  return c == ' ' || c == '\0';
+}
+
+// The *.TAG files of a directory (its path ending in "/"), as the file picker lists them.
+std::vector<std::string> TagFilesIn(const std::string& directory) {
+  const std::string pattern = directory + "*.TAG";
+  const int count = FileCount(pattern);
+  if (count <= 0) return {};
+  std::vector<std::string> names(static_cast<std::size_t>(count) + 1, std::string(12, ' '));
+  names[0] = pattern;
+  FileList(names, 0);
+  names.erase(names.begin());
+  SortStrings(names, static_cast<int64_t>(names.size()), 0);
+  std::vector<std::string> paths;
+  for (const std::string& name : names) {
+    const std::string trimmed = TrimRight(name);
+    if (!trimmed.empty()) paths.push_back(directory + trimmed);
+  }
+  return paths;
+}
+
+}  // namespace
+
+std::string_view TrimmedSaying(std::string_view line) {
+  std::size_t first = 0, last = line.size();
+  while (first < last && IsBlank(line[first])) ++first;
+  while (last > first && IsBlank(line[last - 1])) --last;
+  return line.substr(first, last - first);
+}
+
+bool IsSaying(std::string_view line) {
+  if (line.empty()) return false;
+  // Most lines begin and end with text: nothing to trim, and too short or long to be the banner.
+  const std::string_view trimmed =
+      IsBlank(line.front()) || IsBlank(line.back()) ? TrimmedSaying(line) : line;
+  return !trimmed.empty() && trimmed != kPlaceholder && trimmed != kBanner;
+}
+
+bool ExpandPaths(const std::vector<std::string>& paths, std::vector<std::string>& files,
+                 std::string& error) {
+  files.clear();
+  std::set<std::pair<dev_t, ino_t>> seen;
+  auto add = [&](const std::string& file) {
+    struct stat st {};
+    if (stat(file.c_str(), &st) != 0) {
+      error = FileError(file, ErrorNumberFromErrno(errno, file));
+      return false;
+    }
+    if (seen.insert({st.st_dev, st.st_ino}).second) files.push_back(file);
+    return true;
+  };
+  for (const std::string& path : paths) {
+    struct stat st {};
+    if (path.empty() || stat(path.c_str(), &st) != 0) {
+      error = FileError(path, path.empty() ? kErrBadName : ErrorNumberFromErrno(errno, path));
+      return false;
+    }
+    if (S_ISDIR(st.st_mode)) {
+      const std::string directory = path.back() == '/' ? path : path + "/";
+      for (const std::string& file : TagFilesIn(directory))
+        if (!add(file)) return false;
+    } else if (S_ISREG(st.st_mode)) {
+      if (!add(path)) return false;
+    } else {
+      error = path + ": neither a tag file nor a directory";
+      return false;
+    }
+  }
+  return true;
+}
+
+int ReadLines(const std::string& path, std::optional<Encoding> forced, TagFileLines& file) {
+  file.path = path;
+  file.lines = 0;
+  const int64_t lines = ReadTagFile(path, forced);
+  if (DosErrorFlag()) {
+    const int number = DosErrorCode();
+    if (number != kErrEndOfFile) return number;
+  }
+  file.list.Create(static_cast<std::size_t>(lines));
+  FillTagList(file.list);
+  if (DosErrorFlag()) return DosErrorCode();
+  file.lines = static_cast<std::size_t>(lines);
+  return 0;
+}
+
+std::string FileError(const std::string& path, int number) {
+  // A name read from a directory may hold any byte but "/": its controls are shown as \xNN, so
+  // that none acts on the terminal.
+  std::string shown;
+  for (const char c : path) {
+    const auto byte = static_cast<unsigned char>(c);
+    shown += byte < 0x20 || byte == 0x7F ? ShowBytes(std::string_view(&c, 1)) : std::string(1, c);
+  }
+  return shown + ": " + DosErrorText(number);
+}
+
+bool PathsOfOperands(const CommandRun& run, const std::vector<std::string>& operands,
+                     std::vector<std::string>& paths) {
+  std::string error;
+  if (ExpandPaths(operands, paths, error)) return true;
+  Complain(run, error);
+  return false;
+}
+
+bool ReadEveryFile(const CommandRun& run, const std::vector<std::string>& paths,
+                   std::vector<TagFileLines>& files) {
+  files.clear();
+  files.resize(paths.size());
+  for (std::size_t f = 0; f < paths.size(); ++f) {
+    if (const int number = ReadLines(paths[f], run.encoding, files[f])) {
+      Complain(run, FileError(paths[f], number));
+      return false;
+    }
+  }
+  return true;
+}

@@ -1,0 +1,250 @@
+// The commands as a mail program, a cron job or a script runs them: the built binary started by
+// sh with no terminal and no standard input, files checked byte for byte, backups included, the
+// locale's charset, and a full file system on which nothing is lost.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "e2e/tmux_session.h"
+#include "shell/command_fixture.h"
+#include "support/file_faults.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kSkipped = 77;  // the child could not make the fault here
+
+std::string Quote(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+struct Outcome {
+  int status = -1;
+  std::string out, err;
+};
+
+// Runs "ravuzer ARGS" through sh in dir, outside any terminal: a session of its own with no
+// controlling terminal, standard input from /dev/null unless `input` is given, the locale lang.
+Outcome Ravuzer(const TempDir& dir, const std::string& args, const std::string& lang = "C.UTF-8",
+                const std::string& input = "") {
+  dir.Write(".in", input);
+  const std::string command =
+      "cd " + Quote(dir.Path()) + " && LC_ALL=" + lang + " " + Quote(RAVUZER_EXE) + " " + args;
+  const std::string line = "setsid -w sh -c " + Quote(command) + " <" + Quote(dir / ".in") + " >" +
+                           Quote(dir / ".out") + " 2>" + Quote(dir / ".err");
+  const int status = std::system(line.c_str());
+  Outcome run;
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.out = dir.Read(".out");
+  run.err = dir.Read(".err");
+  for (const char* name : {".in", ".out", ".err"}) fs::remove(dir / name);
+  return run;
+}
+
+TEST(CommandsE2e, AJourneyFromNothingToASignature) {
+  TempDir dir;
+  fs::create_directory(dir / "tags");
+
+  // A first saying makes the file as the editor makes a new one.
+  Outcome run = Ravuzer(dir, "add tags/FUNNY.TAG 'Caf\u00E9 au lait' 'Second one'");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string first = kBannerLine + "Caf\x82 au lait\r\nSecond one\r\n";
+  EXPECT_EQ(dir.Read("tags/FUNNY.TAG"), first);
+  EXPECT_FALSE(dir.Exists("tags/FUNNY.BAK"));
+
+  // More from standard input, one already there; the backup is the file before, byte for byte.
+  run = Ravuzer(dir, "add tags/FUNNY.TAG -", "C.UTF-8", "SECOND ONE\nThird one\n");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "ravuzer add: already in tags/FUNNY.TAG, not added: SECOND ONE\n");
+  const std::string second = first + "Third one\r\n";
+  EXPECT_EQ(dir.Read("tags/FUNNY.TAG"), second);
+  EXPECT_EQ(dir.Read("tags/FUNNY.BAK"), first);
+
+  // Nothing new: exit 1, nothing written.
+  run = Ravuzer(dir, "add tags/FUNNY.TAG 'third ONE'");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(dir.Read("tags/FUNNY.BAK"), first);
+
+  // A second file, and a pick over the directory as a mail program runs it.
+  dir.Write("tags/WISE.TAG", "Third one\r\nWise words\r\n");
+  std::map<std::string, int> seen;
+  for (int i = 0; i < 40; ++i) {
+    run = Ravuzer(dir, "pick tags/");
+    ASSERT_EQ(run.status, 0) << run.err;
+    ++seen[run.out];
+  }
+  for (const auto& [saying, count] : seen)
+    EXPECT_TRUE(saying == "Café au lait\n" || saying == "Second one\n" || saying == "Third one\n" ||
+                saying == "Wise words\n")
+        << saying;
+  EXPECT_GE(seen.size(), 2u);  // four sayings in 40 draws: all alike would be a 1e-23 chance
+
+  // -o for a mail program that reads a file.
+  run = Ravuzer(dir, "pick -m wise -o .signature tags");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(dir.Read(".signature"), "Wise words\n");
+
+  // In the C locale the é has no character: '?'.
+  EXPECT_EQ(Ravuzer(dir, "pick -m lait tags", "C").out, "Caf? au lait\n");
+
+  // The duplicate across the files goes from the second named, which keeps its backup.
+  run = Ravuzer(dir, "dups tags/FUNNY.TAG tags/WISE.TAG");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "tags/FUNNY.TAG:4:Third one\ntags/WISE.TAG:1:Third one\n");
+  run = Ravuzer(dir, "dups --delete tags/FUNNY.TAG tags/WISE.TAG");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(dir.Read("tags/FUNNY.TAG"), second);
+  EXPECT_EQ(dir.Read("tags/WISE.TAG"), "Wise words\r\n");
+  EXPECT_EQ(dir.Read("tags/WISE.BAK"), "Third one\r\nWise words\r\n");
+  EXPECT_EQ(Ravuzer(dir, "dups tags").status, 1);
+
+  // Counts, and the whole collection as a fortune file and back.
+  run = Ravuzer(dir, "stats tags");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.out.find("       4          0        9      12    10.2  CP437    CR LF     (all)"),
+            std::string::npos)
+      << run.out;
+  run = Ravuzer(dir, "export --fortune tags > fortunes");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(dir.Read("fortunes"), "Café au lait\n%\nSecond one\n%\nThird one\n%\nWise words\n%\n");
+  run = Ravuzer(dir, "import -o ALL.TAG fortunes");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(dir.Read("ALL.TAG"),
+            kBannerLine + "Caf\x82 au lait\r\nSecond one\r\nThird one\r\nWise words\r\n");
+
+  // Usage errors and failures, each with its message.
+  EXPECT_EQ(Ravuzer(dir, "pick").status, 2);
+  EXPECT_EQ(Ravuzer(dir, "pick --encoding=latin1 tags").status, 2);
+  run = Ravuzer(dir, "pick tags/NONE.TAG");
+  EXPECT_EQ(run.status, 3);
+  EXPECT_EQ(run.err, "ravuzer pick: tags/NONE.TAG: file not found\n");
+}
+
+TEST(CommandsE2e, StrfileReadsTheFortuneFileOfExport) {
+  if (std::system("command -v strfile >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "strfile is not installed (Debian package fortune-mod)";
+  TempDir dir;
+  dir.Write("A.TAG", kBannerLine + "One\r\n%\r\nCaf\x82\r\n\r\nA last one\r\n");
+  const Outcome run = Ravuzer(dir, "export --fortune A.TAG > mine && strfile mine");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("There were 4 strings"), std::string::npos) << run.out;
+  EXPECT_TRUE(dir.Exists("mine.dat"));
+}
+
+TEST(CommandsE2e, StandardOutputThatCannotBeWrittenIsAFailure) {
+  TempDir dir;
+  dir.Write("A.TAG", "One\r\n");
+  const Outcome run = Ravuzer(dir, "export A.TAG > /dev/full");
+  EXPECT_EQ(run.status, 3);
+  EXPECT_EQ(run.err, "ravuzer export: cannot write to standard output\n");
+}
+
+TEST(CommandsE2e, TheForcedEncodingReadsTheFileAsAsked) {
+  if (!ReaderKnowsLfAndUtf8()) GTEST_SKIP() << kNeedsNewReader;
+  TempDir dir;
+  // Valid UTF-8 bytes that are CP437 text: "├⌐" is what "é" in UTF-8 is in CP437.
+  dir.Write("A.TAG", "Caf\xC3\xA9\r\n");
+  EXPECT_EQ(Ravuzer(dir, "--encoding=cp437 export A.TAG").out, "Caf├⌐\n");
+  EXPECT_EQ(Ravuzer(dir, "export --encoding=cp437 A.TAG").out, "Caf├⌐\n");
+  EXPECT_EQ(Ravuzer(dir, "export --encoding=utf-8 A.TAG").out, "Café\n");
+}
+
+class EncodingE2e : public TmuxTest {};
+
+// What the editor shows of the first line of A.TAG, holding the bytes of "Café" in UTF-8, when
+// the program is started with `option`.
+std::string FirstLineShown(const std::string& option) {
+  TmuxSession session("cp " + Quote(RAVUZER_SCREEN_FILE) +
+                      " RAVUZER.SCR && printf 'Caf\\303\\251\\r\\n' > A.TAG && " +
+                      Quote(RAVUZER_EXE) + " " + option);
+  if (!session.WaitFor("Edit .TAG file")) return "no main menu:\n" + session.Screen();
+  session.SendKeys({"e"});
+  if (!session.WaitFor("A.TAG")) return "no file list:\n" + session.Screen();
+  session.SendKeys({"Down", "Enter"});
+  if (!session.WaitFor("A.TAG File Maintenance")) return "no editor:\n" + session.Screen();
+  std::string shown;
+  for (const std::string& row : session.Capture()) {
+    const std::size_t at = row.find("Caf");
+    if (at != std::string::npos) shown = row.substr(at, row.find(' ', at) - at);
+  }
+  session.SendKeys({"Escape"});
+  session.WaitFor("Edit .TAG file");
+  session.SendKeys({"Escape"});
+  session.WaitForExit();
+  return shown;
+}
+
+// The full-screen program takes --encoding too: a CP437 file that happens to be valid UTF-8
+// shows its CP437 characters when the option says so.
+TEST_F(EncodingE2e, TheEditorReadsTagFilesInTheForcedEncoding) {
+  if (!ReaderKnowsLfAndUtf8()) GTEST_SKIP() << kNeedsNewReader;
+  const std::string unforced = FirstLineShown("");
+  if (unforced == "Caf├⌐") GTEST_SKIP() << "the editor does not show UTF-8 files yet";
+  EXPECT_EQ(unforced, "Café");
+  EXPECT_EQ(FirstLineShown("--encoding=cp437"), "Caf├⌐");
+  EXPECT_EQ(FirstLineShown("--encoding=utf-8"), "Café");
+}
+
+// Everything a command may be asked to write, on a file system that is full: each fails with a
+// message and a non-zero exit, and every file is as it was, with nothing left beside it.
+TEST(CommandsE2e, AFullFileSystemLosesNothing) {
+  TempDir dir;
+  const std::string volume = dir / "vol";
+  fs::create_directory(volume);
+  struct Case {
+    std::string args;
+    std::string said;
+  };
+  const std::vector<Case> cases = {
+      {"add A.TAG 'A new saying'", "ravuzer add: A.TAG: disk full; nothing was added\n"},
+      {"add NEW.TAG 'A new saying'", "ravuzer add: NEW.TAG: disk full; nothing was added\n"},
+      {"dups --delete A.TAG B.TAG", "ravuzer dups: B.TAG: disk full; it was not changed\n"},
+      {"import -o A.TAG source", "ravuzer import: A.TAG: disk full; nothing was imported\n"},
+      {"pick -m two -o sig A.TAG", "ravuzer pick: sig: disk full\n"},
+  };
+  const int code = RunInChild([&] {
+    PrivateVolume tmpfs(volume, 256);
+    if (!tmpfs.mounted()) return kSkipped;
+    const auto write = [&](const std::string& name, const std::string& bytes) {
+      std::FILE* file = std::fopen((volume + "/" + name).c_str(), "wb");
+      std::fwrite(bytes.data(), 1, bytes.size(), file);
+      std::fclose(file);
+    };
+    write("A.TAG", kBannerLine + "One\r\nTwo\r\n");
+    write("A.BAK", "The backup before\r\n");
+    write("B.TAG", "two\r\nThree\r\n");
+    write("sig", "old signature\n");
+    write("source", "New one\n%\nAnother\n");
+    tmpfs.Fill("FILL");
+    std::map<std::string, std::string> before = Snapshot(volume);
+    before.erase("FILL");
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+      const std::string line = "cd " + Quote(volume) + " && setsid -w " + Quote(RAVUZER_EXE) + " " +
+                               cases[i].args + " </dev/null >/dev/null 2>" + Quote(dir / "err");
+      const int status = std::system(line.c_str());
+      std::map<std::string, std::string> after = Snapshot(volume);
+      after.erase("FILL");
+      if (!WIFEXITED(status) || WEXITSTATUS(status) != 3) return 10 + static_cast<int>(i);
+      if (dir.Read("err") != cases[i].said) return 20 + static_cast<int>(i);
+      if (after != before) return 30 + static_cast<int>(i);
+    }
+    return 0;
+  });
+  if (code == kSkipped) GTEST_SKIP() << "a private tmpfs cannot be mounted here";
+  ASSERT_EQ(code, 0) << "case " << code % 10 << " (" << cases.at(code % 10).args << "): "
+                     << (code < 20   ? "did not end with 3"
+                         : code < 30 ? "said otherwise: " + dir.Read("err")
+                                     : "changed the files");
+}
+
+}  // namespace

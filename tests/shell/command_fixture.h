@@ -1,0 +1,79 @@
+// Running a command of the command line in-process for a test: its words in, its exit code and
+// what it wrote to standard output and standard error out, in a fresh working directory. Also
+// tells whether the tag file reader knows LF line ends and UTF-8 yet, for the tests that need it.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "shell/commands/commands.h"
+#include "support/temp_dir.h"
+#include "taglist/tagfile.h"
+
+inline const std::string kBannerLine = "Scribblemark 2, your way to one-liner stardom\r\n";
+
+struct CommandResult {
+  int exitCode = -1;
+  std::string out, err;
+};
+
+// What a run is given besides its words.
+struct CommandSetting {
+  std::optional<Encoding> encoding;
+  Charset charset = Charset::kUtf8;
+  std::string input;  // standard input
+  std::optional<uint64_t> seed = 1;
+};
+
+// Runs "ravuzer WORDS..." (a command word first) and gives what it did.
+inline CommandResult RunWords(const std::vector<std::string>& words,
+                              const CommandSetting& setting = {}) {
+  CommandResult result;
+  const CommandRun run{
+      .name = words.at(0),
+      .args = {words.begin() + 1, words.end()},
+      .encoding = setting.encoding,
+      .charset = setting.charset,
+      .writeOut =
+          [&](std::string_view bytes) {
+            result.out += bytes;
+            return true;
+          },
+      .writeErr = [&](std::string_view bytes) { result.err += bytes; },
+      .readIn =
+          [&](std::string& bytes) {
+            bytes = setting.input;
+            return true;
+          },
+      .randomSeed = setting.seed,
+  };
+  result.exitCode = RunCommand(run);
+  return result;
+}
+
+// A test in a fresh working directory of its own.
+class CommandTest : public ::testing::Test {
+ protected:
+  TempDir dir{true};
+};
+
+// True once the tag file reader splits LF lines and finds UTF-8 files; until then every file
+// reads as CP437 with CR LF.
+inline bool ReaderKnowsLfAndUtf8() {
+  TempDir probe;
+  probe.Write("P.TAG", "caf\xC3\xA9\na\n");
+  const int64_t lines = ReadTagFile(probe / "P.TAG");
+  TagList list;
+  list.Create(static_cast<std::size_t>(lines));
+  FillTagList(list);
+  return lines == 2 && list.format.encoding == Encoding::kUtf8 &&
+         list.format.lineEnd == LineEnd::kLf;
+}
+
+// Why a test that needs ReaderKnowsLfAndUtf8 is skipped.
+inline const char* const kNeedsNewReader =
+    "needs the tag file reader that knows LF line ends and UTF-8 files, not in this tree yet";
