@@ -150,7 +150,6 @@ TEST(CommandsE2e, StandardOutputThatCannotBeWrittenIsAFailure) {
 }
 
 TEST(CommandsE2e, TheForcedEncodingReadsTheFileAsAsked) {
-  if (!ReaderKnowsLfAndUtf8()) GTEST_SKIP() << kNeedsNewReader;
   TempDir dir;
   // Valid UTF-8 bytes that are CP437 text: "├⌐" is what "é" in UTF-8 is in CP437.
   dir.Write("A.TAG", "Caf\xC3\xA9\r\n");
@@ -187,9 +186,7 @@ std::string FirstLineShown(const std::string& option) {
 // The full-screen program takes --encoding too: a CP437 file that happens to be valid UTF-8
 // shows its CP437 characters when the option says so.
 TEST_F(EncodingE2e, TheEditorReadsTagFilesInTheForcedEncoding) {
-  if (!ReaderKnowsLfAndUtf8()) GTEST_SKIP() << kNeedsNewReader;
   const std::string unforced = FirstLineShown("");
-  if (unforced == "Caf├⌐") GTEST_SKIP() << "the editor does not show UTF-8 files yet";
   EXPECT_EQ(unforced, "Café");
   EXPECT_EQ(FirstLineShown("--encoding=cp437"), "Caf├⌐");
   EXPECT_EQ(FirstLineShown("--encoding=utf-8"), "Café");

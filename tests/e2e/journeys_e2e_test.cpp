@@ -326,8 +326,6 @@ TEST_F(JourneyE2e, TwentyFiveSayingsAddedWithoutLeavingTheEditorAreAllSaved) {
 
 // A tag file as a Linux editor writes it: LF line ends, UTF-8 with accented and wide characters.
 TEST_F(JourneyE2e, AUtf8FileWithLfLineEndsIsSearchedEditedAndSavedAsItCame) {
-  GTEST_SKIP() << "needs the tag file reader of LF and UTF-8 files, the scrolling field editor "
-                  "and UTF-8 in lists, boxes and the terminal";
   TempDir staging;
   const std::string cafe =
       "Un caf\xC3\xA9 cr\xC3\xA8me au lait, s'il vous pla\xC3\xAEt, et vite, merci.";

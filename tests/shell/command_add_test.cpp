@@ -8,7 +8,7 @@
 
 #include "shell/command_fixture.h"
 #include "shell/commands/add.h"
-#include "shell/save.h"
+#include "services/file_replace.h"
 
 namespace {
 
@@ -187,9 +187,9 @@ TEST_F(CommandTest, AddUsageErrors) {
 
 TEST_F(CommandTest, AddLeavesTheFileAsItWasWhenTheSaveFails) {
   dir.Write("A.TAG", kBefore);
-  SetSaveStepHook([](SaveStep step) { return step == SaveStep::kWriteTemp ? ENOSPC : 0; });
+  SetReplaceStepHook([](ReplaceStep step) { return step == ReplaceStep::kWriteTemp ? ENOSPC : 0; });
   const CommandResult r = RunWords({"add", "A.TAG", "New"});
-  SetSaveStepHook({});
+  SetReplaceStepHook({});
   EXPECT_EQ(r.exitCode, kCommandFailed);
   EXPECT_NE(r.err.find("ravuzer add: A.TAG: disk full; nothing was added"), std::string::npos)
       << r.err;
@@ -198,7 +198,6 @@ TEST_F(CommandTest, AddLeavesTheFileAsItWasWhenTheSaveFails) {
 }
 
 TEST_F(CommandTest, AddWritesUtf8AndLfFilesInTheirOwnFormat) {
-  if (!ReaderKnowsLfAndUtf8()) GTEST_SKIP() << kNeedsNewReader;
   const std::string before = "Caf\u00E9\n\u65E5\u672C\n";
   dir.Write("U.TAG", before);
   const CommandResult r = RunWords({"add", "U.TAG", "CAF\u00C9", "5 \u20AC"});

@@ -8,7 +8,7 @@
 
 #include "shell/command_fixture.h"
 #include "shell/commands/dups.h"
-#include "shell/save.h"
+#include "services/file_replace.h"
 
 namespace {
 
@@ -119,12 +119,12 @@ TEST_F(CommandTest, DupsDeleteGoesOnWhenOneFileCannotBeSaved) {
   dir.Write("B.TAG", "Y\r\nz\r\n");
   int saves = 0;
   // The first save (A.TAG) fails with a full disk; B.TAG is still saved.
-  SetSaveStepHook([&](SaveStep step) {
-    if (step != SaveStep::kCreateTemp) return 0;
+  SetReplaceStepHook([&](ReplaceStep step) {
+    if (step != ReplaceStep::kCreateTemp) return 0;
     return ++saves == 1 ? ENOSPC : 0;
   });
   const CommandResult r = RunWords({"dups", "--delete", "A.TAG", "B.TAG"});
-  SetSaveStepHook({});
+  SetReplaceStepHook({});
   EXPECT_EQ(r.exitCode, kCommandFailed);
   EXPECT_NE(r.err.find("ravuzer dups: A.TAG: disk full; it was not changed"), std::string::npos)
       << r.err;
@@ -163,7 +163,6 @@ TEST_F(CommandTest, DupsUsageAndFailures) {
 }
 
 TEST_F(CommandTest, DupsComparesUtf8AndCp437Files) {
-  if (!ReaderKnowsLfAndUtf8()) GTEST_SKIP() << kNeedsNewReader;
   dir.Write("A.TAG", "Caf\x82\r\n");
   dir.Write("U.TAG", "CAF\u00C9\n\u00DCber\n\u00FCBER\n");
   const CommandResult r = RunWords({"dups", "A.TAG", "U.TAG"});

@@ -61,19 +61,3 @@ class CommandTest : public ::testing::Test {
   TempDir dir{true};
 };
 
-// True once the tag file reader splits LF lines and finds UTF-8 files; until then every file
-// reads as CP437 with CR LF.
-inline bool ReaderKnowsLfAndUtf8() {
-  TempDir probe;
-  probe.Write("P.TAG", "caf\xC3\xA9\na\n");
-  const int64_t lines = ReadTagFile(probe / "P.TAG");
-  TagList list;
-  list.Create(static_cast<std::size_t>(lines));
-  FillTagList(list);
-  return lines == 2 && list.format.encoding == Encoding::kUtf8 &&
-         list.format.lineEnd == LineEnd::kLf;
-}
-
-// Why a test that needs ReaderKnowsLfAndUtf8 is skipped.
-inline const char* const kNeedsNewReader =
-    "needs the tag file reader that knows LF line ends and UTF-8 files, not in this tree yet";

@@ -165,7 +165,6 @@ TEST_F(CommandTest, ExportExitCodes) {
 }
 
 TEST_F(CommandTest, ImportAndExportOfUtf8TagFiles) {
-  if (!ReaderKnowsLfAndUtf8()) GTEST_SKIP() << kNeedsNewReader;
   const std::string before = "\u65E5\u672C\n";
   dir.Write("U.TAG", before);
   dir.Write("src", "5 \u20AC\n%\n\u65E5\u672C\n%\n");

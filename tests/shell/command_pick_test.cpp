@@ -171,10 +171,10 @@ TEST_F(CommandTest, PickExitCodes) {
 
 TEST_F(CommandTest, PickShowsSayingsInTheLocaleCharset) {
   // CP437 bytes: é, a box corner, ESC (which shows as its glyph ←, never reaching a terminal as
-  // a control), and a LF inside the line (its glyph ◙, so the saying stays one line).
-  dir.Write("A.TAG", "Caf\x82 \xC9 \x1B[31m\nx\r\n");
+  // a control), and a tab inside the line (its glyph ○, so the saying shows as it is stored).
+  dir.Write("A.TAG", "Caf\x82 \xC9 \x1B[31m\tx\r\n");
   CommandSetting utf8;
-  EXPECT_EQ(RunWords({"pick", "A.TAG"}, utf8).out, "Café ╔ ←[31m◙x\n");
+  EXPECT_EQ(RunWords({"pick", "A.TAG"}, utf8).out, "Café ╔ ←[31m○x\n");
   CommandSetting ascii;
   ascii.charset = Charset::kLocale;  // the tests run in the C locale: ASCII only
   EXPECT_EQ(RunWords({"pick", "A.TAG"}, ascii).out, "Caf? ? ?[31m?x\n");
@@ -215,7 +215,6 @@ TEST_F(CommandTest, PickWritesTheFileOfOptionOWholeAndKeepsItsMode) {
 }
 
 TEST_F(CommandTest, PickReadsUtf8FilesAndCountsTheirColumns) {
-  if (!ReaderKnowsLfAndUtf8()) GTEST_SKIP() << kNeedsNewReader;
   // LF line ends; 日本 takes four columns, "Ça" two; case is ignored for every letter.
   dir.Write("U.TAG", "日本\nÇa\nnaïve\nNAÏVE\n");
   EXPECT_EQ(Outcomes({"pick", "-n", "3", "U.TAG"}), std::set<std::string>{"Ça\n"});

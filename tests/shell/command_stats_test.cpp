@@ -51,7 +51,6 @@ TEST_F(CommandTest, StatsExitCodes) {
 }
 
 TEST_F(CommandTest, StatsNamesEncodingsAndLineEnds) {
-  if (!ReaderKnowsLfAndUtf8()) GTEST_SKIP() << kNeedsNewReader;
   dir.Write("A.TAG", "one\r\n");
   // Three characters in UTF-8: a base and its mark are one.
   dir.Write("U.TAG", "e\u0301t\u00E9\n");

@@ -456,11 +456,6 @@ TEST(TagEditor, LeavingAsksOnlyAfterAChange) {
   }
 }
 
-// What a test needs that is not there yet: the tag file reader of LF line ends and UTF-8, and
-// the field editor that scrolls a saying longer than its 50 columns.
-constexpr const char* kNeedsReader = "needs the tag file reader of LF line ends and UTF-8 files";
-constexpr const char* kNeedsBoth = "needs the new tag file reader and the scrolling field editor";
-
 TEST(TagEditor, ALongSayingIsEditedWhole) {
   std::string sixty;
   for (int i = 0; i < 6; ++i) sixty += "0123456789";
@@ -497,7 +492,6 @@ struct RoundTrip {
   int downs;                                  // to the entry edited
   std::function<void(MemoryDevice&)> change;  // the keys between E and Enter
   std::string saved;
-  const char* needs = nullptr;  // what must land before this row can pass
 };
 
 void PrintTo(const RoundTrip& trip, std::ostream* out) {
@@ -521,7 +515,6 @@ class TagFileRoundTrip : public ::testing::TestWithParam<RoundTrip> {};
 
 TEST_P(TagFileRoundTrip, KeepsEveryByteNotEdited) {
   const RoundTrip& c = GetParam();
-  if (c.needs != nullptr) GTEST_SKIP() << c.needs;
   EditorRun run;
   run.state.forcedEncoding = c.forced;
   run.Open("ROUND.TAG", c.file);
@@ -573,7 +566,7 @@ INSTANTIATE_TEST_SUITE_P(
     Fixtures, TagFileRoundTrip,
     ::testing::Values(
         RoundTrip{"CR LF", "One\r\nTwo\r\n", {}, 1, AtTheEnd("!"), "One\r\nTwo!\r\n"},
-        RoundTrip{"LF", "One\nTwo\n", {}, 1, AtTheEnd("!"), "One\nTwo!\n", kNeedsReader},
+        RoundTrip{"LF", "One\nTwo\n", {}, 1, AtTheEnd("!"), "One\nTwo!\n"},
         // Mostly CR LF with one lone LF: no saying runs into the next, and the file keeps the
         // line end most of its lines have.
         RoundTrip{"mixed",
@@ -581,15 +574,13 @@ INSTANTIATE_TEST_SUITE_P(
                   {},
                   1,
                   AtTheEnd("!"),
-                  "One\r\nTwo!\r\nThree\r\n",
-                  kNeedsReader},
+                  "One\r\nTwo!\r\nThree\r\n"},
         RoundTrip{"UTF-8 with a character across byte 50",
                   kAcrossByte50 + "\r\n",
                   {},
                   0,
                   AtTheEnd("\xC3\xBC"),
-                  kAcrossByte50 + "\xC3\xBC\r\n",
-                  kNeedsBoth},
+                  kAcrossByte50 + "\xC3\xBC\r\n"},
         RoundTrip{"an 80-column saying edited past column 50",
                   kEightyColumns + "\r\n",
                   {},
@@ -611,8 +602,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {},
                   0,
                   BackspaceAtTheEnd(),
-                  "Caf\r\n",
-                  kNeedsBoth},
+                  "Caf\r\n"},
         RoundTrip{"a line of a megabyte",
                   "first\r\n" + kOneMegabyte + "\r\n",
                   {},
