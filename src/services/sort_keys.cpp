@@ -58,39 +58,16 @@ std::size_t AsciiHead(std::string_view text, std::size_t limit) {
   return at;
 }
 
-// The UTF-8 bytes of a code point into out; returns their number.
-int EncodeUtf8(char32_t cp, uint8_t out[4]) {
-  if (cp < 0x80) {
-    out[0] = static_cast<uint8_t>(cp);
-    return 1;
-  }
-  if (cp < 0x800) {
-    out[0] = static_cast<uint8_t>(0xC0 | cp >> 6);
-    out[1] = static_cast<uint8_t>(0x80 | (cp & 0x3F));
-    return 2;
-  }
-  if (cp < 0x10000) {
-    out[0] = static_cast<uint8_t>(0xE0 | cp >> 12);
-    out[1] = static_cast<uint8_t>(0x80 | (cp >> 6 & 0x3F));
-    out[2] = static_cast<uint8_t>(0x80 | (cp & 0x3F));
-    return 3;
-  }
-  out[0] = static_cast<uint8_t>(0xF0 | cp >> 18);
-  out[1] = static_cast<uint8_t>(0x80 | (cp >> 12 & 0x3F));
-  out[2] = static_cast<uint8_t>(0x80 | (cp >> 6 & 0x3F));
-  out[3] = static_cast<uint8_t>(0x80 | (cp & 0x3F));
-  return 4;
-}
-
-// The folded bytes of the UTF-8 character at text[at] into out (an invalid byte as it is);
-// returns their number and the character's own length in `length`.
-int FoldedChar(std::string_view text, std::size_t at, std::size_t& length, uint8_t out[4]) {
+// Appends the folded bytes of the UTF-8 character at text[at] to out (a byte that starts no
+// character as it is); `length` receives the character's own length.
+void AppendFoldedChar(std::string_view text, std::size_t at, std::size_t& length,
+                      std::string& out) {
   const char32_t cp = DecodeUtf8(text, at, length);
   if (cp == 0xFFFD && length == 1) {
-    out[0] = static_cast<uint8_t>(text[at]);
-    return 1;
+    out += text[at];
+  } else {
+    AppendUtf8(out, FoldCase(cp));
   }
-  return EncodeUtf8(FoldCase(cp), out);
 }
 
 // The bytes of a saying that its key is folded from: from its first letter to its last byte
@@ -138,10 +115,8 @@ void AppendFolded(const KeyBytes& key, Encoding encoding, std::string& out) {
   }
   for (; at < plain; ++at) out[at] = static_cast<char>(FoldAscii(static_cast<uint8_t>(bytes[at])));
   while (at < bytes.size()) {
-    uint8_t folded[4];
     std::size_t length = 0;
-    const int count = FoldedChar(bytes, at, length, folded);
-    out.append(reinterpret_cast<const char*>(folded), static_cast<std::size_t>(count));
+    AppendFoldedChar(bytes, at, length, out);
     at += length;
   }
 }
@@ -177,17 +152,18 @@ uint64_t KeyChunk(const KeyBytes& key, std::size_t depth, Encoding encoding, boo
   for (std::size_t i = depth; i < plain; ++i, ++filled)
     chunk = chunk << 8 | FoldAscii(static_cast<uint8_t>(bytes[i]));
   std::size_t produced = plain;
+  std::string folded;
   for (std::size_t at = plain; at < size;) {
-    uint8_t folded[4];
     std::size_t length = 0;
-    const int count = FoldedChar(bytes, at, length, folded);
-    for (int k = 0; k < count; ++k, ++produced) {
+    folded.clear();
+    AppendFoldedChar(bytes, at, length, folded);
+    for (std::size_t k = 0; k < folded.size(); ++k, ++produced) {
       if (produced < depth) continue;
       if (filled == 8) {
         more = true;
         return chunk;
       }
-      chunk = chunk << 8 | folded[k];
+      chunk = chunk << 8 | static_cast<uint8_t>(folded[k]);
       ++filled;
     }
     at += length;
@@ -419,12 +395,13 @@ FoldedPrefix PrefixOfKey(const KeyBytes& key, Encoding encoding) {
     return PrefixOf(bytes, text.size() <= kBytes);
   }
   std::size_t at = 0, produced = 0;
+  std::string folded;
   while (at < text.size() && produced < kBytes) {
-    uint8_t folded[4];
     std::size_t length = 0;
-    const int count = FoldedChar(text, at, length, folded);
-    for (int k = 0; k < count; ++k, ++produced)
-      if (produced < kBytes) bytes[produced] = folded[k];
+    folded.clear();
+    AppendFoldedChar(text, at, length, folded);
+    for (std::size_t k = 0; k < folded.size(); ++k, ++produced)
+      if (produced < kBytes) bytes[produced] = static_cast<uint8_t>(folded[k]);
     at += length;
   }
   return PrefixOf(bytes, at >= text.size() && produced <= kBytes);
