@@ -121,54 +121,75 @@ void AppendFolded(const KeyBytes& key, Encoding encoding, std::string& out) {
   }
 }
 
+// Up to `count` (at most 16) bytes of a folded key from its byte `depth` into out, zero padded
+// to 16; `more` tells whether the folded key goes on behind them.
+void FoldedBytesAt(const KeyBytes& key, std::size_t depth, Encoding encoding, std::size_t count,
+                   uint8_t (&out)[16], bool& more) {
+  std::memset(out, 0, sizeof out);
+  more = false;
+  if (!key.letter) {
+    if (depth == 0) out[0] = 0xFF;
+    return;
+  }
+  const std::string_view bytes = key.bytes;
+  const std::size_t size = bytes.size();
+  // Up to `plain` the folded key is the key's own bytes, each folded alone.
+  const std::size_t plain = encoding == Encoding::kCp437 ? size : AsciiHead(bytes, depth + count);
+  if (plain >= std::min(size, depth + count)) {
+    if (depth >= size) return;
+    std::memcpy(out, bytes.data() + depth, std::min(count, size - depth));
+    for (std::size_t w = 0; w < 16; w += 8) {
+      uint64_t word;
+      std::memcpy(&word, out + w, 8);
+      word = FoldAsciiWord(word);
+      std::memcpy(out + w, &word, 8);
+    }
+    more = size > depth + count;
+    return;
+  }
+  // A character that is not ASCII stands within or before these bytes. The folded key is
+  // walked from `plain` on, its bytes before `depth` skipped; a byte beyond the room means that
+  // the key goes on.
+  std::size_t filled = 0, produced = std::min(depth, plain);
+  auto put = [&](uint8_t byte) {
+    if (produced++ < depth) return;
+    if (filled == count) {
+      more = true;
+    } else {
+      out[filled++] = byte;
+    }
+  };
+  for (std::size_t i = produced; i < plain; ++i) put(FoldAscii(static_cast<uint8_t>(bytes[i])));
+  std::string folded;
+  for (std::size_t at = plain; at < size && !more;) {
+    const auto byte = static_cast<uint8_t>(bytes[at]);
+    if (byte < 0x80) {
+      put(FoldAscii(byte));
+      ++at;
+      continue;
+    }
+    std::size_t length = 0;
+    folded.clear();
+    AppendFoldedChar(bytes, at, length, folded);
+    for (char c : folded) put(static_cast<uint8_t>(c));
+    at += length;
+  }
+}
+
+uint64_t BigEndianWord(const uint8_t* bytes) {
+  uint64_t word;
+  std::memcpy(&word, bytes, 8);
+  return std::endian::native == std::endian::little ? __builtin_bswap64(word) : word;
+}
+
 // Eight bytes of a folded key from its byte `depth`, as one big-endian number padded with
 // zeros; `more` tells whether the folded key goes on behind them. Two keys whose chunks at a
 // depth differ compare as their chunks do; with equal chunks a key that ends in them comes
 // before one that goes on, and two that end there are equal, as no key ends in a NUL.
 uint64_t KeyChunk(const KeyBytes& key, std::size_t depth, Encoding encoding, bool& more) {
-  more = false;
-  if (!key.letter) return depth == 0 ? kNoLetterChunk : 0;
-  const std::string_view bytes = key.bytes;
-  const std::size_t size = bytes.size();
-  // Up to `plain` the folded key is the key's own bytes, each folded alone.
-  const std::size_t plain = encoding == Encoding::kCp437 ? size : AsciiHead(bytes, depth + 8);
-  if (plain >= std::min(size, depth + 8)) {
-    if (depth >= size) return 0;
-    if (depth + 8 <= size) {
-      uint64_t word;
-      std::memcpy(&word, bytes.data() + depth, 8);
-      word = FoldAsciiWord(word);
-      more = size > depth + 8;
-      return std::endian::native == std::endian::little ? __builtin_bswap64(word) : word;
-    }
-    uint64_t chunk = 0;
-    for (std::size_t i = depth; i < depth + 8; ++i)
-      chunk = chunk << 8 | (i < size ? FoldAscii(static_cast<uint8_t>(bytes[i])) : 0u);
-    return chunk;
-  }
-  // A character that is not ASCII stands within or before these eight bytes.
-  uint64_t chunk = 0;
-  int filled = 0;
-  for (std::size_t i = depth; i < plain; ++i, ++filled)
-    chunk = chunk << 8 | FoldAscii(static_cast<uint8_t>(bytes[i]));
-  std::size_t produced = plain;
-  std::string folded;
-  for (std::size_t at = plain; at < size;) {
-    std::size_t length = 0;
-    folded.clear();
-    AppendFoldedChar(bytes, at, length, folded);
-    for (std::size_t k = 0; k < folded.size(); ++k, ++produced) {
-      if (produced < depth) continue;
-      if (filled == 8) {
-        more = true;
-        return chunk;
-      }
-      chunk = chunk << 8 | static_cast<uint8_t>(folded[k]);
-      ++filled;
-    }
-    at += length;
-  }
-  return filled == 0 ? 0 : chunk << (8 * (8 - filled));
+  uint8_t bytes[16];
+  FoldedBytesAt(key, depth, encoding, 8, bytes, more);
+  return BigEndianWord(bytes);
 }
 
 // Sixteen bytes of a folded key from its byte `depth`, as KeyChunk gives eight.
@@ -178,23 +199,29 @@ struct Chunk16 {
 };
 
 Chunk16 KeyChunk16(const KeyBytes& key, std::size_t depth, Encoding encoding) {
+  uint8_t bytes[16];
   Chunk16 chunk;
-  chunk.high = KeyChunk(key, depth, encoding, chunk.more);
-  if (chunk.more) chunk.low = KeyChunk(key, depth + 8, encoding, chunk.more);
+  FoldedBytesAt(key, depth, encoding, 16, bytes, chunk.more);
+  chunk.high = BigEndianWord(bytes);
+  chunk.low = BigEndianWord(bytes + 8);
   return chunk;
 }
 
 // A saying being ranked in a bucket of ordinary size: sixteen bytes of its folded key, where
 // its key's bytes are, and its number (0-based).
 struct WideItem {
+  static constexpr std::size_t kLongest = 0x7FFFFFFF;  // the longest key a wide item holds
+
   uint64_t high, low;
   const char* key;
-  uint32_t size;          // 0 for a saying without a letter
+  uint32_t sizeAndAscii;  // the key's size (0 without a letter); the top bit: all of it ASCII
   uint32_t entryAndMore;  // the number in the low 31 bits; the top one: the key goes on
 
   uint32_t More() const { return entryAndMore >> 31; }
   uint32_t Entry() const { return entryAndMore & 0x7FFFFFFFu; }
-  KeyBytes Key() const { return {{key, size}, size > 0}; }
+  std::size_t Size() const { return sizeAndAscii & 0x7FFFFFFFu; }
+  bool Ascii() const { return (sizeAndAscii >> 31) != 0; }
+  KeyBytes Key() const { return {{key, Size()}, Size() > 0}; }
   void Set(const Chunk16& chunk) {
     high = chunk.high;
     low = chunk.low;
@@ -282,44 +309,47 @@ struct Ranking {
   }
 
   // Ranks the sayings of places first to last - 1, whose keys lie between those of the sayings
-  // before and after them. `wide` is a buffer of the thread's own.
-  void RankBucket(std::size_t first, std::size_t last, std::vector<WideItem>& wide,
-                  bool fitsWide) const {
+  // before and after them, eight bytes at a time with twelve bytes a saying.
+  void RankNarrow(std::size_t first, std::size_t last) const {
     const std::size_t count = last - first;
     const Encoding encoding = source.encoding;
-    if (!fitsWide) {
-      const auto items = std::make_unique_for_overwrite<NarrowItem[]>(count);
-      for (std::size_t k = 0; k < count; ++k) {
-        items[k].entryAndMore = ids[first + k];
-        bool more = false;
-        const uint64_t chunk = KeyChunk(Key(ids[first + k]), 0, encoding, more);
-        items[k].Set(chunk, more);
-      }
-      // The texts lie all over memory: each is asked for well ahead of its use.
-      RankItems(
-          items.get(), count, first, 8, [&](std::size_t from, std::size_t to, std::size_t depth) {
-            constexpr std::size_t kAhead = 8;
-            std::string_view ahead[kAhead];
-            auto fetch = [&](std::size_t k) {
-              const std::string_view entry =
-                  source.entry(static_cast<int64_t>(items[k].Entry()) + 1);
-              __builtin_prefetch(entry.data());
-              __builtin_prefetch(entry.data() + std::min(depth, entry.size()));
-              __builtin_prefetch(entry.data() + entry.size());
-              return entry;
-            };
-            for (std::size_t k = from; k < std::min(from + kAhead, to); ++k)
-              ahead[k % kAhead] = fetch(k);
-            for (std::size_t k = from; k < to; ++k) {
-              const std::string_view entry = ahead[k % kAhead];
-              if (k + kAhead < to) ahead[k % kAhead] = fetch(k + kAhead);
-              bool more = false;
-              const uint64_t chunk = KeyChunk(FindKeyBytes(entry, encoding), depth, encoding, more);
-              items[k].Set(chunk, more);
-            }
-          });
-      return;
+    const auto items = std::make_unique_for_overwrite<NarrowItem[]>(count);
+    for (std::size_t k = 0; k < count; ++k) {
+      items[k].entryAndMore = ids[first + k];
+      bool more = false;
+      const uint64_t chunk = KeyChunk(Key(ids[first + k]), 0, encoding, more);
+      items[k].Set(chunk, more);
     }
+    // The texts lie all over memory: each is asked for well ahead of its use.
+    RankItems(
+        items.get(), count, first, 8, [&](std::size_t from, std::size_t to, std::size_t depth) {
+          constexpr std::size_t kAhead = 8;
+          std::string_view ahead[kAhead];
+          auto fetch = [&](std::size_t k) {
+            const std::string_view entry = source.entry(static_cast<int64_t>(items[k].Entry()) + 1);
+            __builtin_prefetch(entry.data());
+            __builtin_prefetch(entry.data() + std::min(depth, entry.size()));
+            __builtin_prefetch(entry.data() + entry.size());
+            return entry;
+          };
+          for (std::size_t k = from; k < std::min(from + kAhead, to); ++k)
+            ahead[k % kAhead] = fetch(k);
+          for (std::size_t k = from; k < to; ++k) {
+            const std::string_view entry = ahead[k % kAhead];
+            if (k + kAhead < to) ahead[k % kAhead] = fetch(k + kAhead);
+            bool more = false;
+            const uint64_t chunk = KeyChunk(FindKeyBytes(entry, encoding), depth, encoding, more);
+            items[k].Set(chunk, more);
+          }
+        });
+  }
+
+  // The same, sixteen bytes at a time with wide items in `wide` (a buffer of the thread's own)
+  // that remember where their keys are. False, having ranked nothing, when a key is too long for
+  // a wide item.
+  bool RankWide(std::size_t first, std::size_t last, std::vector<WideItem>& wide) const {
+    const std::size_t count = last - first;
+    const Encoding encoding = source.encoding;
     wide.resize(count);
     // The texts lie all over memory: each is asked for well ahead of its use, its start and its
     // end (the key ends before the trailing blanks).
@@ -335,10 +365,15 @@ struct Ranking {
     for (std::size_t k = 0; k < count; ++k) {
       const KeyBytes key = FindKeyBytes(ahead[k % kFetchAhead], encoding);
       if (k + kFetchAhead < count) ahead[k % kFetchAhead] = fetch(k + kFetchAhead);
+      const std::size_t size = key.letter ? key.bytes.size() : 0;
+      if (size > WideItem::kLongest) return false;
+      // A key all of ASCII folds byte by byte, as in CP437, at any depth.
+      const bool ascii =
+          encoding == Encoding::kCp437 || AsciiHead(key.bytes, key.bytes.size()) == size;
       wide[k].key = key.bytes.data();
-      wide[k].size = key.letter ? static_cast<uint32_t>(key.bytes.size()) : 0;
+      wide[k].sizeAndAscii = static_cast<uint32_t>(size) | (ascii ? 0x80000000u : 0u);
       wide[k].entryAndMore = ids[first + k];
-      wide[k].Set(KeyChunk16(key, 0, encoding));
+      wide[k].Set(KeyChunk16(key, 0, ascii ? Encoding::kCp437 : encoding));
     }
     WideItem* items = wide.data();
     RankItems(items, count, first, 16, [&](std::size_t from, std::size_t to, std::size_t depth) {
@@ -347,9 +382,11 @@ struct Ranking {
         __builtin_prefetch(items[k].key + depth);
       for (std::size_t k = from; k < to; ++k) {
         if (k + kAhead < to) __builtin_prefetch(items[k + kAhead].key + depth);
-        items[k].Set(KeyChunk16(items[k].Key(), depth, encoding));
+        items[k].Set(
+            KeyChunk16(items[k].Key(), depth, items[k].Ascii() ? Encoding::kCp437 : encoding));
       }
     });
+    return true;
   }
 };
 
@@ -550,7 +587,8 @@ std::vector<int32_t> KeyRanks(const KeySource& source, int threads) {
         // All the sayings of a boundary's own bucket have its key.
         for (std::size_t i = first; i < last; ++i) rank[ids[i]] = static_cast<int32_t>(first);
       } else if (first < last) {
-        ranking.RankBucket(first, last, wide, last - first <= wideLimit);
+        if (last - first > wideLimit || !ranking.RankWide(first, last, wide))
+          ranking.RankNarrow(first, last);
       }
     }
   });
