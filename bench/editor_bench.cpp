@@ -1,19 +1,31 @@
 // The tag editor's commands on tag files of 10,000 to 1,000,000 lines, side by side with the
-// standard tools doing the same to the same files in the same run: F against grep -c (with -i
-// unless the search asks for case), R against sed, S against LC_ALL=C sort -f on one core, the
-// synced save with its backup against cp + sync, and keys in the signature list.
+// standard tools doing the same to the same files in the same run: F against grep -c and rg -c
+// (with -i unless the search asks for case), R against sed, S against LC_ALL=C sort -f on one
+// core and on all, the synced save with its backup against cp + sync, and keys in the signature
+// list. F and S also on the million lines as a UTF-8 file with LF line ends, and the memory S
+// takes on 100 MB of one-byte sayings.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "bench_support.h"
 #include "services/console.h"
+#include "services/cp437.h"
 #include "services/memory_device.h"
+#include "services/parallel.h"
+#include "services/text.h"
 #include "shell/editor_commands.h"
 #include "shell/save.h"
 #include "shell/shell_state.h"
@@ -43,26 +55,80 @@ int64_t LoadInto(TagList& list, int64_t size) {
   return lines;
 }
 
+// The generated file of a size as a user of today keeps it: UTF-8 (its CP437 characters as
+// themselves) with LF line ends. Made beside the CP437 file when missing.
+std::string Utf8FilePath(int64_t size) {
+  const std::string path = BenchDataDir() + "/bench" + std::to_string(size) + "-utf8-lf.TAG";
+  if (std::filesystem::exists(path)) return path;
+  std::ifstream in(TagFilePath(size), std::ios::binary);
+  const std::string cp437((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string utf8;
+  utf8.reserve(cp437.size() + cp437.size() / 16);
+  for (std::size_t i = 0; i < cp437.size(); ++i) {
+    const auto byte = static_cast<uint8_t>(cp437[i]);
+    if (byte == '\r' && i + 1 < cp437.size() && cp437[i + 1] == '\n') continue;
+    if (byte < 0x80) {
+      utf8 += static_cast<char>(byte);
+    } else {
+      AppendUtf8(utf8, Cp437ToUnicode(byte));
+    }
+  }
+  const std::string temporary = path + ".new";
+  std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+  if (!out.write(utf8.data(), static_cast<std::streamsize>(utf8.size())) || !out.flush())
+    std::abort();
+  out.close();
+  std::filesystem::rename(temporary, path);
+  return path;
+}
+
+// The UTF-8 LF file of a size as the editor holds it: a line an entry, the spare placeholders
+// behind them. Returns the number of lines.
+int64_t LoadUtf8Into(TagList& list, int64_t size) {
+  static std::map<int64_t, std::string> texts;
+  std::string& text = texts[size];
+  if (text.empty()) {
+    std::ifstream in(Utf8FilePath(size), std::ios::binary);
+    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  std::vector<std::string_view> lines;
+  for (std::size_t from = 0; from < text.size();) {
+    std::size_t end = text.find('\n', from);
+    if (end == std::string::npos) end = text.size();
+    lines.push_back(std::string_view(text).substr(from, end - from));
+    from = end + 1;
+  }
+  list.format = {.encoding = Encoding::kUtf8, .lineEnd = LineEnd::kLf};
+  list.Create(lines.size() + kSpareSlots);
+  for (std::size_t i = 0; i < lines.size(); ++i) list.Set(i + 1, lines[i]);
+  for (std::size_t i = lines.size() + 1; i <= list.Capacity(); ++i) list.Set(i, kPlaceholder);
+  return static_cast<int64_t>(lines.size());
+}
+
 // A tag file loaded twice: the list the cases work on, and one as loaded to compare it with.
 struct Loaded {
   TagList list;
   TagList original;
   int64_t size = 0;
   int64_t lines = 0;
+  bool utf8 = false;
 
-  explicit Loaded(int64_t lineCount) : size(lineCount) {
-    lines = LoadInto(list, size);
-    LoadInto(original, size);
+  Loaded(int64_t lineCount, bool asUtf8) : size(lineCount), utf8(asUtf8) {
+    lines = Load(list);
+    Load(original);
+  }
+  int64_t Load(TagList& into) const {
+    return utf8 ? LoadUtf8Into(into, size) : LoadInto(into, size);
   }
   // Back to the entries as loaded, untagged.
-  void Reset() { LoadInto(list, size); }
+  void Reset() { Load(list); }
 };
 
-// One loaded list per size, kept for the run so that no case pays for loading.
-Loaded& TheList(int64_t size) {
-  static std::map<int64_t, std::unique_ptr<Loaded>> lists;
-  std::unique_ptr<Loaded>& loaded = lists[size];
-  if (!loaded) loaded = std::make_unique<Loaded>(size);
+// One loaded list per size and encoding, kept for the run so that no case pays for loading.
+Loaded& TheList(int64_t size, bool utf8 = false) {
+  static std::map<std::pair<int64_t, bool>, std::unique_ptr<Loaded>> lists;
+  std::unique_ptr<Loaded>& loaded = lists[{size, utf8}];
+  if (!loaded) loaded = std::make_unique<Loaded>(size, utf8);
   return *loaded;
 }
 
@@ -71,8 +137,8 @@ double Since(Clock::time_point start) {
 }
 
 // F as the editor runs it after the prompt: a leading "^" asks for case to count.
-void BM_Find(benchmark::State& st, std::string typed) {
-  Loaded& loaded = TheList(st.range(0));
+void BM_Find(benchmark::State& st, std::string typed, bool utf8) {
+  Loaded& loaded = TheList(st.range(0), utf8);
   loaded.Reset();
   const bool ignoreCase = typed[0] != '^';
   const std::string text = ignoreCase ? typed : typed.substr(1);
@@ -99,14 +165,93 @@ void BM_Replace(benchmark::State& st) {
   st.counters["replaced"] = static_cast<double>(replaced);
 }
 
-void BM_Sort(benchmark::State& st) {
-  Loaded& loaded = TheList(st.range(0));
+void BM_Sort(benchmark::State& st, bool utf8) {
+  Loaded& loaded = TheList(st.range(0), utf8);
   for (auto _ : st) {
     loaded.Reset();
     const auto start = Clock::now();
     benchmark::DoNotOptimize(SortTagList(loaded.list));
     st.SetIterationTime(Since(start));
   }
+  st.counters["cores"] = UsableCores();
+}
+
+constexpr const char* kSortMemoryFlag = "--sort-memory";
+
+// The resident and the peak resident bytes of this process.
+void ResidentBytes(double& now, double& peak) {
+  std::ifstream in("/proc/self/status");
+  std::string word;
+  double kb = 0;
+  while (in >> word) {
+    if (word == "VmRSS:" && in >> kb) now = kb * 1024;
+    if (word == "VmHWM:" && in >> kb) peak = kb * 1024;
+  }
+}
+
+// Run as `editor_bench --sort-memory FILE`: loads the tag file, sorts it and prints the
+// resident bytes before loading, before sorting and at the peak of the sort.
+int SortMemory(const std::string& file) {
+  double start = 0, loaded = 0, peak = 0, unused = 0;
+  ResidentBytes(start, unused);
+  TagList list;
+  const int64_t lines = ReadTagFile(file);
+  list.Create(static_cast<std::size_t>(lines));
+  FillTagList(list);
+  ResidentBytes(loaded, unused);
+  // The peak counts from here: writing 5 to clear_refs resets it.
+  std::ofstream("/proc/self/clear_refs") << "5";
+  SortTagList(list);
+  ResidentBytes(unused, peak);
+  std::printf("lines %lld start %.0f loaded %.0f peak %.0f\n", static_cast<long long>(lines), start,
+              loaded, peak);
+  return lines > 0 ? 0 : 1;
+}
+
+// 100 MB of sayings of one printable byte each (CR LF), made once: the list that costs most
+// beside its text.
+std::string OneByteSayingsPath() {
+  const std::string path = BenchDataDir() + "/one-byte-sayings.TAG";
+  constexpr int64_t kLines = 100'000'000 / 3;
+  if (std::filesystem::exists(path) && std::filesystem::file_size(path) == 3 * kLines) return path;
+  std::string text(3 * kLines, '\n');
+  uint64_t state = 12345;
+  for (int64_t i = 0; i < kLines; ++i) {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    text[static_cast<std::size_t>(3 * i)] = static_cast<char>('!' + (state >> 33) % 94);
+    text[static_cast<std::size_t>(3 * i + 1)] = '\r';
+  }
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  if (!out.write(text.data(), static_cast<std::streamsize>(text.size())) || !out.flush())
+    std::abort();
+  return path;
+}
+
+// S on 100 MB of one-byte sayings in a fresh process: what the sort adds to the loaded list,
+// and the whole peak beside the file, a line at a time.
+void BM_SortMemory(benchmark::State& st) {
+  const std::string file = OneByteSayingsPath();
+  const auto fileBytes = static_cast<double>(std::filesystem::file_size(file));
+  long long lines = 0;
+  double start = 0, loaded = 0, peak = 0;
+  for (auto _ : st) {
+    const auto begin = Clock::now();
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    FILE* child = popen((Quoted(self) + " " + kSortMemoryFlag + " " + Quoted(file)).c_str(), "r");
+    if (child == nullptr ||
+        std::fscanf(child, "lines %lld start %lf loaded %lf peak %lf", &lines, &start, &loaded,
+                    &peak) != 4 ||
+        pclose(child) != 0) {
+      st.SkipWithError("the sort in a fresh process failed");
+      break;
+    }
+    st.SetIterationTime(Since(begin));
+  }
+  const auto perLine = static_cast<double>(std::max(lines, 1LL));
+  st.counters["lines"] = static_cast<double>(lines);
+  st.counters["list_B_per_line"] = (loaded - start - fileBytes) / perLine;
+  st.counters["sort_adds_B_per_line"] = (peak - loaded) / perLine;
+  st.counters["peak_B_per_line_over_file"] = (peak - start - fileBytes) / perLine;
 }
 
 // The save as the editor makes it: a synced temporary file, the previous file kept as the
@@ -171,10 +316,10 @@ void BM_ListKeys(benchmark::State& st, uint8_t scan, int presses) {
   }
 }
 
-// A standard tool on the tag file of the case's size: FILE stands for it, COPY for a file
-// beside it that the tool may write.
-void BM_Tool(benchmark::State& st, std::string command) {
-  const std::string file = TagFilePath(st.range(0));
+// A standard tool on the tag file of the case's size (the UTF-8 LF one when asked): FILE stands
+// for it, COPY for a file beside it that the tool may write.
+void BM_ToolOn(benchmark::State& st, std::string command, bool utf8) {
+  const std::string file = utf8 ? Utf8FilePath(st.range(0)) : TagFilePath(st.range(0));
   const std::string copy = BenchDataDir() + "/copy" + std::to_string(st.range(0)) + ".TAG";
   auto put = [&](const std::string& token, const std::string& text) {
     for (std::size_t at; (at = command.find(token)) != std::string::npos;)
@@ -187,6 +332,10 @@ void BM_Tool(benchmark::State& st, std::string command) {
   std::filesystem::remove(copy, ignored);
 }
 
+void BM_Tool(benchmark::State& st, std::string command) {
+  BM_ToolOn(st, std::move(command), false);
+}
+
 void Register() {
   auto add = [](const char* name, auto&&... args) {
     return benchmark::RegisterBenchmark(name, args...)->Apply(BenchSizes)->UseManualTime();
@@ -194,20 +343,46 @@ void Register() {
   auto addTimed = [](const char* name, auto&&... args) {
     benchmark::RegisterBenchmark(name, args...)->Apply(BenchSizes)->UseRealTime();
   };
+  const std::string allCores = "LC_ALL=C sort -f --parallel=" + std::to_string(UsableCores());
   // GNU grep stops at the first match when its output is /dev/null, so it writes to a file.
-  addTimed("F sm?th", BM_Find, "sm?th");
+  addTimed("F sm?th", BM_Find, "sm?th", false);
   add("tool: grep -c -i sm.th", BM_Tool, "grep -c -i 'sm.th' FILE > COPY");
-  addTimed("F smith", BM_Find, "smith");
+  add("tool: rg -c -i sm.th", BM_Tool, "rg -c -i 'sm.th' FILE > COPY");
+  addTimed("F smith", BM_Find, "smith", false);
   add("tool: grep -c -i smith", BM_Tool, "grep -c -i smith FILE > COPY");
-  addTimed("F ^sm?th", BM_Find, "^sm?th");
+  addTimed("F ^sm?th", BM_Find, "^sm?th", false);
   add("tool: grep -c sm.th", BM_Tool, "grep -c 'sm.th' FILE > COPY");
-  addTimed("F ^smith", BM_Find, "^smith");
+  addTimed("F ^smith", BM_Find, "^smith", false);
   add("tool: grep -c smith", BM_Tool, "grep -c smith FILE > COPY");
   add("R smith->jones", BM_Replace);
   add("tool: sed s/smith/jones/gI", BM_Tool, "sed 's/smith/jones/gI' FILE > /dev/null");
-  add("S", BM_Sort);
+  add("S", BM_Sort, false);
   add("tool: LC_ALL=C sort -f --parallel=1", BM_Tool,
       "LC_ALL=C sort -f --parallel=1 FILE > /dev/null");
+  add("tool: LC_ALL=C sort -f --parallel=cores", BM_Tool, allCores + " FILE > /dev/null");
+
+  // The million lines as a UTF-8 file with LF line ends.
+  auto addUtf8 = [](const char* name, auto&&... args) {
+    return benchmark::RegisterBenchmark(name, args...)
+        ->Arg(1'000'000)
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime();
+  };
+  benchmark::RegisterBenchmark("F sm?th (UTF-8 LF)", BM_Find, "sm?th", true)
+      ->Arg(1'000'000)
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime();
+  addUtf8("tool: grep -c -i sm.th (UTF-8 LF)", BM_ToolOn, "grep -c -i 'sm.th' FILE > COPY", true);
+  addUtf8("tool: rg -c -i sm.th (UTF-8 LF)", BM_ToolOn, "rg -c -i 'sm.th' FILE > COPY", true);
+  addUtf8("S (UTF-8 LF)", BM_Sort, true);
+  addUtf8("tool: LC_ALL=C sort -f --parallel=1 (UTF-8 LF)", BM_ToolOn,
+          "LC_ALL=C sort -f --parallel=1 FILE > /dev/null", true);
+  addUtf8("tool: LC_ALL=C sort -f --parallel=cores (UTF-8 LF)", BM_ToolOn,
+          allCores + " FILE > /dev/null", true);
+  benchmark::RegisterBenchmark("memory: S on 100 MB of one-byte sayings", BM_SortMemory)
+      ->Unit(benchmark::kMillisecond)
+      ->UseManualTime()
+      ->Iterations(1);
   add("save (synced)", BM_Save);
   add("tool: cp + sync", BM_Tool, "cp FILE COPY && sync COPY");
   // A fixed count of selections: each takes 201 keys, so a minimum time would take minutes.
@@ -218,6 +393,7 @@ void Register() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == kSortMemoryFlag) return SortMemory(argv[2]);
   Register();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

@@ -1,6 +1,7 @@
-// The string services under the editor's F and S, alone: wildcard search and index sort over a
-// million generated tag lines held in memory. (The editor's commands, beside grep and sort on the
-// same files, are in editor_bench.)
+// The services under the editor's F and S, alone: wildcard search, the search pattern in both
+// encodings, the ranking of sort keys and the quicksort over the ranks on one core and on all,
+// and index sort, over a million generated tag lines held in memory. (The editor's commands,
+// beside grep and sort on the same files, are in editor_bench.)
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -8,6 +9,10 @@
 #include <string_view>
 #include <vector>
 
+#include "services/cp437.h"
+#include "services/parallel.h"
+#include "services/search.h"
+#include "services/sort_keys.h"
 #include "services/sorting.h"
 #include "services/strings.h"
 #include "taggen.h"
@@ -24,9 +29,20 @@ struct Data {
   std::string upperText;
   std::vector<std::string_view> upperLines;
   std::vector<std::string> upperKeys;
+  // The same lines in UTF-8, their CP437 characters as themselves.
+  std::string utf8Text;
+  std::vector<std::string_view> utf8Lines;
 
   Data() {
     text = GenerateTagText(kLines);
+    for (char c : text) {
+      if (static_cast<uint8_t>(c) < 0x80) {
+        utf8Text += c;
+      } else {
+        AppendUtf8(utf8Text, Cp437ToUnicode(static_cast<uint8_t>(c)));
+      }
+    }
+    utf8Lines = Split(utf8Text);
     upperText = text;
     UpperCaseInPlace(upperText);
     lines = Split(text);
@@ -67,6 +83,78 @@ void BM_Search(benchmark::State& state) {
 }
 BENCHMARK(BM_Search<FindWildNoCase>)->Name("FindWildNoCase_sm?th")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Search<FindWild>)->Name("FindWild_sm?th")->Unit(benchmark::kMillisecond);
+
+// One pass of the search pattern over every line, as F makes it on one core.
+void BM_FindPattern(benchmark::State& state, Encoding encoding) {
+  const Data& data = TheData();
+  const SearchPattern pattern = MakeSearchPattern("sm?th", encoding, true);
+  int64_t found = 0;
+  for (auto _ : state) {
+    found = 0;
+    for (std::string_view line : encoding == Encoding::kUtf8 ? data.utf8Lines : data.lines)
+      found += ContainsPattern(pattern, line);
+    benchmark::DoNotOptimize(found);
+  }
+  state.counters["matches"] = static_cast<double>(found);
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(data.text.size()));
+}
+BENCHMARK_CAPTURE(BM_FindPattern, cp437, Encoding::kCp437)
+    ->Name("FindPattern_sm?th_cp437")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FindPattern, utf8, Encoding::kUtf8)
+    ->Name("FindPattern_sm?th_utf8")
+    ->Unit(benchmark::kMillisecond);
+
+KeySource Lines(Encoding encoding) {
+  const Data& data = TheData();
+  const std::vector<std::string_view>& lines =
+      encoding == Encoding::kUtf8 ? data.utf8Lines : data.lines;
+  return {.count = static_cast<int64_t>(lines.size()),
+          .entry = [&lines](int64_t k) { return lines[static_cast<std::size_t>(k - 1)]; },
+          .encoding = encoding};
+}
+
+// The sort keys of S ranked, on `threads` threads (0: every usable core).
+void BM_KeyRanks(benchmark::State& state, Encoding encoding) {
+  const int threads = state.range(0) == 0 ? UsableCores() : static_cast<int>(state.range(0));
+  const KeySource source = Lines(encoding);
+  for (auto _ : state) benchmark::DoNotOptimize(KeyRanks(source, threads));
+  state.counters["threads"] = threads;
+}
+BENCHMARK_CAPTURE(BM_KeyRanks, cp437, Encoding::kCp437)
+    ->Name("KeyRanks_cp437")
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_KeyRanks, utf8, Encoding::kUtf8)
+    ->Name("KeyRanks_utf8")
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The quicksort of S over the ranks of the lines' keys, on `threads` threads (0: every core).
+void BM_SortRanked(benchmark::State& state) {
+  const int threads = state.range(0) == 0 ? UsableCores() : static_cast<int>(state.range(0));
+  const std::vector<int32_t> ranks = KeyRanks(Lines(Encoding::kCp437), UsableCores());
+  std::vector<RankedItem> items(ranks.size());
+  QuickSortRun run;
+  for (auto _ : state) {
+    state.PauseTiming();
+    for (std::size_t i = 0; i < ranks.size(); ++i) items[i] = {ranks[i], static_cast<int32_t>(i)};
+    state.ResumeTiming();
+    run = SortRanked(items, threads);
+  }
+  state.counters["threads"] = threads;
+  state.counters["comparisons"] = static_cast<double>(run.comparisons);
+}
+BENCHMARK(BM_SortRanked)
+    ->Name("SortRanked")
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void BM_IndexSort(benchmark::State& state) {
   const Data& data = TheData();

@@ -1,6 +1,12 @@
 #include "services/sorting.h"
 
+#include <atomic>
+#include <bit>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
+
+#include "services/parallel.h"
 
 namespace {
 
@@ -13,7 +19,132 @@ int CompareLengths(std::size_t a, std::size_t b) {
   return a < b ? -1 : (a > b ? 1 : 0);
 }
 
+// A thread adds its comparisons to the shared count after this many, so that the count costs
+// next to nothing and still stops a run soon after it passes the budget.
+constexpr int64_t kChargeEvery = int64_t{1} << 16;
+
+// Below this many items a range is sorted by the thread that split it off; above, it is offered
+// to every thread.
+constexpr int64_t kSmallestShared = 4096;
+
+// Fewer items than this are sorted on one thread.
+constexpr int64_t kSmallestParallel = int64_t{1} << 15;
+
+using Range = std::pair<int64_t, int64_t>;
+
+// The state the threads of one SortRanked share.
+struct SharedSort {
+  std::span<RankedItem> items;
+  int64_t budget = 0;
+  int64_t shareAbove = 0;  // ranges longer than this go to `offered`
+  std::atomic<int64_t> comparisons{0};
+  std::atomic<bool> overBudget{false};
+  std::mutex lock;
+  std::condition_variable changed;  // a range offered, the last range done, or over budget
+  std::vector<Range> offered;
+  int working = 0;  // threads sorting a range they took from `offered`
+};
+
+// Adds a thread's comparisons to the shared count; false once the count has passed the budget.
+bool Charge(SharedSort& sort, int64_t& comparisons) {
+  const int64_t total = sort.comparisons.fetch_add(comparisons) + comparisons;
+  comparisons = 0;
+  if (total > sort.budget && !sort.overBudget.load()) {
+    {
+      std::lock_guard guard(sort.lock);
+      sort.overBudget.store(true);
+    }
+    sort.changed.notify_all();
+  }
+  return !sort.overBudget.load();
+}
+
+// One thread's part of a SortRanked: takes offered ranges and sorts them, offering the long
+// right-hand parts of its partitions to the other threads, until every range is sorted or the
+// budget is spent.
+void SortOfferedRanges(SharedSort& sort) {
+  RankedItem* items = sort.items.data();
+  int64_t comparisons = 0;
+  auto before = [&](int64_t a, int64_t b) {
+    ++comparisons;
+    return items[a].rank < items[b].rank;
+  };
+  auto swap = [&](int64_t a, int64_t b) { std::swap(items[a], items[b]); };
+  std::vector<Range> own;
+  for (;;) {
+    {
+      std::unique_lock guard(sort.lock);
+      sort.changed.wait(guard, [&] {
+        return !sort.offered.empty() || sort.working == 0 || sort.overBudget.load();
+      });
+      if (sort.offered.empty() || sort.overBudget.load()) return;
+      own.push_back(sort.offered.back());
+      sort.offered.pop_back();
+      ++sort.working;
+    }
+    while (!own.empty() && !sort.overBudget.load()) {
+      auto [lo, hi] = own.back();
+      own.pop_back();
+      while (lo < hi) {
+        const auto [i, j] = QuickSortPartition(lo, hi, before, swap);
+        if (comparisons >= kChargeEvery && !Charge(sort, comparisons)) break;
+        if (i < hi && hi - i + 1 > sort.shareAbove) {
+          {
+            std::lock_guard guard(sort.lock);
+            sort.offered.emplace_back(i, hi);
+          }
+          sort.changed.notify_one();
+        } else if (i < hi) {
+          own.emplace_back(i, hi);
+        }
+        hi = j;
+      }
+    }
+    own.clear();
+    Charge(sort, comparisons);
+    bool last = false;
+    {
+      std::lock_guard guard(sort.lock);
+      last = --sort.working == 0 && sort.offered.empty();
+    }
+    if (last) sort.changed.notify_all();
+  }
+}
+
 }  // namespace
+
+int64_t QuickSortBudget(int64_t count) {
+  if (count < 2) return 0;
+  const auto log2 = static_cast<int64_t>(std::bit_width(static_cast<uint64_t>(count - 1)));
+  return count * (2 * log2 + 16);
+}
+
+QuickSortRun SortRanked(std::span<RankedItem> items, int threads) {
+  const auto count = static_cast<int64_t>(items.size());
+  QuickSortRun run;
+  if (count < 2) return run;
+  SharedSort sort;
+  sort.items = items;
+  sort.budget = QuickSortBudget(count);
+  if (count < kSmallestParallel) threads = 1;
+  threads = std::max(threads, 1);
+  sort.shareAbove = threads == 1 ? count : std::max(kSmallestShared, count / (8 * threads));
+  sort.offered.emplace_back(0, count - 1);
+  RunTasks(static_cast<std::size_t>(threads), [&](std::size_t) { SortOfferedRanges(sort); });
+  run.comparisons = sort.comparisons.load();
+  // The count is complete once every thread has ended, so the choice does not depend on how
+  // the threads ran: the quicksort's order when it stayed within budget, else rank and entry.
+  run.overBudget = sort.overBudget.load() || run.comparisons > sort.budget;
+  if (run.overBudget) {
+    int64_t fallback = 0;
+    std::sort(items.begin(), items.end(), [&](const RankedItem& a, const RankedItem& b) {
+      ++fallback;
+      return a.rank != b.rank ? a.rank < b.rank : a.entry < b.entry;
+    });
+    run.comparisons += fallback;
+  }
+  return run;
+}
 
 int CompareKeys(std::string_view a, std::string_view b) {
   std::size_t common = std::min(a.size(), b.size());

@@ -1,6 +1,7 @@
-// Sorting and array services. Both sorts use one quicksort whose order for equal keys callers
+// Sorting and array services. Every sort uses one quicksort whose order for equal keys callers
 // rely on (it is not stable): the middle element is the pivot and follows its exchanges, and the
-// right-hand part of every partition waits on a stack of pending ranges.
+// right-hand part of every partition waits on a stack of pending ranges. An order arranged against
+// that pivot is caught by a budget of comparisons and sorted another way in n log n.
 #pragma once
 
 #include <algorithm>
@@ -18,41 +19,102 @@ int CompareKeys(std::string_view a, std::string_view b);
 // As CompareKeys with a-z compared as A-Z.
 int CompareKeysNoCase(std::string_view a, std::string_view b);
 
-// The quicksort over positions 0 to count - 1. before(a, b) tells whether the item at position a
-// sorts before the item at position b; swap(a, b) exchanges the items at two positions.
+// The comparisons the quicksort may make on count items before it gives up on its own order:
+// about twice n log2 n and then some. Ordinary inputs, many equal keys included, take 1 to 1.7
+// n log2 n; only an order arranged against the middle pivot goes past it.
+int64_t QuickSortBudget(int64_t count);
+
+// One partition of the quicksort over positions lo to hi (lo < hi): the middle item is the
+// pivot and follows its exchanges. Returns {i, j}: lo to j and i to hi are left to sort.
+// before(a, b) tells whether the item at position a sorts before the item at position b;
+// swap(a, b) exchanges the items at two positions.
+template <class Before, class Swap>
+std::pair<int64_t, int64_t> QuickSortPartition(int64_t lo, int64_t hi, Before& before, Swap& swap) {
+  int64_t mid = (lo + hi) / 2, i = lo, j = hi;
+  do {
+    while (before(i, mid)) ++i;
+    while (before(mid, j)) --j;
+    if (i < j) {
+      swap(i, j);
+      if (mid == i) {
+        mid = j;
+      } else if (mid == j) {
+        mid = i;
+      }
+    }
+    if (i <= j) {
+      ++i;
+      --j;
+    }
+  } while (i <= j);
+  return {i, j};
+}
+
+// A heap sort of positions 0 to count - 1: n log n comparisons whatever the order.
+template <class Before, class Swap>
+void HeapSortPositions(int64_t count, Before& before, Swap& swap) {
+  auto siftDown = [&](int64_t root, int64_t end) {
+    for (int64_t child; (child = 2 * root + 1) < end; root = child) {
+      if (child + 1 < end && before(child, child + 1)) ++child;
+      if (!before(root, child)) return;
+      swap(root, child);
+    }
+  };
+  for (int64_t start = count / 2; start-- > 0;) siftDown(start, count);
+  for (int64_t end = count - 1; end > 0; --end) {
+    swap(0, end);
+    siftDown(0, end);
+  }
+}
+
+// The quicksort over positions 0 to count - 1 (before and swap as for QuickSortPartition). The
+// right-hand part of every partition waits on a stack. When the comparisons pass
+// QuickSortBudget(count), an order built against the pivot, the items are heap sorted instead:
+// a quadratic run cannot happen, and every other input keeps the quicksort's own order.
 template <class Before, class Swap>
 void QuickSortPositions(int64_t count, Before before, Swap swap) {
   if (count < 1) return;
+  const int64_t budget = QuickSortBudget(count);
+  int64_t comparisons = 0;
+  auto counted = [&](int64_t a, int64_t b) {
+    ++comparisons;
+    return before(a, b);
+  };
   std::vector<std::pair<int64_t, int64_t>> pending;
   int64_t lo = 0, hi = count - 1;
-  for (;;) {
-    int64_t mid = (lo + hi) / 2, i = lo, j = hi;
-    do {
-      while (before(i, mid)) ++i;
-      while (before(mid, j)) --j;
-      if (i < j) {
-        swap(i, j);
-        if (mid == i) {
-          mid = j;
-        } else if (mid == j) {
-          mid = i;
-        }
-      }
-      if (i <= j) {
-        ++i;
-        --j;
-      }
-    } while (i <= j);
-    if (i < hi) pending.emplace_back(i, hi);
-    if (lo < j) {
-      hi = j;
-      continue;
+  while (lo < hi || !pending.empty()) {
+    if (lo >= hi) {
+      std::tie(lo, hi) = pending.back();
+      pending.pop_back();
     }
-    if (pending.empty()) return;
-    std::tie(lo, hi) = pending.back();
-    pending.pop_back();
+    const auto [i, j] = QuickSortPartition(lo, hi, counted, swap);
+    if (comparisons > budget) {
+      HeapSortPositions(count, before, swap);
+      return;
+    }
+    if (i < hi) pending.emplace_back(i, hi);
+    hi = j;
   }
 }
+
+// What a sort of ranked items did: its comparisons, and whether the quicksort passed its budget
+// so that the items were put in order of rank and entry instead.
+struct QuickSortRun {
+  int64_t comparisons = 0;
+  bool overBudget = false;
+};
+
+// An item to sort by rank that remembers where it came from.
+struct RankedItem {
+  int32_t rank = 0;
+  int32_t entry = 0;
+};
+
+// QuickSortPositions over the items by rank, on up to `threads` threads: the parts of the range
+// are sorted side by side once a partition has split them, and the result is the same on any
+// number of threads. When the quicksort passes its budget the items are ordered by rank and then
+// by entry instead (a deterministic n log n sort), so equal ranks keep the order of their entries.
+QuickSortRun SortRanked(std::span<RankedItem> items, int threads);
 
 // Sorts the first count strings in place, ascending (descending when non-zero), without regard
 // to the case of a-z. Nothing happens for count < 1; a count past the end stops at the end.

@@ -28,12 +28,5 @@ struct SignatureEdit {
 // not delete is cut.
 void EditSignature(SignatureEdit& edit);
 
-// Replaces each occurrence of find ("?" matches any character; a-z and A-Z alike with
-// ignoreCase) by repl, as typed, searching on behind each inserted text. Stops, leaving that
-// occurrence and all after it, at the first one whose replacement would make text longer than
-// maxLen. An empty find changes nothing.
-void ReplaceInText(std::string& text, std::string_view find, std::string_view repl, int maxLen,
-                   bool ignoreCase);
-
 // The refusal sound: 1000 Hz, 1600 Hz and 1000 Hz for one tick each.
 void AlertTones();

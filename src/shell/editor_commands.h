@@ -1,20 +1,35 @@
 // The tag editor's work on the TagList, apart from its dialogues: search and tag, replace in the
-// tagged entries, sort, delete and the jump to the next tag. Entries count from 1.
+// tagged entries, sort, delete and the jump to the next tag. Entries count from 1. Search,
+// replace and sort work in the list's encoding and on every core the process may use, with the
+// same results as on one.
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
+#include "services/search.h"
 #include "taglist/taglist.h"
 
-// The longest signature a replacement may make.
+// The most columns a replacement may make a signature take.
 inline constexpr int kMaxSignatureLength = 50;
 
-// Tags every entry, placeholders included, that holds text ("?" matches any character; a-z and
-// A-Z alike with ignoreCase) and untags all others. Returns the number tagged.
+// Tags every entry, placeholders included, that holds text ("?" matches any one character;
+// with ignoreCase, letters match whatever their case) and untags all others. An empty text tags
+// every entry that is not empty. Returns the number tagged.
 int64_t TagMatches(TagList& list, std::string_view text, bool ignoreCase);
 
-// ReplaceInText with the 50-character limit in every tagged entry.
+// Replaces each occurrence of find.text in text by repl, as typed, searching on behind each
+// inserted text. Stops, leaving that occurrence and all after it, at the first one whose
+// replacement would make text take more than maxLen columns: the text's columns, less the
+// occurrence's, plus the replacement's (in CP437 a column is a byte). A replacement takes whole
+// characters and never splits one. An empty find changes nothing.
+void ReplaceInText(std::string& text, const SearchPattern& find, std::string_view repl, int maxLen);
+// As above, with find made ready for the encoding.
+void ReplaceInText(std::string& text, std::string_view find, std::string_view repl, int maxLen,
+                   bool ignoreCase, Encoding encoding = Encoding::kCp437);
+
+// ReplaceInText with the 50-column limit in every tagged entry.
 void ReplaceInTagged(TagList& list, std::string_view find, std::string_view repl, bool ignoreCase);
 
 // The first tagged entry, 0 when none is.
@@ -24,10 +39,10 @@ int64_t FirstTagged(const TagList& list);
 // 0 when neither range holds one.
 int64_t NextTagged(const TagList& list, int64_t current, int64_t lastEntry);
 
-// Sorts entries 1 to n, n the last entry that does not begin with "?", by their keys: the entry
-// from its first letter to its last character that is not a blank or NUL, a-z as A-Z; an entry
-// without letters has the key of the single byte 255 and sorts last. The entries behind n and
-// all tag flags stay where they are. Returns n.
+// Sorts entries 1 to n, n the last entry that does not begin with "?", by their SortKey in the
+// list's encoding, in the order of the quicksort on those keys (equal keys included). An order
+// arranged against the quicksort is sorted with equal keys in the order of their entries instead.
+// The entries behind n and all tag flags stay where they are. Returns n.
 int64_t SortTagList(TagList& list);
 
 // Removes entry `entry`: the entries and tag flags behind it move up one place, and the last
