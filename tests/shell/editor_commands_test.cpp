@@ -224,7 +224,7 @@ TEST(SortTagList, AnOrderAgainstThePivotSortsInAMoment) {
 TEST(EditorCommands, AUtf8FileSearchedReplacedSortedAndSaved) {
   EditorRun run;
   run.Open("CAFE.TAG", File({"Zut, un café!", "CAFÉ CRÈME", "thé vert", "Ça va"}));
-  run.state.tagList.format.encoding = Encoding::kUtf8;  // as a UTF-8 file opens
+  ASSERT_EQ(run.state.tagList.format.encoding, Encoding::kUtf8);
   run.device.Key('F').Keys("caf?").Key(kEnter);
   run.device.Key('R').Keys("tea").Key(kEnter);
   run.device.Key('S');
