@@ -211,9 +211,10 @@ struct Replacement {
     int err = fstat(entry, &old) == 0 ? 0 : errno;
     close(entry);
     if (err != 0) return Fail(err);
+    if (request.mustBeNew) return kErrExists;
     if (S_ISDIR(old.st_mode)) return kErrIsDirectory;
     if (!S_ISREG(old.st_mode)) return kErrNotRegularFile;
-    return LocateBackup();
+    return request.keepBackup ? LocateBackup() : 0;
   }
 
   // Chooses the backup's name and looks at what is there; 0 or the error number.
@@ -404,7 +405,7 @@ struct Replacement {
     }
     installedNew = true;
 
-    if (!creating && !backupIsPrevious) {
+    if (!creating && !backupIsPrevious && request.keepBackup) {
       if (int err = Injected(ReplaceStep::kInstallBackup)) return FailBackup(Fail(err));
       if (renameat(dir, previous.c_str(), dir, backupName.c_str()) != 0)
         return FailBackup(Fail(errno));
@@ -415,7 +416,9 @@ struct Replacement {
     if (fsync(dir) != 0) return Fail(errno);
 
     if (!keptBackup.empty()) unlinkat(dir, keptBackup.c_str(), 0);
-    if (backupIsPrevious) unlinkat(dir, previous.c_str(), 0);
+    // The previous version was kept only so that a failure could be undone.
+    if (!previous.empty() && (backupIsPrevious || !request.keepBackup))
+      unlinkat(dir, previous.c_str(), 0);
     return 0;
   }
 

@@ -24,31 +24,39 @@ struct FileReplacement {
   // where the name, or the link it is, leads, without a backup, and never over a file that
   // appeared in the meantime (58).
   bool createMissing = false;
+  // With createMissing: only a new file is made; a file already where the name leads (one made
+  // since the caller looked) is refused with 58 and left as it is.
+  bool mustBeNew = false;
+  // False: the previous version is not kept. The new contents still take the file's place by one
+  // atomic rename, and any backup already there stays as it is (a file rewritten often, such as
+  // a mail signature, would otherwise gather a backup beside it each time).
+  bool keepBackup = true;
 
   // Written back.
   std::string target{};       // the file written, or to be written: path with its links followed
-  std::string backup{};       // the name for the previous version; "" for a new file
+  std::string backup{};       // the name for the previous version; "" for a new file or none kept
   bool backupMoved = false;   // backup is target + ".BAK": BackupName(target) is the file itself
   bool backupFailed = false;  // the failure concerns the backup's name (a directory in the way)
 };
 
 // Replaces the file by what writeContents writes. The new file gets the old one's permission bits
-// (and, where allowed, its owner); the previous one becomes the backup, replacing an older
-// backup. A backup name that is another name of the same file (a hard link) holds the previous
-// version already and stays as it is. Only a regular file is replaced, and only by one: anything
-// else as the file or as its backup is refused (88 a directory, 89 a device, pipe or socket)
-// before anything changes. After a replacement, what earlier saves of this file that were cut
-// short (killed) left behind is removed: the hidden files .NAME.new-XXXXXX and .NAME.bak-XXXXXX
-// beside it and .BACKUP.old-XXXXXX beside its backup (NAME cut short and given a hash of the
-// whole name when it is long), each only when it is a regular file of this user that no running
-// save holds: each save holds an exclusive lock (flock) on its own while it runs.
-// Returns 0, or the error number of the step that failed; then the file and its backup are as
-// they were and no temporary file is left.
+// (and, where allowed, its owner); the previous one becomes the backup (unless keepBackup is
+// false), replacing an older backup. A backup name that is another name of the same file (a hard
+// link) holds the previous version already and stays as it is. Only a regular file is replaced,
+// and only by one: anything else as the file or as its backup (when one is kept) is refused (88 a
+// directory, 89 a device, pipe or socket) before anything changes. After a replacement, what
+// earlier saves of this file that were cut short (killed) left behind is removed: the hidden files
+// .NAME.new-XXXXXX and .NAME.bak-XXXXXX beside it and .BACKUP.old-XXXXXX beside its backup (NAME
+// cut short and given a hash of the whole name when it is long), each only when it is a regular
+// file of this user that no running save holds: each save holds an exclusive lock (flock) on its
+// own while it runs. Returns 0, or the error number of the step that failed; then the file and its
+// backup are as they were and no temporary file is left.
 int ReplaceFile(FileReplacement& replacement);
 
 // The steps of ReplaceFile, in order. The older backup is kept under a temporary name until the
 // end, so that even a failure of the last step can be undone. A new file takes only the steps
-// kCreateTemp, kWriteTemp, kSyncTemp, kInstallNew and kSyncDirectory.
+// kCreateTemp, kWriteTemp, kSyncTemp, kInstallNew and kSyncDirectory; a replacement that keeps no
+// backup takes those and kKeepPrevious, whose name for the previous version is removed at the end.
 enum class ReplaceStep {
   kCreateTemp,     // a new temporary file beside the file
   kWriteTemp,      // the new contents into it

@@ -532,6 +532,21 @@ void FileReadBlock(int handle, void* buffer, std::size_t count) {
     Fail(kErrEndOfFile);
 }
 
+int FileReadAt(int handle, void* buffer, std::size_t count, int64_t offset, std::size_t& got) {
+  got = 0;
+  if (count == 0) return kErrBadCount;
+  char* bytes = static_cast<char*>(buffer);
+  while (got < count) {
+    const ssize_t read = pread(handle, bytes + got, count - got,
+                               static_cast<off_t>(offset + static_cast<int64_t>(got)));
+    if (read < 0 && errno == EINTR) continue;
+    if (read < 0) return ErrorNumberFromErrno(errno, "");
+    if (read == 0) break;
+    got += static_cast<std::size_t>(read);
+  }
+  return 0;
+}
+
 std::string FileReadLine(int handle, std::string& buffer) {
   Begin();
   if (buffer.empty()) {

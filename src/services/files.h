@@ -69,6 +69,11 @@ void FileCreate(const std::string& name);
 void FileClose(int& handle);
 // Reads exactly count bytes; a count of 0 fails with 83, fewer bytes with 62 (those read stay).
 void FileReadBlock(int handle, void* buffer, std::size_t count);
+// Reads up to count bytes from `offset` of the open file into buffer, without moving the handle's
+// position; `got` is how many came, fewer than count only where the file ends. Unlike the other
+// services it leaves DosError alone and returns the error number (0 on success; 83 for a count
+// of 0), so that several threads may read one handle at once.
+int FileReadAt(int handle, void* buffer, std::size_t count, int64_t offset, std::size_t& got);
 // The next line through buffer, whose length is the most bytes one call reads: up to the first
 // CR (the byte after it is skipped), or all bytes read when there is none (83 when the buffer
 // was filled: a line longer than the buffer). A final Ctrl-Z is dropped. "" with 62 at the end,

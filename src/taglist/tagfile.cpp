@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -71,16 +70,16 @@ uint8_t* NewBytes(int64_t count) {
 // Each part is read a piece at a time, and each piece scanned while it is in the cache.
 constexpr int64_t kPiece = 256 << 10;
 
-// Reads part of the file at its own offset and scans it; 0, an errno, or -1 for a file that
-// ended early.
+// Reads part of the file at its own offset and scans it; 0, the error number, or -1 for a file
+// that ended early.
 int ReadPart(int handle, uint8_t* bytes, PartScan& part) {
   for (int64_t at = part.first; at < part.last;) {
     const int64_t want = std::min(kPiece, part.last - at);
-    const ssize_t got = pread(handle, bytes + at, static_cast<std::size_t>(want), at);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return errno;
+    std::size_t got = 0;
+    if (const int number = FileReadAt(handle, bytes + at, static_cast<std::size_t>(want), at, got))
+      return number;
     if (got == 0) return -1;
-    at += got;
+    at += static_cast<int64_t>(got);
     ScanPart(part, bytes, at);
   }
   return 0;
@@ -106,7 +105,7 @@ int LoadFile(int handle, ReadBuffer& buffer, std::optional<Encoding> forced) {
              [&](std::size_t k) { errors[k] = ReadPart(handle, bytes.get(), parts[k]); });
   for (int error : errors) {
     if (error == -1) return kErrEndOfFile;  // as a short read of the file services
-    if (error != 0) return ErrorNumberFromErrno(error, "");
+    if (error != 0) return error;
   }
   TextLines lines = JoinParts(bytes.get(), size, length, parts, forced);
   if (lines.count > kMaxTagFileLines) return kErrFileTooLarge;

@@ -130,6 +130,36 @@ TEST(CommandsE2e, AJourneyFromNothingToASignature) {
   EXPECT_EQ(run.err, "ravuzer pick: tags/NONE.TAG: file not found\n");
 }
 
+// A collection kept under names of the user's own: each save leaves the previous version beside
+// its file under the backup name its name gives, and a signature refreshed every hour gathers no
+// backup at all. Nothing else appears in the directory.
+TEST(CommandsE2e, FilesOfAnyNameKeepTheirBackupsBesideThem) {
+  TempDir dir;
+  dir.Write("sigs", "First\nONE\n");
+  dir.Write("taglines.txt", "one\r\n");
+  dir.Write("new", "Second\n%\nthird\n");
+  Outcome run = Ravuzer(dir, "add sigs 'A new one'");
+  ASSERT_EQ(run.status, 0) << run.err;
+  run = Ravuzer(dir, "import -o taglines.txt new");
+  ASSERT_EQ(run.status, 0) << run.err;
+  // "ONE" stands first in taglines.txt, which is named first: it goes from sigs.
+  run = Ravuzer(dir, "dups --delete taglines.txt sigs");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "ravuzer dups: removed 1 from sigs; the previous version is sigs.BAK\n");
+  for (int hour = 0; hour < 3; ++hour) {
+    run = Ravuzer(dir, "pick -m third -o .signature taglines.txt");
+    ASSERT_EQ(run.status, 0) << run.err;
+  }
+  EXPECT_EQ(Snapshot(dir.Path()), (std::map<std::string, std::string>{
+                                      {"sigs", "First\nA new one\n"},
+                                      {"sigs.BAK", "First\nONE\nA new one\n"},
+                                      {"taglines.txt", "one\r\nSecond\r\nthird\r\n"},
+                                      {"taglines.BAK", "one\r\n"},
+                                      {"new", "Second\n%\nthird\n"},
+                                      {".signature", "third\n"},
+                                  }));
+}
+
 TEST(CommandsE2e, StrfileReadsTheFortuneFileOfExport) {
   if (std::system("command -v strfile >/dev/null 2>&1") != 0)
     GTEST_SKIP() << "strfile is not installed (Debian package fortune-mod)";
@@ -205,6 +235,7 @@ TEST(CommandsE2e, AFullFileSystemLosesNothing) {
   const std::vector<Case> cases = {
       {"add A.TAG 'A new saying'", "ravuzer add: A.TAG: disk full; nothing was added\n"},
       {"add NEW.TAG 'A new saying'", "ravuzer add: NEW.TAG: disk full; nothing was added\n"},
+      {"add sigs 'A new saying'", "ravuzer add: sigs: disk full; nothing was added\n"},
       {"dups --delete A.TAG B.TAG", "ravuzer dups: B.TAG: disk full; it was not changed\n"},
       {"import -o A.TAG source", "ravuzer import: A.TAG: disk full; nothing was imported\n"},
       {"pick -m two -o sig A.TAG", "ravuzer pick: sig: disk full\n"},
@@ -221,6 +252,7 @@ TEST(CommandsE2e, AFullFileSystemLosesNothing) {
     write("A.BAK", "The backup before\r\n");
     write("B.TAG", "two\r\nThree\r\n");
     write("sig", "old signature\n");
+    write("sigs", "One\nTwo\n");
     write("source", "New one\n%\nAnother\n");
     tmpfs.Fill("FILL");
     std::map<std::string, std::string> before = Snapshot(volume);

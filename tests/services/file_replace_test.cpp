@@ -392,6 +392,80 @@ TEST_F(Replacing, AFileThatHasGoneIsMadeAgainWhereItsNameLeads) {
   EXPECT_EQ(ReplaceFile(noDirectory), kErrPathNotFound);
 }
 
+// Without a backup the file is still replaced whole or not at all: its mode stays, a link to it
+// is followed, the backup's name is never looked at, and a failure at any step leaves all as it
+// was.
+TEST_F(Replacing, WithoutABackupTheFileIsStillReplacedWholeOrNotAtAll) {
+  constexpr ReplaceStep kNoBackupSteps[] = {
+      ReplaceStep::kCreateTemp,   ReplaceStep::kWriteTemp,  ReplaceStep::kSyncTemp,
+      ReplaceStep::kKeepPrevious, ReplaceStep::kInstallNew, ReplaceStep::kSyncDirectory,
+  };
+  TempDir here;
+  here.Write("sig", kOld);
+  ASSERT_EQ(chmod((here / "sig").c_str(), 0640), 0);
+  fs::create_directory(here / "sig.BAK");  // would refuse a backup, were one kept
+  fs::create_symlink("sig", here / "link");
+  const Files before = Snapshot(here.Path());
+  auto replace = [&](const std::string& name) {
+    FileReplacement replacement{
+        .path = here / name, .writeContents = Writes(kNew), .keepBackup = false};
+    const int number = ReplaceFile(replacement);
+    EXPECT_EQ(replacement.backup, "");
+    return number;
+  };
+  for (ReplaceStep failing : kNoBackupSteps) {
+    SCOPED_TRACE(static_cast<int>(failing));
+    SetReplaceStepHook([&](ReplaceStep step) {
+      const std::string now = here.Read("sig");
+      EXPECT_TRUE(now == kOld || now == kNew);
+      return step == failing ? EIO : 0;
+    });
+    EXPECT_EQ(replace("sig"), kErrDeviceFault);
+    EXPECT_EQ(Snapshot(here.Path()), before);
+    EXPECT_EQ(Mode(here / "sig"), 0640u);
+  }
+  std::vector<ReplaceStep> seen;
+  SetReplaceStepHook([&](ReplaceStep step) {
+    seen.push_back(step);
+    return 0;
+  });
+  for (const char* name : {"sig", "link"}) {
+    SCOPED_TRACE(name);
+    seen.clear();
+    here.Write("sig", kOld);
+    EXPECT_EQ(replace(name), 0);
+    EXPECT_EQ(seen, std::vector<ReplaceStep>(std::begin(kNoBackupSteps), std::end(kNoBackupSteps)));
+    Files after = before;
+    after["sig"] = kNew;
+    EXPECT_EQ(Snapshot(here.Path()), after);
+    EXPECT_EQ(Mode(here / "sig"), 0640u);
+  }
+}
+
+// mustBeNew makes a file only where nothing is: a file there, or one a link leads to, stays as it
+// is; a link that leads nowhere yet is where the new file is made.
+TEST_F(Replacing, OnlyANewFileIsMadeWhenOneMustBeNew) {
+  fs::create_symlink("FUNNY.TAG", dir / "LINK.TAG");
+  fs::create_symlink("LATER.TAG", dir / "DANGLING.TAG");
+  const Files before = Snapshot(dir.Path());
+  auto create = [&](const std::string& name) {
+    FileReplacement replacement{.path = dir / name,
+                                .writeContents = Writes(kNew),
+                                .createMissing = true,
+                                .mustBeNew = true};
+    return ReplaceFile(replacement);
+  };
+  EXPECT_EQ(create("FUNNY.TAG"), kErrExists);
+  EXPECT_EQ(create("LINK.TAG"), kErrExists);
+  EXPECT_EQ(Snapshot(dir.Path()), before);
+  EXPECT_EQ(create("NEW.TAG"), 0);
+  EXPECT_EQ(create("DANGLING.TAG"), 0);
+  Files after = before;
+  after["NEW.TAG"] = kNew;
+  after["LATER.TAG"] = kNew;
+  EXPECT_EQ(Snapshot(dir.Path()), after);
+}
+
 // A name as long as a file name may be is saved: the temporary names stay short.
 TEST_F(Replacing, TheLongestNamesAreSavedThroughShortTemporaryNames) {
   for (std::size_t length : {64u, 65u, 243u, 244u, 255u}) {

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -15,6 +16,8 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <thread>
 #include <vector>
 
 #include "services/memory_device.h"
@@ -383,6 +386,60 @@ TEST_F(FilesTest, ReadBlockReadsExactlyOrReportsTheEnd) {
   FileClose(handle);
   FileReadBlock(handle, buffer, 1);
   EXPECT_EQ(DosErrorCode(), kErrBadHandle);
+}
+
+// Threads of the tag file reader share one handle: each read takes its bytes from its own offset
+// whatever the others do, the handle's position never moves, and DosError, which is no thread's
+// own, is left alone by successes and failures alike.
+TEST_F(FilesTest, ReadAtServesManyThreadsOnOneHandleAndLeavesDosErrorAlone) {
+  std::string text(1 << 20, '\0');
+  for (std::size_t i = 0; i < text.size(); ++i) text[i] = static_cast<char>('a' + i * 7 % 26);
+  dir.Write("f", text);
+  int handle = -1;
+  FileOpenForReading(dir / "f", handle);
+  ASSERT_GE(handle, 5);
+  SetDosErrorCode(kErrDiskFull);
+
+  std::vector<std::thread> threads;
+  std::vector<int> wrong(8, 0);
+  for (std::size_t t = 0; t < wrong.size(); ++t) {
+    threads.emplace_back([&, t] {
+      std::vector<char> buffer(70000);
+      for (std::size_t i = 0; i < 200; ++i) {
+        // Slices all over the file, some running past its end.
+        const std::size_t offset = (t * 131071 + i * 524287) % (text.size() + 5000);
+        const std::size_t count = 1 + (t * 977 + i * 7919) % buffer.size();
+        std::size_t got = 0;
+        const int number =
+            FileReadAt(handle, buffer.data(), count, static_cast<int64_t>(offset), got);
+        const std::size_t expected =
+            offset >= text.size() ? 0 : std::min(count, text.size() - offset);
+        if (number != 0 || got != expected ||
+            std::string_view(buffer.data(), got) !=
+                std::string_view(text).substr(std::min(offset, text.size()), expected))
+          ++wrong[t];
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(wrong, std::vector<int>(wrong.size(), 0));
+  EXPECT_EQ(DosErrorCode(), kErrDiskFull);
+
+  char start[4];
+  FileReadBlock(handle, start, sizeof start);
+  EXPECT_EQ(std::string(start, 4), text.substr(0, 4));  // the position stayed at the start
+  SetDosErrorCode(kErrDiskFull);
+  std::size_t got = 99;
+  EXPECT_EQ(FileReadAt(handle, start, 0, 0, got), kErrBadCount);
+  EXPECT_EQ(got, 0u);
+  FileClose(handle);
+  SetDosErrorCode(kErrDiskFull);
+  EXPECT_EQ(FileReadAt(handle, start, 4, 0, got), kErrBadHandle);
+  const int directory = open(dir.Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(directory, 0);
+  EXPECT_EQ(FileReadAt(directory, start, 4, 0, got), kErrIsDirectory);
+  close(directory);
+  EXPECT_EQ(DosErrorCode(), kErrDiskFull);
 }
 
 TEST_F(FilesTest, WritesAreWholeOrReported) {

@@ -5,10 +5,11 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <map>
 
+#include "services/file_replace.h"
 #include "shell/command_fixture.h"
 #include "shell/commands/add.h"
-#include "services/file_replace.h"
 
 namespace {
 
@@ -159,7 +160,7 @@ TEST_F(CommandTest, AddRefusesWhatTheFileCannotHoldAndWritesNothing) {
 
 TEST_F(CommandTest, AddUsageErrors) {
   dir.Write("A.TAG", kBefore);
-  dir.Write("notes.txt", "x\r\n");
+  fs::create_directory(dir / "adir");
   struct Case {
     std::vector<std::string> words;
     int exitCode;
@@ -167,11 +168,8 @@ TEST_F(CommandTest, AddUsageErrors) {
   } cases[] = {
       {{"add"}, kUsageError, "FILE and a TEXT are needed"},
       {{"add", "A.TAG"}, kUsageError, "FILE and a TEXT are needed"},
-      // The backup of notes.txt would be "notes.BAK", of "sigs" "sBAK": some unrelated file.
-      {{"add", "notes.txt", "x"}, kUsageError, "notes.txt: not a tag file name"},
-      {{"add", "sigs", "x"}, kUsageError, "sigs: not a tag file name"},
-      {{"add", ".TAG", "x"}, kUsageError, ".TAG: not a tag file name"},
       {{"add", "NO/SUCH/DIR.TAG", "x"}, kCommandFailed, "NO/SUCH/DIR.TAG: path not found"},
+      {{"add", "adir", "x"}, kCommandFailed, "adir: is a directory"},
   };
   for (const Case& c : cases) {
     const CommandResult r = RunWords(c.words);
@@ -179,10 +177,60 @@ TEST_F(CommandTest, AddUsageErrors) {
     EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
   }
   EXPECT_EQ(dir.Read("A.TAG"), kBefore);
-  EXPECT_EQ(dir.Read("notes.txt"), "x\r\n");
+  EXPECT_TRUE(fs::is_empty(dir / "adir"));
   // A text may begin with "-"; "--" ends the options, here none.
   EXPECT_EQ(RunWords({"add", "A.TAG", "-- Anonymous", "--", "-x"}).exitCode, kCommandDone);
   EXPECT_EQ(dir.Read("A.TAG"), kBefore + "-- Anonymous\r\n-x\r\n");
+}
+
+// Every file under the directory, by its path there, as its bytes.
+std::map<std::string, std::string> FilesUnder(const std::string& directory) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(directory))
+    if (entry.is_regular_file())
+      files[fs::relative(entry.path(), directory).string()] = ReadFileBytes(entry.path().string());
+  return files;
+}
+
+// Any file may be a tag file: its backup is its name with its extension replaced by BAK, or with
+// .BAK added, in its own directory, and no other file is touched; in particular not the one the
+// last three letters replaced by BAK would name ("sBAK" for sigs).
+TEST_F(CommandTest, AddTakesAFileOfAnyNameAndKeepsItsBackupBesideIt) {
+  const std::string old = "An old one\n";
+  struct Case {
+    std::string file;
+    std::string backup;  // "" for a new file
+    std::string said;    // on standard error
+  } cases[] = {
+      {"sigs", "sigs.BAK", ""},
+      {"taglines.txt", "taglines.BAK", ""},
+      {"notes.md", "notes.BAK", ""},
+      {"sub/quotes", "sub/quotes.BAK", ""},
+      {"sub.d/FUNNY", "sub.d/FUNNY.BAK", ""},
+      // The usual backup would be the file itself.
+      {"OLD.BAK", "OLD.BAK.BAK", "ravuzer add: OLD.BAK saved; its backup is OLD.BAK.BAK\n"},
+      {"sub/fresh", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    TempDir here{true};
+    fs::create_directory(here / "sub");
+    fs::create_directory(here / "sub.d");
+    for (const char* name :
+         {"sigs", "taglines.txt", "notes.md", "sub/quotes", "sub.d/FUNNY", "OLD.BAK"})
+      here.Write(name, old);
+    // What a backup rule that cut names short would hit.
+    for (const char* name : {"sBAK", "taglinesBAK", "notesBAK", "sub/quBAK", "sub.BAK", "OBAK"})
+      here.Write(name, "someone else's\n");
+    auto expected = FilesUnder(here.Path());
+
+    const CommandResult r = RunWords({"add", c.file, "A new one"});
+    EXPECT_EQ(r.exitCode, kCommandDone) << r.err;
+    EXPECT_EQ(r.err, c.said);
+    expected[c.file] = c.backup.empty() ? kBannerLine + "A new one\r\n" : old + "A new one\n";
+    if (!c.backup.empty()) expected[c.backup] = old;
+    EXPECT_EQ(FilesUnder(here.Path()), expected);
+  }
 }
 
 TEST_F(CommandTest, AddLeavesTheFileAsItWasWhenTheSaveFails) {

@@ -6,9 +6,9 @@
 #include <cerrno>
 #include <filesystem>
 
+#include "services/file_replace.h"
 #include "shell/command_fixture.h"
 #include "shell/commands/dups.h"
-#include "services/file_replace.h"
 
 namespace {
 
@@ -137,7 +137,6 @@ TEST_F(CommandTest, DupsDeleteGoesOnWhenOneFileCannotBeSaved) {
 
 TEST_F(CommandTest, DupsUsageAndFailures) {
   dir.Write("A.TAG", "a\r\na\r\n");
-  dir.Write("list.txt", "a\r\na\r\n");
   struct Case {
     std::vector<std::string> words;
     int exitCode;
@@ -145,9 +144,6 @@ TEST_F(CommandTest, DupsUsageAndFailures) {
   } cases[] = {
       {{"dups"}, kUsageError, "ravuzer dups: no PATH given\n"},
       {{"dups", "--remove", "A.TAG"}, kUsageError, "ravuzer dups: unknown option '--remove'\n"},
-      {{"dups", "--delete", "A.TAG", "list.txt"},
-       kUsageError,
-       "ravuzer dups: list.txt: --delete changes only tag files (NAME.TAG)\n"},
       {{"dups", "A.TAG", "GONE.TAG"}, kCommandFailed, "ravuzer dups: GONE.TAG: file not found\n"},
   };
   for (const Case& c : cases) {
@@ -156,10 +152,32 @@ TEST_F(CommandTest, DupsUsageAndFailures) {
     EXPECT_EQ(r.err.substr(0, c.err.size()), c.err);
     EXPECT_EQ(r.out, "");
   }
-  // Without --delete any file is read.
-  EXPECT_EQ(RunWords({"dups", "list.txt"}).out, "list.txt:1:a\nlist.txt:2:a\n");
   EXPECT_EQ(dir.Read("A.TAG"), "a\r\na\r\n");
-  EXPECT_EQ(dir.Read("list.txt"), "a\r\na\r\n");
+}
+
+// Any file is a tag file: --delete saves it with its backup beside it, as its name gives it, and
+// names the backup; a file reached through a link is saved where the link leads.
+TEST_F(CommandTest, DupsDeletesFromFilesOfAnyName) {
+  fs::create_directory(dir / "real");
+  dir.Write("list.txt", "a\r\nA\r\n");
+  dir.Write("real/sigs", "a\nb\n");
+  fs::create_symlink("real/sigs", dir / "sigs");
+  dir.Write("listBAK", "someone else's");
+  const CommandResult r = RunWords({"dups", "--delete", "list.txt", "sigs"});
+  EXPECT_EQ(r.exitCode, kCommandDone) << r.err;
+  EXPECT_EQ(r.out, "list.txt:1:a\nlist.txt:2:A\nsigs:1:a\n");
+  const std::string real = fs::canonical(dir / "real").string();
+  EXPECT_EQ(r.err,
+            "ravuzer dups: removed 1 from list.txt; the previous version is list.BAK\n"
+            "ravuzer dups: removed 1 from sigs; the previous version is " +
+                real + "/sigs.BAK\n");
+  EXPECT_EQ(dir.Read("list.txt"), "a\r\n");
+  EXPECT_EQ(dir.Read("list.BAK"), "a\r\nA\r\n");
+  EXPECT_EQ(dir.Read("real/sigs"), "b\n");
+  EXPECT_EQ(dir.Read("real/sigs.BAK"), "a\nb\n");
+  EXPECT_TRUE(fs::is_symlink(dir / "sigs"));
+  EXPECT_FALSE(dir.Exists("sigs.BAK"));
+  EXPECT_EQ(dir.Read("listBAK"), "someone else's");
 }
 
 TEST_F(CommandTest, DupsComparesUtf8AndCp437Files) {

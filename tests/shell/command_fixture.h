@@ -1,6 +1,5 @@
 // Running a command of the command line in-process for a test: its words in, its exit code and
-// what it wrote to standard output and standard error out, in a fresh working directory. Also
-// tells whether the tag file reader knows LF line ends and UTF-8 yet, for the tests that need it.
+// what it wrote to standard output and standard error out, in a fresh working directory.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -60,4 +59,3 @@ class CommandTest : public ::testing::Test {
  protected:
   TempDir dir{true};
 };
-

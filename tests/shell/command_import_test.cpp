@@ -69,6 +69,12 @@ TEST_F(CommandTest, ImportAddsToATagFileWithoutDuplicates) {
   EXPECT_EQ(RunWords({"import", "-o", "NEW.TAG", "one.txt"}).exitCode, kCommandDone);
   EXPECT_EQ(dir.Read("NEW.TAG"), kBannerLine + "ALREADY HERE\r\nNew from one\r\n");
   EXPECT_FALSE(dir.Exists("NEW.BAK"));
+
+  // A file of any name takes them in its own format, its backup beside it.
+  dir.Write("taglines.txt", "Mine\n");
+  EXPECT_EQ(RunWords({"import", "-o", "taglines.txt", "two"}).exitCode, kCommandDone);
+  EXPECT_EQ(dir.Read("taglines.txt"), "Mine\nnew FROM one\nNew from two\n");
+  EXPECT_EQ(dir.Read("taglines.BAK"), "Mine\n");
 }
 
 TEST_F(CommandTest, ImportRefusesWhatTheTagFileCannotHold) {
@@ -97,11 +103,11 @@ TEST_F(CommandTest, ImportExitCodes) {
   } cases[] = {
       {{"import"}, kUsageError, "ravuzer import: no SOURCE given\n"},
       {{"import", "-o"}, kUsageError, "ravuzer import: -o needs a value\n"},
-      {{"import", "-o", "list.txt", "A.TAG"}, kUsageError, "ravuzer import: list.txt: not a tag"},
+      {{"import", "-o", "adir", "A.TAG"}, kCommandFailed, "ravuzer import: adir: is a directory\n"},
       {{"import", "--fortune", "A.TAG"}, kUsageError, "ravuzer import: unknown option"},
       {{"import", "empty"}, kNothingToDo, "ravuzer import: nothing to import\n"},
       {{"import", "GONE"}, kCommandFailed, "ravuzer import: GONE: file not found\n"},
-      {{"import", "adir"}, kCommandFailed, "ravuzer import: adir: access denied\n"},
+      {{"import", "adir"}, kCommandFailed, "ravuzer import: adir: is a directory\n"},
   };
   for (const Case& c : cases) {
     const CommandResult r = RunWords(c.words);

@@ -10,6 +10,7 @@
 
 #include "shell/command_fixture.h"
 #include "shell/commands/pick.h"
+#include "support/file_faults.h"
 
 namespace {
 
@@ -38,6 +39,11 @@ TEST_F(CommandTest, PickChoosesOnlySayingsThatQualify) {
   fs::create_directory(dir / "more");
   dir.Write("more/C.tag", "In a directory\r\n");
   dir.Write("more/NOTE.TXT", "Not a tag file\r\n");
+  // A directory's name is taken as it stands, never as a pattern.
+  fs::create_directory(dir / "wild*");
+  dir.Write("wild*/W.TAG", "From the wild\r\n");
+  fs::create_directory(dir / "wildcat");
+  dir.Write("wildcat/X.TAG", "Not from here\r\n");
   struct Case {
     std::vector<std::string> words;
     std::set<std::string> outputs;
@@ -45,6 +51,7 @@ TEST_F(CommandTest, PickChoosesOnlySayingsThatQualify) {
       {{"pick", "A.TAG"}, {"Alpha beta\n", "Gamma\n"}},
       {{"pick", "A.TAG", "more"}, {"Alpha beta\n", "Gamma\n", "In a directory\n"}},
       {{"pick", "more/"}, {"In a directory\n"}},
+      {{"pick", "wild*"}, {"From the wild\n"}},
       // The editor's find: "?" any character, case ignored unless the text begins with "^".
       {{"pick", "-m", "sm??th", "B.TAG"}, {"smooth\n"}},
       {{"pick", "-m", "SMITH", "B.TAG"}, {"Smith and Jones\n", "SMITH AND JONES\n"}},
@@ -135,6 +142,7 @@ TEST_F(CommandTest, PickExitCodes) {
   dir.Write("EMPTY.TAG", "");
   dir.Write("BLANK.TAG", kBannerLine + "  \r\n?\r\n");
   fs::create_directory(dir / "none");
+  ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
   struct Case {
     std::vector<std::string> words;
     int exitCode;
@@ -157,6 +165,8 @@ TEST_F(CommandTest, PickExitCodes) {
       {{"pick", "-x", "A.TAG"}, kUsageError, "ravuzer pick: unknown option '-x'"},
       {{"pick", "MISSING.TAG"}, kCommandFailed, "ravuzer pick: MISSING.TAG: file not found"},
       {{"pick", "A.TAG", "MISSING.TAG"}, kCommandFailed, "ravuzer pick: MISSING.TAG:"},
+      {{"pick", "fifo"}, kCommandFailed, "ravuzer pick: fifo: not a regular file\n"},
+      {{"pick", ""}, kCommandFailed, "ravuzer pick: : bad file name\n"},
   };
   for (const Case& c : cases) {
     const CommandResult r = RunWords(c.words);
@@ -194,6 +204,12 @@ TEST_F(CommandTest, PickWritesTheFileOfOptionOWholeAndKeepsItsMode) {
   // Nothing left beside it: the temporary file became sig.
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 2);
 
+  // A file written each hour gathers no backup; one that is there stays as it was.
+  dir.Write("sig.BAK", "a backup of the user's");
+  EXPECT_EQ(RunWords({"pick", "-o", "sig", "A.TAG"}).exitCode, kCommandDone);
+  EXPECT_EQ(dir.Read("sig.BAK"), "a backup of the user's");
+  fs::remove(dir / "sig.BAK");
+
   // A link is followed: the file it leads to gets the saying, the link stays.
   fs::create_symlink("sig", dir / "link");
   EXPECT_EQ(RunWords({"pick", "-o", "link", "A.TAG"}).exitCode, kCommandDone);
@@ -204,14 +220,23 @@ TEST_F(CommandTest, PickWritesTheFileOfOptionOWholeAndKeepsItsMode) {
   EXPECT_EQ(RunWords({"pick", "-m", "zebra", "-o", "sig", "A.TAG"}).exitCode, kNothingToDo);
   EXPECT_EQ(dir.Read("sig"), "The one\n");
 
-  // A new file is made; one that is not a regular file is not replaced.
+  // A new file is made, also where a link that leads nowhere yet leads; what is not a regular
+  // file is not replaced.
   EXPECT_EQ(RunWords({"pick", "-o", "new.sig", "A.TAG"}).exitCode, kCommandDone);
   EXPECT_EQ(dir.Read("new.sig"), "The one\n");
+  fs::create_symlink("later.sig", dir / "dangling");
+  EXPECT_EQ(RunWords({"pick", "-o", "dangling", "A.TAG"}).exitCode, kCommandDone);
+  EXPECT_EQ(dir.Read("later.sig"), "The one\n");
   fs::create_directory(dir / "adir");
-  const CommandResult onDirectory = RunWords({"pick", "-o", "adir", "A.TAG"});
-  EXPECT_EQ(onDirectory.exitCode, kCommandFailed);
-  EXPECT_NE(onDirectory.err.find("adir: access denied"), std::string::npos) << onDirectory.err;
-  EXPECT_TRUE(fs::is_directory(dir / "adir"));
+  ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+  const auto before = Snapshot(dir.Path());
+  for (const auto& [name, said] :
+       {std::pair{"adir", "adir: is a directory"}, std::pair{"fifo", "fifo: not a regular file"}}) {
+    const CommandResult refused = RunWords({"pick", "-o", name, "A.TAG"});
+    EXPECT_EQ(refused.exitCode, kCommandFailed);
+    EXPECT_EQ(refused.err, "ravuzer pick: "s + said + "\n");
+  }
+  EXPECT_EQ(Snapshot(dir.Path()), before);
 }
 
 TEST_F(CommandTest, PickReadsUtf8FilesAndCountsTheirColumns) {

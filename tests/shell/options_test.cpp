@@ -14,7 +14,7 @@ TEST(Options, HelpVersionAndUnknownOptions) {
     std::string outStart;
     std::string errStart;
   } cases[] = {
-      {{"--help"}, true, 0, "Usage: ravuzer [/43 | /50] [DIRECTORY/]\n", ""},
+      {{"--help"}, true, 0, "Usage: ravuzer [/43 | /50] [DIRECTORY/ | TAGFILE]\n", ""},
       {{"sigs/", "-h"}, true, 0, "Usage:", ""},
       {{"pick", "--help"}, true, 0, "Usage:", ""},
       {{"--version"}, true, 0, "ravuzer ", ""},
@@ -78,9 +78,9 @@ TEST(Options, EncodingAndTheArgumentsLeft) {
 TEST(Options, HelpDescribesEveryCommandInATerminalOf24Rows) {
   const std::string help = HandleOptions({"--help"}).out;
   for (const char* command :
-       {"pick [-m TEXT] [-n N] [-o FILE] PATH...", "add FILE.TAG TEXT...",
-        "dups [--delete] PATH...", "stats PATH...", "import [-o FILE.TAG] SOURCE...",
-        "export [--fortune] PATH...", "--encoding=cp437|utf-8", "Exit status"})
+       {"pick [-m TEXT] [-n N] [-o FILE] PATH...", "add FILE TEXT...", "dups [--delete] PATH...",
+        "stats PATH...", "import [-o FILE] SOURCE...", "export [--fortune] PATH...",
+        "--encoding=cp437|utf-8", "Exit status"})
     EXPECT_NE(help.find(command), std::string::npos) << command;
   std::istringstream lines(help);
   int rows = 0;

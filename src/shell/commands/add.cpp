@@ -1,15 +1,11 @@
 #include "shell/commands/add.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
 #include <map>
 #include <optional>
 
 #include "services/files.h"
 #include "shell/commands/append.h"
 #include "shell/commands/arguments.h"
-#include "shell/commands/file_output.h"
 #include "shell/commands/saying_keys.h"
 #include "shell/commands/sayings.h"
 
@@ -75,30 +71,19 @@ int RunAdd(const CommandRun& run) {
   if (!parsed.error.empty()) return UsageError(run, parsed.error, kAddUsage);
   if (parsed.operands.size() < 2) return UsageError(run, "FILE and a TEXT are needed", kAddUsage);
   const std::string& path = parsed.operands[0];
-  if (!IsTagFileName(path))
-    return UsageError(run, path + ": not a tag file name (NAME.TAG, whose backup is NAME.BAK)",
-                      kAddUsage);
   std::vector<Candidate> candidates;
   if (!GatherTexts(run, {parsed.operands.begin() + 1, parsed.operands.end()}, candidates))
     return kCommandFailed;
 
-  struct stat st {};
-  const bool exists = stat(path.c_str(), &st) == 0;
-  if (!exists && errno != ENOENT) {
-    Complain(run, FileError(path, ErrorNumberFromErrno(errno, path)));
-    return kCommandFailed;
-  }
-  if (exists && !S_ISREG(st.st_mode)) {
-    Complain(run, path + ": not a regular file");
-    return kCommandFailed;
-  }
+  // Any file of lines will do, whatever its name: its backup is made beside it by the save.
   TagFileLines file;
-  if (exists) {
-    if (const int number = ReadLines(path, run.encoding, file)) {
-      Complain(run, FileError(path, number));
-      return kCommandFailed;
-    }
-  } else {
+  const int read = ReadLines(path, run.encoding, file);
+  const bool exists = read != kErrNotFound;
+  if (exists && read != 0) {
+    Complain(run, FileError(path, read));
+    return kCommandFailed;
+  }
+  if (!exists) {
     std::vector<std::u32string> texts;
     for (const Candidate& candidate : candidates) texts.push_back(candidate.chars);
     file.list.format = {.encoding = NewFileEncoding(run.encoding, texts),
@@ -114,13 +99,13 @@ int RunAdd(const CommandRun& run) {
     if (EncodeForFile(candidates[i].chars, encoding, encoded[i], refused)) continue;
     const bool lineEnd = refused == U'\n' || refused == U'\r' || refused == 0;
     Complain(run, lineEnd ? "a saying is one line: " + Shown(candidates[i].chars, run.charset)
-                          : path + " is " + EncodingName(encoding) + ", which has no " +
+                          : ShownPath(path) + " is " + EncodingName(encoding) + ", which has no " +
                                 ShowChar(refused, run.charset) + ": " +
                                 Shown(candidates[i].chars, run.charset));
     refusedAny = true;
   }
   if (refusedAny) {
-    Complain(run, "nothing was added to " + path);
+    Complain(run, "nothing was added to " + ShownPath(path));
     return kCommandFailed;
   }
 
@@ -148,7 +133,7 @@ int RunAdd(const CommandRun& run) {
     AppendSayingKey(key, text, encoding);
     if (auto it = wanted.find(key); it != wanted.end()) {
       isNew[it->second] = false;
-      Complain(run, "already in " + path +
+      Complain(run, "already in " + ShownPath(path) +
                         ", not added: " + Shown(candidates[it->second].chars, run.charset));
       wanted.erase(it);
     }
@@ -157,15 +142,16 @@ int RunAdd(const CommandRun& run) {
   for (std::size_t i = 0; i < candidates.size(); ++i)
     if (isNew[i]) added.push_back(encoded[i]);
   if (added.empty()) {
-    Complain(run, "nothing new to add to " + path);
+    Complain(run, "nothing new to add to " + ShownPath(path));
     return kNothingToDo;
   }
 
   file.path = path;
-  const int number = AppendAndSave(file, exists, added);
-  if (number != 0) {
-    Complain(run, FileError(path, number) + "; nothing was added");
+  const TagFileSave save = AppendAndSave(file, exists, added);
+  if (save.number != 0) {
+    Complain(run, FileError(path, save.number) + "; nothing was added");
     return kCommandFailed;
   }
+  if (const std::string notice = BackupNotice(path, save); !notice.empty()) Complain(run, notice);
   return kCommandDone;
 }

@@ -1,10 +1,9 @@
 #include "shell/commands/append.h"
 
-#include "shell/commands/file_output.h"
-#include "shell/save.h"
 #include "shell/shell_state.h"
 
-int AppendAndSave(TagFileLines& file, bool exists, const std::vector<std::string_view>& sayings) {
+TagFileSave AppendAndSave(TagFileLines& file, bool exists,
+                          const std::vector<std::string_view>& sayings) {
   TagList& list = file.list;
   std::size_t last = file.lines;
   if (!exists) {
@@ -16,5 +15,5 @@ int AppendAndSave(TagFileLines& file, bool exists, const std::vector<std::string
   while (last > 0 && list.Get(last).empty()) --last;
   if (last + sayings.size() > list.Capacity()) list.Grow(last + sayings.size() - list.Capacity());
   for (std::size_t i = 0; i < sayings.size(); ++i) list.Set(last + 1 + i, sayings[i]);
-  return exists ? ReplaceTagFile(file.path, list, kBanner) : CreateTagFileWith(file.path, list);
+  return SaveTagFileLines(file, exists);
 }

@@ -5,9 +5,10 @@
 #include <vector>
 
 #include "shell/commands/sayings.h"
+#include "shell/commands/tag_file_save.h"
 
-// Adds the sayings after the last line of the file that is not empty and saves it safely: with
-// its backup when it `exists`, else as a new tag file (which must not exist yet) whose first
-// line is the banner, in the format the list has. 0 or the error number; the file on disk is
-// as it was then.
-int AppendAndSave(TagFileLines& file, bool exists, const std::vector<std::string_view>& sayings);
+// Adds the sayings after the last line of the file that is not empty and saves it
+// (SaveTagFileLines): with its backup when it `exists`, else as a new tag file whose first line
+// is the banner, in the format the list has. On failure the file on disk is as it was.
+TagFileSave AppendAndSave(TagFileLines& file, bool exists,
+                          const std::vector<std::string_view>& sayings);

@@ -3,19 +3,17 @@
 #include <numeric>
 
 #include "shell/commands/arguments.h"
-#include "shell/commands/file_output.h"
 #include "shell/commands/saying_keys.h"
 #include "shell/commands/sayings.h"
-#include "shell/save.h"
-#include "shell/shell_state.h"
+#include "shell/commands/tag_file_save.h"
 
 namespace {
 
 constexpr OptionSpec kOptions[] = {{"--delete", false}};
 
 // Removes the lines of the file whose numbers (from 1) are marked, keeping the order of the
-// others, and saves it with its backup. 0 or the error number.
-int RemoveLines(TagFileLines& file, const std::vector<bool>& removed) {
+// others, and saves it with its backup.
+TagFileSave RemoveLines(TagFileLines& file, const std::vector<bool>& removed) {
   // The kept lines move to the front in order, the removed ones behind them become empty: the
   // save writes nothing after the last line that is not empty.
   std::vector<int32_t> order;
@@ -27,7 +25,7 @@ int RemoveLines(TagFileLines& file, const std::vector<bool>& removed) {
     if (removed[i + 1]) order.push_back(static_cast<int32_t>(i));
   file.list.Reorder(order);
   for (std::size_t i = kept + 1; i <= file.lines; ++i) file.list.Set(i, "");
-  return ReplaceTagFile(file.path, file.list, kBanner);
+  return SaveTagFileLines(file, true);
 }
 
 }  // namespace
@@ -40,11 +38,6 @@ int RunDups(const CommandRun& run) {
 
   std::vector<std::string> paths;
   if (!PathsOfOperands(run, parsed.operands, paths)) return kCommandFailed;
-  if (remove) {
-    for (const std::string& path : paths)
-      if (!IsTagFileName(path))
-        return UsageError(run, path + ": --delete changes only tag files (NAME.TAG)", kDupsUsage);
-  }
   std::vector<TagFileLines> files;
   if (!ReadEveryFile(run, paths, files)) return kCommandFailed;
   std::vector<const TagFileLines*> searched;
@@ -80,13 +73,14 @@ int RunDups(const CommandRun& run) {
   for (std::size_t f = 0; f < files.size(); ++f) {
     const auto count = std::accumulate(removed[f].begin(), removed[f].end(), std::size_t{0});
     if (count == 0) continue;
-    if (const int number = RemoveLines(files[f], removed[f])) {
-      Complain(run, FileError(files[f].path, number) + "; it was not changed");
+    const TagFileSave save = RemoveLines(files[f], removed[f]);
+    if (save.number != 0) {
+      Complain(run, FileError(files[f].path, save.number) + "; it was not changed");
       exitCode = kCommandFailed;
       continue;
     }
-    Complain(run, "removed " + std::to_string(count) + " from " + files[f].path +
-                      "; the previous version is " + BackupName(files[f].path));
+    Complain(run, "removed " + std::to_string(count) + " from " + ShownPath(files[f].path) +
+                      "; the previous version is " + ShownPath(save.backup));
   }
   return exitCode;
 }

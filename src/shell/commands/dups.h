@@ -8,6 +8,6 @@ inline constexpr const char* kDupsUsage = "ravuzer dups [--delete] PATH...";
 // Prints every saying that stands more than once among the sayings of the PATHs (ignoring case
 // and blanks at its ends), a line for each place, "FILE:LINE:SAYING", the groups apart by an
 // empty line. With --delete the first place of each (in the order the paths were named, then by
-// line) stays and the others are removed, each changed file saved with its backup; only tag files
-// (NAME.TAG) can be changed. kNothingToDo when no saying stands twice.
+// line) stays and the others are removed, each changed file saved with its backup beside it,
+// which standard error names. kNothingToDo when no saying stands twice.
 int RunDups(const CommandRun& run);

@@ -1,9 +1,6 @@
 #include "shell/commands/import.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <memory>
 
@@ -11,7 +8,6 @@
 #include "services/parallel.h"
 #include "shell/commands/append.h"
 #include "shell/commands/arguments.h"
-#include "shell/commands/file_output.h"
 #include "shell/commands/saying_keys.h"
 #include "shell/commands/sayings.h"
 
@@ -57,8 +53,6 @@ int ReadSource(const CommandRun& run, Source& source) {
     std::memcpy(source.bytes.get(), input.data(), input.size());
     return 0;
   }
-  struct stat st {};
-  if (stat(source.name.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return kErrAccess;
   int handle = -1;
   FileOpenForReading(source.name, handle);
   if (handle == -1) return DosErrorCode();
@@ -242,8 +236,9 @@ Converted Convert(const std::vector<Source>& sources, std::vector<Part>& parts, 
   return converted;
 }
 
+// A source as a message names it.
 std::string SourceName(const std::string& source) {
-  return source == "-" ? "standard input" : source;
+  return source == "-" ? "standard input" : ShownPath(source);
 }
 
 }  // namespace
@@ -253,9 +248,6 @@ int RunImport(const CommandRun& run) {
   if (!parsed.error.empty()) return UsageError(run, parsed.error, kImportUsage);
   if (parsed.operands.empty()) return UsageError(run, "no SOURCE given", kImportUsage);
   const std::optional<std::string> target = parsed.Value("-o");
-  if (target && !IsTagFileName(*target))
-    return UsageError(run, *target + ": not a tag file name (NAME.TAG, whose backup is NAME.BAK)",
-                      kImportUsage);
 
   std::vector<Source> sources(parsed.operands.size());
   for (std::size_t s = 0; s < sources.size(); ++s) {
@@ -276,17 +268,12 @@ int RunImport(const CommandRun& run) {
   TagFileLines existing;
   bool exists = false;
   if (target) {
-    struct stat st {};
-    exists = stat(target->c_str(), &st) == 0;
-    if (!exists && errno != ENOENT) {
-      Complain(run, FileError(*target, ErrorNumberFromErrno(errno, *target)));
+    // Any file of lines will do, whatever its name: its backup is made beside it by the save.
+    const int read = ReadLines(*target, run.encoding, existing);
+    exists = read != kErrNotFound;
+    if (exists && read != 0) {
+      Complain(run, FileError(*target, read));
       return kCommandFailed;
-    }
-    if (exists) {
-      if (const int number = ReadLines(*target, run.encoding, existing)) {
-        Complain(run, FileError(*target, number));
-        return kCommandFailed;
-      }
     }
   }
   // The encoding: the file's; for a new one the forced encoding, else CP437 when it holds every
@@ -336,7 +323,8 @@ int RunImport(const CommandRun& run) {
   for (std::size_t i = 1; i <= sayings.size(); ++i)
     if (!left[i]) kept.push_back(sayings[i - 1]);
   if (kept.empty()) {
-    Complain(run, target ? "nothing new to import into " + *target : "nothing to import");
+    Complain(run,
+             target ? "nothing new to import into " + ShownPath(*target) : "nothing to import");
     return kNothingToDo;
   }
 
@@ -351,10 +339,12 @@ int RunImport(const CommandRun& run) {
   }
   existing.path = *target;
   if (!exists) existing.list.format = {.encoding = encoding, .lineEnd = LineEnd::kCrLf};
-  const int number = AppendAndSave(existing, exists, kept);
-  if (number != 0) {
-    Complain(run, FileError(*target, number) + "; nothing was imported");
+  const TagFileSave save = AppendAndSave(existing, exists, kept);
+  if (save.number != 0) {
+    Complain(run, FileError(*target, save.number) + "; nothing was imported");
     return kCommandFailed;
   }
+  if (const std::string notice = BackupNotice(*target, save); !notice.empty())
+    Complain(run, notice);
   return kCommandDone;
 }

@@ -7,10 +7,11 @@
 #include <tuple>
 #include <utility>
 
+#include "services/file_replace.h"
+#include "services/files.h"
 #include "services/parallel.h"
 #include "services/search.h"
 #include "shell/commands/arguments.h"
-#include "shell/commands/file_output.h"
 #include "shell/commands/sayings.h"
 
 namespace {
@@ -118,6 +119,18 @@ bool Choose(const PickFiles& pick, std::mt19937_64& random, std::size_t& file, s
   }
 }
 
+// Makes the saying the whole content of the file, where a link leads when it is one: through a
+// temporary file and a rename, so that a mail client reading it never sees half of one, with the
+// mode it had. A file rewritten every hour keeps no backup. 0 or the error number.
+int WriteSignature(const std::string& path, std::string_view saying) {
+  FileReplacement replacement{
+      .path = path,
+      .writeContents = [saying](int fd) { return WriteAllBytes(fd, saying.data(), saying.size()); },
+      .createMissing = true,
+      .keepBackup = false};
+  return ReplaceFile(replacement);
+}
+
 }  // namespace
 
 int RunPick(const CommandRun& run) {
@@ -158,7 +171,7 @@ int RunPick(const CommandRun& run) {
   AppendShown(output.Text(), list.Get(line), list.format.encoding, run.charset);
   output.Text() += '\n';
   if (const auto target = parsed.Value("-o")) {
-    if (const int number = ReplaceFileWith(*target, output.Text())) {
+    if (const int number = WriteSignature(*target, output.Text())) {
       Complain(run, FileError(*target, number));
       return kCommandFailed;
     }

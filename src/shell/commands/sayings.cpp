@@ -1,8 +1,5 @@
 #include "shell/commands/sayings.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
 #include <set>
 #include <utility>
 
@@ -36,6 +33,22 @@ std::vector<std::string> TagFilesIn(const std::string& directory) {
   return paths;
 }
 
+// True when the path leads to a directory. Its "." is looked up as it stands, so that a name
+// holding "*" or "?" is never taken for a pattern.
+bool IsDirectory(const std::string& path) {
+  return PathExists(path.back() == '/' ? path + "." : path + "/.") != 0;
+}
+
+// 0 when the file can be opened for reading, else the error number that says why not (a pipe or
+// a directory included).
+int ReadableFile(const std::string& file) {
+  int handle = -1;
+  FileOpenForReading(file, handle);
+  if (handle == -1) return DosErrorCode();
+  FileClose(handle);
+  return 0;
+}
+
 }  // namespace
 
 std::string_view TrimmedSaying(std::string_view line) {
@@ -56,30 +69,27 @@ bool IsSaying(std::string_view line) {
 bool ExpandPaths(const std::vector<std::string>& paths, std::vector<std::string>& files,
                  std::string& error) {
   files.clear();
-  std::set<std::pair<dev_t, ino_t>> seen;
+  std::set<std::pair<uint64_t, uint64_t>> seen;
   auto add = [&](const std::string& file) {
-    struct stat st {};
-    if (stat(file.c_str(), &st) != 0) {
-      error = FileError(file, ErrorNumberFromErrno(errno, file));
+    const int number = ReadableFile(file);
+    const FileIdentity identity = FileIdentityOf(file);
+    if (number != 0 || !identity.known) {
+      error = FileError(file, number != 0 ? number : static_cast<int>(kErrOther));
       return false;
     }
-    if (seen.insert({st.st_dev, st.st_ino}).second) files.push_back(file);
+    if (seen.insert({identity.device, identity.inode}).second) files.push_back(file);
     return true;
   };
   for (const std::string& path : paths) {
-    struct stat st {};
-    if (path.empty() || stat(path.c_str(), &st) != 0) {
-      error = FileError(path, path.empty() ? kErrBadName : ErrorNumberFromErrno(errno, path));
+    if (path.empty()) {
+      error = FileError(path, kErrBadName);
       return false;
     }
-    if (S_ISDIR(st.st_mode)) {
+    if (IsDirectory(path)) {
       const std::string directory = path.back() == '/' ? path : path + "/";
       for (const std::string& file : TagFilesIn(directory))
         if (!add(file)) return false;
-    } else if (S_ISREG(st.st_mode)) {
-      if (!add(path)) return false;
-    } else {
-      error = path + ": neither a tag file nor a directory";
+    } else if (!add(path)) {
       return false;
     }
   }
@@ -101,15 +111,17 @@ int ReadLines(const std::string& path, std::optional<Encoding> forced, TagFileLi
   return 0;
 }
 
-std::string FileError(const std::string& path, int number) {
-  // A name read from a directory may hold any byte but "/": its controls are shown as \xNN, so
-  // that none acts on the terminal.
+std::string ShownPath(const std::string& path) {
   std::string shown;
   for (const char c : path) {
     const auto byte = static_cast<unsigned char>(c);
     shown += byte < 0x20 || byte == 0x7F ? ShowBytes(std::string_view(&c, 1)) : std::string(1, c);
   }
-  return shown + ": " + DosErrorText(number);
+  return shown;
+}
+
+std::string FileError(const std::string& path, int number) {
+  return ShownPath(path) + ": " + DosErrorText(number);
 }
 
 bool PathsOfOperands(const CommandRun& run, const std::vector<std::string>& operands,

@@ -21,7 +21,7 @@ bool IsSaying(std::string_view line);
 // The files that paths name, in order: a file as it is, a directory as its *.TAG files matched
 // and sorted as the file picker lists them. A file reached twice (named again, or through a link
 // or another path) comes once, at its first place. False, with "PATH: reason" in error, when a
-// path names nothing or neither a file nor a directory.
+// path names nothing or a file that cannot be opened for reading (a named pipe among them).
 bool ExpandPaths(const std::vector<std::string>& paths, std::vector<std::string>& files,
                  std::string& error);
 
@@ -36,7 +36,10 @@ struct TagFileLines {
 // file has no lines. 0, or the error number of the reader.
 int ReadLines(const std::string& path, std::optional<Encoding> forced, TagFileLines& file);
 
-// "PATH: reason" for an error number of the file services, control characters of PATH as \xNN.
+// The path for a message: a name read from a directory may hold any byte but "/", so its control
+// characters are shown as \xNN, and none acts on the terminal.
+std::string ShownPath(const std::string& path);
+// "PATH: reason" for an error number of the file services, the path as ShownPath shows it.
 std::string FileError(const std::string& path, int number);
 
 // For a command: the files of its PATH operands (ExpandPaths), or false after saying why.

@@ -1,0 +1,23 @@
+#include "shell/commands/tag_file_save.h"
+
+#include "services/file_replace.h"
+#include "shell/rescue.h"
+#include "shell/shell_state.h"
+
+TagFileSave SaveTagFileLines(const TagFileLines& file, bool exists) {
+  const std::string banner = kBanner;
+  FileReplacement replacement{.path = file.path,
+                              .writeContents = SavedListWriter(file.list, banner),
+                              .createMissing = !exists,
+                              .mustBeNew = !exists};
+  TagFileSave save;
+  save.number = ReplaceFile(replacement);
+  save.backup = replacement.backup;
+  save.backupMoved = replacement.backupMoved;
+  return save;
+}
+
+std::string BackupNotice(const std::string& path, const TagFileSave& save) {
+  if (save.number != 0 || !save.backupMoved) return "";
+  return ShownPath(path) + " saved; its backup is " + ShownPath(save.backup);
+}
