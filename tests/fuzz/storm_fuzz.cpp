@@ -41,8 +41,6 @@ namespace {
 
 // Keys pressed by turns once the script has run out, at most this many.
 constexpr int kEndingKeys = 64;
-constexpr uint8_t kEsc = 27;
-constexpr uint8_t kEnter = 13;
 
 constexpr uint8_t kExtendedKeys[16] = {kScanUp,       kScanDown,      kScanLeft,     kScanRight,
                                        kScanPgUp,     kScanPgDn,      kScanHome,     kScanEnd,
@@ -85,7 +83,7 @@ std::string HostileTagFile() {
 }
 
 void MakeFiles(const ScratchDir& dir) {
-  dir.Write("RAVUZER.SCR", ReadAll(RAVUZER_SCREEN_FILE));
+  dir.Write("RAVUZER.SCR", ReadFileBytes(RAVUZER_SCREEN_FILE));
   dir.Write("FUNNY.TAG", kFunny);
   dir.Write("WISE.TAG", HostileTagFile());
   dir.Write("EMPTY.TAG", "");
@@ -199,7 +197,7 @@ class StormDevice : public MemoryDevice {
       TypeNext();
     } else if (at_ >= script_.size()) {
       // Esc and N are safe in the prompt too: they type no path and accept nothing.
-      if (endingKeys_ < kEndingKeys) Key(static_cast<char>(endingKeys_++ % 2 == 0 ? kEsc : 'N'));
+      if (endingKeys_ < kEndingKeys) Key(static_cast<char>(endingKeys_++ % 2 == 0 ? kEscKey : 'N'));
       // Past them nothing is added, and the next wait ends the run: the program did not end.
     } else if (prompt) {
       SwitchDirectoryStep();
@@ -259,14 +257,14 @@ class StormDevice : public MemoryDevice {
     constexpr std::size_t kTexts = std::size(kDirectoryTexts);
     std::size_t choice = NextByte() % (kTexts + 2);
     if (choice == 0) {
-      typing_.push_back({kEsc, 0});
+      typing_.push_back({kEscKey, 0});
     } else if (choice > 1) {
       typing_.push_back({0, kScanHome});
       typing_.push_back({0, kScanCtrlEnd});
       for (const char* c = kDirectoryTexts[choice - 2]; *c != '\0'; ++c)
         typing_.push_back({static_cast<uint8_t>(*c), 0});
     }
-    typing_.push_back({kEnter, 0});
+    typing_.push_back({kEnterKey, 0});
     TypeNext();
   }
 

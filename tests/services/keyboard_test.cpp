@@ -6,6 +6,7 @@
 
 #include "services/memory_device.h"
 #include "services/timing.h"
+#include "support/keys.h"
 
 namespace {
 
@@ -17,13 +18,6 @@ class KeyboardTest : public ::testing::Test {
   MemoryDevice device;
   ConsoleScope scope{device};
 };
-
-constexpr PcKey Plain(char ch) {
-  return PcKey{static_cast<uint8_t>(ch), 0};
-}
-constexpr PcKey Extended(uint8_t scan) {
-  return PcKey{0, scan};
-}
 
 void Script(MemoryDevice& device, PcKey key) {
   if (key.charCode == 0) {
@@ -38,9 +32,9 @@ TEST_F(KeyboardTest, WaitKeyDiscardsTypeAheadAndCodesExtendedKeysNegative) {
     PcKey next;
     int expected;
   };
-  for (Case c : {Case{Extended(kScanUp), -72}, Case{Plain('a'), 97}, Case{Extended(kScanF2), -60},
-                 Case{PcKey{0xE1, 0}, 225}}) {
-    TypeAhead({Plain('x'), Plain('y'), Extended(kScanDown)});
+  for (Case c : {Case{ExtendedKey(kScanUp), -72}, Case{PlainKey('a'), 97},
+                 Case{ExtendedKey(kScanF2), -60}, Case{PcKey{0xE1, 0}, 225}}) {
+    TypeAhead({PlainKey('x'), PlainKey('y'), ExtendedKey(kScanDown)});
     Script(device, c.next);
     int presentsBefore = device.Presents();
     EXPECT_EQ(WaitKey(), c.expected);
@@ -58,12 +52,20 @@ TEST_F(KeyboardTest, GetKeyFromUpperCasesAndIgnoresOtherKeys) {
     std::size_t scriptLeft;
   };
   const Case cases[] = {
-      {"YN", {}, {Plain('y')}, "Y", 0},
-      {"YN", {}, {Plain('x'), Extended(kScanF1), Plain('n'), Plain('y')}, "N", 1},
-      {"YN", {Plain('q'), Plain('Y')}, {Plain('n')}, "Y", 1},  // keys already waiting count
-      {"", {Extended(kScanF1)}, {Extended(kScanUp), Plain('q')}, "Q", 0},
-      {"", {}, {Plain('5')}, "5", 0},
-      {"yn", {}, {Plain('y'), Plain('Y'), Plain('n')}, "", 0},  // Y is not in "yn": refused
+      {"YN", {}, {PlainKey('y')}, "Y", 0},
+      {"YN", {}, {PlainKey('x'), ExtendedKey(kScanF1), PlainKey('n'), PlainKey('y')}, "N", 1},
+      {"YN",
+       {PlainKey('q'), PlainKey('Y')},
+       {PlainKey('n')},
+       "Y",
+       1},  // keys already waiting count
+      {"", {ExtendedKey(kScanF1)}, {ExtendedKey(kScanUp), PlainKey('q')}, "Q", 0},
+      {"", {}, {PlainKey('5')}, "5", 0},
+      {"yn",
+       {},
+       {PlainKey('y'), PlainKey('Y'), PlainKey('n')},
+       "",
+       0},  // Y is not in "yn": refused
   };
   for (const Case& c : cases) {
     MemoryDevice local;
@@ -125,14 +127,14 @@ TEST_F(KeyboardTest, ReadKeyNoWaitNeverBlocks) {
   device.Key('z');
   PcKey key;
   EXPECT_FALSE(ReadKeyNoWait(key));
-  TypeAhead({Plain('a')});
+  TypeAhead({PlainKey('a')});
   ASSERT_TRUE(ReadKeyNoWait(key));
   EXPECT_EQ(key.charCode, 'a');
   EXPECT_FALSE(device.ScriptDone());
 }
 
 TEST_F(KeyboardTest, FlushKeyboardEmptiesTheQueue) {
-  TypeAhead({Plain('a'), Extended(kScanUp)});
+  TypeAhead({PlainKey('a'), ExtendedKey(kScanUp)});
   FlushKeyboard();
   PcKey key;
   EXPECT_FALSE(ReadKeyNoWait(key));
