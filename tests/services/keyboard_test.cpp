@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 #include "services/memory_device.h"
@@ -140,18 +141,39 @@ TEST_F(KeyboardTest, FlushKeyboardEmptiesTheQueue) {
   EXPECT_FALSE(ReadKeyNoWait(key));
 }
 
-TEST_F(KeyboardTest, SetTypematicStoresOnlyValidPairs) {
-  struct Case {
-    int delay, rate;
-    bool taken;
+// A terminal has no repeat setting: whatever delay and rate are asked for, in range or not, keys
+// arrive as they come, each once, and reading them takes no longer.
+TEST(SetTypematic, KeysArriveAsTheyComeWhateverTheRate) {
+  struct Outcome {
+    std::vector<PcKey> keys;
+    bool more;  // a key still waiting after those typed
+    int64_t ms;
   };
-  for (Case c : {Case{4, 20, false}, Case{0, 31, false}, Case{-1, 10, false}, Case{2, 1, false},
-                 Case{0, 30, true}, Case{3, 2, true}}) {
-    TheConsole().typematicDelay = 1;
-    TheConsole().typematicRate = 20;
-    SetTypematic(c.delay, c.rate);
-    EXPECT_EQ(TheConsole().typematicDelay, c.taken ? c.delay : 1) << c.delay << "," << c.rate;
-    EXPECT_EQ(TheConsole().typematicRate, c.taken ? c.rate : 20) << c.delay << "," << c.rate;
+  auto typeAndRead = [](const std::function<void()>& setting) {
+    MemoryDevice device;
+    ConsoleScope scope(device);
+    setting();
+    device.Key('a').Key('a').Ext(kScanF1).Text("\u00E9");
+    Outcome outcome;
+    for (int i = 0; i < 4; ++i) outcome.keys.push_back(ReadKey());
+    PcKey extra;
+    outcome.more = ReadKeyNoWait(extra);
+    outcome.ms = device.NowMs();
+    return outcome;
+  };
+  const Outcome asTyped = typeAndRead([] {});
+  ASSERT_EQ(asTyped.keys, (std::vector<PcKey>{PlainKey('a'), PlainKey('a'), ExtendedKey(kScanF1),
+                                              PcKey{0x82, 0, U'\u00E9'}}));
+  ASSERT_FALSE(asTyped.more);
+  struct Pair {
+    int delay, rate;
+  };
+  for (Pair p :
+       {Pair{0, 30}, Pair{3, 2}, Pair{1, 20}, Pair{4, 20}, Pair{0, 31}, Pair{-1, 10}, Pair{2, 1}}) {
+    const Outcome outcome = typeAndRead([p] { SetTypematic(p.delay, p.rate); });
+    EXPECT_EQ(outcome.keys, asTyped.keys) << p.delay << "," << p.rate;
+    EXPECT_FALSE(outcome.more) << p.delay << "," << p.rate;
+    EXPECT_EQ(outcome.ms, asTyped.ms) << p.delay << "," << p.rate;
   }
 }
 
