@@ -159,7 +159,7 @@ TEST(PollInput, ReadsOneKeyAndTheReleasesAndBlocksOnlyWhenNothingIsPending) {
       {"a waiting extended key", {{0, kScanF2}}, {0, 0}, 0, -1, {}, false, 0, kScanF2, 0, 0},
       {"a letter typed as text", {{'e', 0, U'e'}}, {0, 0}, 0, 0, {}, false, 'e', 0, 0, 0},
       {"a typed arrow of code 27 is read as no key",
-       {{0, 0, U'\u2190'}, {27, 0}},
+       {{0, 0, U'\u2190'}, {kEscKey, 0}},
        {0, 0},
        0,
        0,

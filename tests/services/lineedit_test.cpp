@@ -8,6 +8,7 @@
 #include "services/keyboard.h"
 #include "services/memory_device.h"
 #include "services/screen.h"
+#include "support/keys.h"
 #include "support/screen_text.h"
 
 namespace {
@@ -350,8 +351,8 @@ Keys Repeat(const Keys& keys, int times) {
   for (int k = 0; k < times; ++k) all = all + keys;
   return all;
 }
-const Keys kEnter = C('\r');
-const Keys kBack = C('\b');
+const Keys kEnter = C(kEnterChar);
+const Keys kBack = C(kBackspaceChar);
 
 struct FieldResult {
   std::string text;
