@@ -5,7 +5,6 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -14,6 +13,7 @@
 #include <vector>
 
 #include "e2e/tmux_session.h"
+#include "support/file_bytes.h"
 
 namespace {
 
@@ -556,16 +556,14 @@ TEST_F(DeviceE2e, WithoutAUsableTerminalItSaysWhyAndEnds) {
     std::optional<int> code = session.WaitForExit();
     ASSERT_TRUE(code.has_value()) << c.command;
     EXPECT_EQ(*code, 1) << c.command;
-    std::ifstream err(session.WorkDir() + "/err");
-    std::string message((std::istreambuf_iterator<char>(err)), std::istreambuf_iterator<char>());
+    const std::string message = ReadFileBytes(session.WorkDir() + "/err");
     EXPECT_NE(message.find(c.message), std::string::npos) << c.command << ": " << message;
   }
 }
 
 // CPU time (user and system, in clock ticks) the process has used so far.
 long CpuTicks(const std::string& pid) {
-  std::ifstream in("/proc/" + pid + "/stat");
-  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string stat = ReadFileBytes("/proc/" + pid + "/stat");
   std::istringstream fields(stat.substr(stat.rfind(')') + 2));  // after the command name
   std::string field;
   long user = 0, system = 0;

@@ -6,32 +6,13 @@
 #include <utility>
 #include <vector>
 
+#include "e2e/program_steps.h"
 #include "e2e/tmux_session.h"
+#include "support/program_texts.h"
+#include "support/tag_data.h"
 #include "support/temp_dir.h"
 
 namespace {
-
-const std::string kEditorHelpLine =
-    " E=Edit  D=Delete  F=FindTxt  N=NextTag  R=Replace  S=Sort  U=Untag  <Esc>=Exit";
-const std::string kMenuHelpLine =
-    "  Select option then <Enter>/ClickL  F2=ExtScreen  1..0=Chg Colors  <Esc>=Quit";
-
-std::string Joined(const std::vector<std::string>& lines) {
-  std::string bytes;
-  for (const std::string& line : lines) bytes += line + "\r\n";
-  return bytes;
-}
-
-// Columns first..last of a pane row as UTF-8, cell by cell (a cell past the row's end a blank).
-std::string Cells(TmuxSession& session, int row, int first, int last) {
-  std::vector<std::vector<PaneCell>> cells = session.CaptureCells();
-  std::string text;
-  if (row > static_cast<int>(cells.size())) return text;
-  const auto& r = cells[static_cast<std::size_t>(row - 1)];
-  for (int col = first; col <= last; ++col)
-    text += col <= static_cast<int>(r.size()) ? r[static_cast<std::size_t>(col - 1)].text : " ";
-  return text;
-}
 
 // What the signature list shows of an entry: its first 50 bytes as glyphs, blank-padded; the
 // last column of a longer one shows the mark that it goes on.
@@ -52,7 +33,8 @@ class HostileRun {
                                              "'/*.TAG . && '" + RAVUZER_EXE + "'");
   }
   TmuxSession& session() { return *session_; }
-  std::string File(const std::string& name) {
+  // The bytes of a file in the directory the program works in.
+  std::string OnDisk(const std::string& name) {
     return ReadFileBytes(session_->WorkDir() + "/" + name);
   }
 
@@ -60,11 +42,7 @@ class HostileRun {
   void Open(int downs, const std::string& name) {
     TmuxSession& s = *session_;
     ASSERT_TRUE(s.WaitFor(kMenuHelpLine)) << s.Screen();
-    s.SendKeys({"e"});
-    ASSERT_TRUE(s.WaitFor("< New File >")) << s.Screen();
-    for (int i = 0; i < downs; ++i) s.SendKeys({"Down"});
-    s.SendKeys({"Enter"});
-    ASSERT_TRUE(s.WaitFor(name + " File Maintenance")) << s.Screen();
+    ASSERT_TRUE(OpenFromTheMenu(s, downs, name)) << s.Screen();
   }
   // Edits the entry under the bar to text (over a cleared field), then leaves with a save. The
   // list drops keys typed ahead of it, so each step waits for the screen to show the last one.
@@ -107,13 +85,14 @@ TEST_F(HostileE2e, EscapeSequencesShowAsGlyphsAndReachNoTerminal) {
       "\x1B[?1049l leaves the alternate screen",
       "\x1B[31;1m red \x0E shift out \x07 bell \x08\x08 backspaces",
   };
-  HostileRun run({{"ESCAPES.TAG", Joined(lines)}});
+  HostileRun run({{"ESCAPES.TAG", File(lines)}});
   TmuxSession& s = run.session();
   std::string title = s.Format("#{pane_title}");
   ASSERT_NO_FATAL_FAILURE(run.Open(1, "ESCAPES.TAG"));
 
   for (std::size_t i = 0; i < lines.size(); ++i)
-    EXPECT_EQ(Cells(s, 3 + static_cast<int>(i), 16, 65), Shown(lines[i])) << "entry " << i + 1;
+    EXPECT_EQ(PaneCellsText(s.CaptureCells(), 3 + static_cast<int>(i), 16, 65), Shown(lines[i]))
+        << "entry " << i + 1;
   EXPECT_EQ(s.Row(25), kEditorHelpLine);
   EXPECT_EQ(s.Format("#{pane_title}"), title);
   EXPECT_EQ(s.Format("#{alternate_on}"), "1");
@@ -123,8 +102,8 @@ TEST_F(HostileE2e, EscapeSequencesShowAsGlyphsAndReachNoTerminal) {
   ASSERT_NO_FATAL_FAILURE(run.EditAndSave("Edited", "ESCAPES.TAG"));
   std::vector<std::string> edited = lines;
   edited[0] = "Edited";
-  EXPECT_EQ(run.File("ESCAPES.TAG"), Joined(edited));
-  EXPECT_EQ(run.File("ESCAPES.BAK"), Joined(lines));
+  EXPECT_EQ(run.OnDisk("ESCAPES.TAG"), File(edited));
+  EXPECT_EQ(run.OnDisk("ESCAPES.BAK"), File(lines));
   EXPECT_EQ(s.Format("#{pane_title}"), title);
   run.Quit();
 }
@@ -137,7 +116,7 @@ TEST_F(HostileE2e, EveryByteShowsAsItsGlyphAndIsSavedBack) {
     std::snprintf(number, sizeof number, "%03d ", b);
     lines.push_back(number + std::string(2, static_cast<char>(b)) + " end");
   }
-  HostileRun run({{"EVERY.TAG", Joined(lines)}});
+  HostileRun run({{"EVERY.TAG", File(lines)}});
   TmuxSession& s = run.session();
   ASSERT_NO_FATAL_FAILURE(run.Open(1, "EVERY.TAG"));
 
@@ -147,25 +126,26 @@ TEST_F(HostileE2e, EveryByteShowsAsItsGlyphAndIsSavedBack) {
     if (top > 0) {
       s.SendKeys({"PgDn"});
       ASSERT_TRUE(s.WaitFor([&](const std::vector<std::string>&) {
-        return Cells(s, 3, 16, 65) == Shown(lines[top]);
+        return PaneCellsText(s.CaptureCells(), 3, 16, 65) == Shown(lines[top]);
       })) << "page from entry "
           << top + 1 << "\n"
           << s.Screen();
     }
     for (std::size_t i = top; i < top + kRows && i < lines.size(); ++i)
-      EXPECT_EQ(Cells(s, 3 + static_cast<int>(i - top), 16, 65), Shown(lines[i]))
+      EXPECT_EQ(PaneCellsText(s.CaptureCells(), 3 + static_cast<int>(i - top), 16, 65),
+                Shown(lines[i]))
           << "entry " << i + 1;
   }
 
   s.SendKeys({"C-Home"});
   ASSERT_TRUE(s.WaitFor([&](const std::vector<std::string>&) {
-    return Cells(s, 3, 16, 65) == Shown(lines[0]);
+    return PaneCellsText(s.CaptureCells(), 3, 16, 65) == Shown(lines[0]);
   })) << s.Screen();
   ASSERT_NO_FATAL_FAILURE(run.EditAndSave("First edited", "EVERY.TAG"));
   std::vector<std::string> edited = lines;
   edited[0] = "First edited";
-  EXPECT_EQ(run.File("EVERY.TAG"), Joined(edited));
-  EXPECT_EQ(run.File("EVERY.BAK"), Joined(lines));
+  EXPECT_EQ(run.OnDisk("EVERY.TAG"), File(edited));
+  EXPECT_EQ(run.OnDisk("EVERY.BAK"), File(lines));
   run.Quit();
 }
 
@@ -175,22 +155,22 @@ TEST_F(HostileE2e, AMegabyteLineAndAFileWithoutLineEndsAreKeptWhole) {
   const std::vector<std::string> big = {"Short one", megabyte, "After it"};
   std::string endless;
   while (endless.size() < 200000) endless += "no line end here ";
-  HostileRun run({{"BIG.TAG", Joined(big)}, {"ENDLESS.TAG", endless}});
+  HostileRun run({{"BIG.TAG", File(big)}, {"ENDLESS.TAG", endless}});
   TmuxSession& s = run.session();
 
   ASSERT_NO_FATAL_FAILURE(run.Open(1, "BIG.TAG"));
-  EXPECT_EQ(Cells(s, 4, 16, 65), Shown(megabyte));
+  EXPECT_EQ(PaneCellsText(s.CaptureCells(), 4, 16, 65), Shown(megabyte));
   ASSERT_NO_FATAL_FAILURE(run.EditAndSave("Short edited", "BIG.TAG"));
-  EXPECT_EQ(run.File("BIG.TAG"), Joined({"Short edited", megabyte, "After it"}));
-  EXPECT_EQ(run.File("BIG.BAK"), Joined(big));
+  EXPECT_EQ(run.OnDisk("BIG.TAG"), File({"Short edited", megabyte, "After it"}));
+  EXPECT_EQ(run.OnDisk("BIG.BAK"), File(big));
 
   // The whole file is one line; a signature added in the free slot behind it gives it a line end.
   ASSERT_NO_FATAL_FAILURE(run.Open(2, "ENDLESS.TAG"));
-  EXPECT_EQ(Cells(s, 3, 16, 65), Shown(endless));
+  EXPECT_EQ(PaneCellsText(s.CaptureCells(), 3, 16, 65), Shown(endless));
   s.SendKeys({"Down"});
   ASSERT_NO_FATAL_FAILURE(run.EditAndSave("Added", "ENDLESS.TAG"));
-  EXPECT_EQ(run.File("ENDLESS.TAG"), Joined({endless, "Added"}));
-  EXPECT_EQ(run.File("ENDLESS.BAK"), endless);
+  EXPECT_EQ(run.OnDisk("ENDLESS.TAG"), File({endless, "Added"}));
+  EXPECT_EQ(run.OnDisk("ENDLESS.BAK"), endless);
   run.Quit();
 }
 

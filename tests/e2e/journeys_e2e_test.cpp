@@ -2,12 +2,14 @@
 // in a list, and an editing session saved with its backup, checked on screen and on disk.
 #include <algorithm>
 #include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "e2e/program_steps.h"
 #include "e2e/tmux_session.h"
+#include "support/program_texts.h"
+#include "support/tag_data.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -17,35 +19,16 @@ const std::string kDemo = RAVUZER_SOURCE_DIR "/data/demo";
 // The demo's tag files and colour sets with the built screen file, then the program.
 const std::string kDemoRun = std::string("cp '") + RAVUZER_SCREEN_FILE + "' RAVUZER.SCR && cp '" +
                              kDemo + "'/*.TAG '" + kDemo + "'/SM*.CFG . && " + kRavuzer;
-const std::string kHelpLine =
-    "  Select option then <Enter>/ClickL  F2=ExtScreen  1..0=Chg Colors  <Esc>=Quit";
-const std::string kBannerLine = "Scribblemark 2, your way to one-liner stardom\r\n";
-
-std::string FileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 bool FileExists(const std::string& path) {
   return std::ifstream(path).good();
-}
-
-// Columns first..last of a pane row, cell by cell.
-std::string Cells(TmuxSession& session, int row, int first, int last) {
-  std::vector<std::vector<PaneCell>> cells = session.CaptureCells();
-  std::string text;
-  for (int col = first; col <= last; ++col) {
-    const auto& r = cells[static_cast<std::size_t>(row - 1)];
-    text += col <= static_cast<int>(r.size()) ? r[static_cast<std::size_t>(col - 1)].text : " ";
-  }
-  return text;
 }
 
 // Waits until the main menu is back after an operation: its help line, its whole window (no box
 // covers its last entry) and no information box.
 bool BackAtTheMenu(TmuxSession& session) {
   return session.WaitFor([](const std::vector<std::string>& rows) {
-    return rows.size() >= 25 && rows[24] == kHelpLine &&
+    return rows.size() >= 25 && rows[24] == kMenuHelpLine &&
            rows[2].find("Edit .TAG file") != std::string::npos &&
            rows[7].find("Quit RAVUZER") != std::string::npos &&
            std::none_of(rows.begin(), rows.end(), [](const std::string& row) {
@@ -61,20 +44,20 @@ class JourneyE2e : public TmuxTest {};
 TEST_F(JourneyE2e, CreateCloneRenameDeleteRecolourAndQuit) {
   TmuxSession session(kDemoRun);
   const std::string dir = session.WorkDir() + "/";
-  ASSERT_TRUE(session.WaitFor(kHelpLine)) << session.Screen();
-  EXPECT_EQ(Cells(session, 2, 54, 71), "┌[Options]───────┐");
-  EXPECT_EQ(Cells(session, 9, 54, 71), "└────────────────┘");
+  ASSERT_TRUE(session.WaitFor(kMenuHelpLine)) << session.Screen();
+  EXPECT_EQ(PaneCellsText(session.CaptureCells(), 2, 54, 71), "┌[Options]───────┐");
+  EXPECT_EQ(PaneCellsText(session.CaptureCells(), 9, 54, 71), "└────────────────┘");
 
   // Create: E, "< New File >", a name; the new file opens in the editor.
   session.SendKeys({"e"});
   ASSERT_TRUE(session.WaitFor("< New File >")) << session.Screen();
-  EXPECT_EQ(Cells(session, 3, 60, 73), "┌[*.TAG]─────┐");
+  EXPECT_EQ(PaneCellsText(session.CaptureCells(), 3, 60, 73), "┌[*.TAG]─────┐");
   session.SendKeys({"Enter"});
   ASSERT_TRUE(session.WaitFor("Type name of new file (.TAG assumed)")) << session.Screen();
   session.SendText("journey");
   session.SendKeys({"Enter"});
   ASSERT_TRUE(session.WaitFor("JOURNEY.TAG File Maintenance")) << session.Screen();
-  EXPECT_EQ(FileBytes(dir + "JOURNEY.TAG"), kBannerLine);
+  EXPECT_EQ(ReadFileBytes(dir + "JOURNEY.TAG"), kBannerCrLf);
   session.SendKeys({"Escape"});
   ASSERT_TRUE(BackAtTheMenu(session)) << session.Screen();
 
@@ -87,7 +70,7 @@ TEST_F(JourneyE2e, CreateCloneRenameDeleteRecolourAndQuit) {
   session.SendKeys({"Enter"});
   ASSERT_TRUE(session.WaitFor("Cloning COPY.TAG file")) << session.Screen();
   ASSERT_TRUE(BackAtTheMenu(session)) << session.Screen();
-  EXPECT_EQ(FileBytes(dir + "COPY.TAG"), kBannerLine);
+  EXPECT_EQ(ReadFileBytes(dir + "COPY.TAG"), kBannerCrLf);
 
   // Rename the clone: COMPUTER, COPY, FUNNY, ...
   session.SendKeys({"r"});
@@ -98,7 +81,7 @@ TEST_F(JourneyE2e, CreateCloneRenameDeleteRecolourAndQuit) {
   session.SendKeys({"Enter"});
   ASSERT_TRUE(BackAtTheMenu(session)) << session.Screen();
   EXPECT_FALSE(FileExists(dir + "COPY.TAG"));
-  EXPECT_EQ(FileBytes(dir + "MOVED.TAG"), kBannerLine);
+  EXPECT_EQ(ReadFileBytes(dir + "MOVED.TAG"), kBannerCrLf);
 
   // Delete it: COMPUTER, FUNNY, JOURNEY, MOVED, WISDOM.
   session.SendKeys({"d"});
@@ -108,7 +91,7 @@ TEST_F(JourneyE2e, CreateCloneRenameDeleteRecolourAndQuit) {
   session.SendKeys({"y"});
   ASSERT_TRUE(BackAtTheMenu(session)) << session.Screen();
   EXPECT_FALSE(FileExists(dir + "MOVED.TAG"));
-  EXPECT_EQ(FileBytes(dir + "JOURNEY.TAG"), kBannerLine);
+  EXPECT_EQ(ReadFileBytes(dir + "JOURNEY.TAG"), kBannerCrLf);
 
   // Another colour set changes the background's colours; the picture stays.
   PaneCell before = session.CaptureCells()[15][0];
@@ -127,7 +110,7 @@ TEST_F(JourneyE2e, CreateCloneRenameDeleteRecolourAndQuit) {
 
 TEST_F(JourneyE2e, MouseWheelMovesTheBarAndButtonsChooseAndCancel) {
   TmuxSession session(kDemoRun);
-  ASSERT_TRUE(session.WaitFor(kHelpLine)) << session.Screen();
+  ASSERT_TRUE(session.WaitFor(kMenuHelpLine)) << session.Screen();
   // The mouse is a motion device: the bar follows the pointer's moves, so every click here is
   // made where the pointer already is. One wheel step down puts the bar on "Clone .TAG file".
   session.SendMouse(TmuxSession::Mouse::kWheelDown, 3, 60);
@@ -136,7 +119,8 @@ TEST_F(JourneyE2e, MouseWheelMovesTheBarAndButtonsChooseAndCancel) {
   })) << session.Screen();
   session.SendMouse(TmuxSession::Mouse::kLeftClick, 3, 60);
   ASSERT_TRUE(session.WaitFor("[*.TAG]")) << session.Screen();
-  EXPECT_EQ(Cells(session, 4, 61, 72), "COMPUTER.TAG");  // no "< New File >": not Edit
+  // No "< New File >" first: this is not Edit.
+  EXPECT_EQ(PaneCellsText(session.CaptureCells(), 4, 61, 72), "COMPUTER.TAG");
   session.SendMouse(TmuxSession::Mouse::kLeftClick, 3, 60);
   ASSERT_TRUE(session.WaitFor("Type name of clone file (.TAG assumed)")) << session.Screen();
   session.SendKeys({"Escape"});
@@ -172,12 +156,10 @@ std::vector<std::string> Lines(const std::string& bytes) {
 TEST_F(JourneyE2e, EditFindReplaceSortAndSaveWithABackup) {
   TmuxSession session(kDemoRun);
   const std::string dir = session.WorkDir() + "/";
-  const std::string original = FileBytes(kDemo + "/FUNNY.TAG");
-  ASSERT_TRUE(session.WaitFor(kHelpLine)) << session.Screen();
-  session.SendKeys({"e"});
-  ASSERT_TRUE(session.WaitFor("FUNNY.TAG")) << session.Screen();
-  session.SendKeys({"Down", "Down", "Enter"});  // < New File >, COMPUTER, FUNNY
-  ASSERT_TRUE(session.WaitFor("FUNNY.TAG File Maintenance")) << session.Screen();
+  const std::string original = ReadFileBytes(kDemo + "/FUNNY.TAG");
+  ASSERT_TRUE(session.WaitFor(kMenuHelpLine)) << session.Screen();
+  // < New File >, COMPUTER.TAG, FUNNY.TAG
+  ASSERT_TRUE(OpenFromTheMenu(session, 2, "FUNNY.TAG")) << session.Screen();
 
   // Edit entry 2: clear the field and type a new saying.
   session.SendKeys({"Down", "e"});
@@ -216,10 +198,8 @@ TEST_F(JourneyE2e, EditFindReplaceSortAndSaveWithABackup) {
                std::string("My dog ate my hard disk. It took him two bytes."));
   std::sort(expected.begin(), expected.end(),
             [](const std::string& a, const std::string& b) { return SortKey(a) < SortKey(b); });
-  std::string bytes;
-  for (const std::string& line : expected) bytes += line + "\r\n";
-  EXPECT_EQ(FileBytes(dir + "FUNNY.TAG"), bytes);
-  EXPECT_EQ(FileBytes(dir + "FUNNY.BAK"), original);
+  EXPECT_EQ(ReadFileBytes(dir + "FUNNY.TAG"), File(expected));
+  EXPECT_EQ(ReadFileBytes(dir + "FUNNY.BAK"), original);
 
   session.SendKeys({"Escape"});
   ASSERT_TRUE(session.WaitForExit().has_value());
@@ -229,7 +209,7 @@ TEST_F(JourneyE2e, EditFindReplaceSortAndSaveWithABackup) {
 bool MenuOnRows(TmuxSession& session, int rows) {
   return session.WaitFor([rows](const std::vector<std::string>& lines) {
     return static_cast<int>(lines.size()) >= rows &&
-           lines[static_cast<std::size_t>(rows - 1)] == kHelpLine &&
+           lines[static_cast<std::size_t>(rows - 1)] == kMenuHelpLine &&
            lines[7].find("Quit RAVUZER") != std::string::npos &&
            std::none_of(lines.begin(), lines.end(), [](const std::string& line) {
              return line.find("Saving ") != std::string::npos;
@@ -237,36 +217,20 @@ bool MenuOnRows(TmuxSession& session, int rows) {
   });
 }
 
-// Waits until the editor's list is back and waiting for a key, with text on the screen: a list
-// hides the cursor that the field shows, and it drops keys typed before it was drawn.
-bool BackInTheList(TmuxSession& session, const std::string& text) {
-  return session.WaitFor([&](const std::vector<std::string>& rows) {
-    return std::any_of(
-               rows.begin(), rows.end(),
-               [&](const std::string& row) { return row.find(text) != std::string::npos; }) &&
-           session.Format("#{cursor_flag}") == "0";
-  });
-}
-
-const std::string kEditorHelpLine =
-    " E=Edit  D=Delete  F=FindTxt  N=NextTag  R=Replace  S=Sort  U=Untag  <Esc>=Exit";
-
 TEST_F(JourneyE2e, EditAndSaveInATerminalOf24Rows) {
   TmuxOptions options;
   options.height = 24;
   TmuxSession session(kDemoRun, options);
   const std::string dir = session.WorkDir() + "/";
-  const std::string original = FileBytes(kDemo + "/FUNNY.TAG");
+  const std::string original = ReadFileBytes(kDemo + "/FUNNY.TAG");
   ASSERT_TRUE(MenuOnRows(session, 24)) << session.Screen();
   // The picture's row 11 is left out: its row 12 follows its row 10.
   EXPECT_NE(session.Row(11).find("\xE2\x96\x91\xE2\x96\x91\xE2\x96\x91"), std::string::npos)
       << session.Screen();
   EXPECT_NE(session.Row(13).find("Your one-liners"), std::string::npos) << session.Screen();
 
-  session.SendKeys({"e"});
-  ASSERT_TRUE(session.WaitFor("FUNNY.TAG")) << session.Screen();
-  session.SendKeys({"Down", "Down", "Enter"});  // < New File >, COMPUTER, FUNNY
-  ASSERT_TRUE(session.WaitFor("FUNNY.TAG File Maintenance")) << session.Screen();
+  // < New File >, COMPUTER.TAG, FUNNY.TAG
+  ASSERT_TRUE(OpenFromTheMenu(session, 2, "FUNNY.TAG")) << session.Screen();
   EXPECT_EQ(session.Row(24), kEditorHelpLine);
   // 17 list rows under the title row, then the bottom frame on row 20.
   EXPECT_NE(session.Row(20).find("[0001]"), std::string::npos) << session.Screen();
@@ -274,17 +238,15 @@ TEST_F(JourneyE2e, EditAndSaveInATerminalOf24Rows) {
   session.SendKeys({"e", "C-End"});
   session.SendText("Twenty-four rows are enough.");
   session.SendKeys({"Enter"});
-  ASSERT_TRUE(BackInTheList(session, "Twenty-four rows are enough.")) << session.Screen();
+  ASSERT_TRUE(WaitForTheList(session, "Twenty-four rows are enough.")) << session.Screen();
   session.SendKeys({"Escape"});
   ASSERT_TRUE(session.WaitFor("Save before exit (Y/N/Oops)?")) << session.Screen();
   session.SendKeys({"y"});
   ASSERT_TRUE(MenuOnRows(session, 24)) << session.Screen();
   std::vector<std::string> expected = Lines(original);
   expected[0] = "Twenty-four rows are enough.";
-  std::string bytes;
-  for (const std::string& line : expected) bytes += line + "\r\n";
-  EXPECT_EQ(FileBytes(dir + "FUNNY.TAG"), bytes);
-  EXPECT_EQ(FileBytes(dir + "FUNNY.BAK"), original);
+  EXPECT_EQ(ReadFileBytes(dir + "FUNNY.TAG"), File(expected));
+  EXPECT_EQ(ReadFileBytes(dir + "FUNNY.BAK"), original);
 
   session.SendKeys({"Escape"});
   std::optional<int> code = session.WaitForExit();
@@ -295,22 +257,22 @@ TEST_F(JourneyE2e, EditAndSaveInATerminalOf24Rows) {
 TEST_F(JourneyE2e, TwentyFiveSayingsAddedWithoutLeavingTheEditorAreAllSaved) {
   TmuxSession session(kDemoRun);
   const std::string dir = session.WorkDir() + "/";
-  ASSERT_TRUE(session.WaitFor(kHelpLine)) << session.Screen();
+  ASSERT_TRUE(session.WaitFor(kMenuHelpLine)) << session.Screen();
   session.SendKeys({"e"});
   ASSERT_TRUE(session.WaitFor("< New File >")) << session.Screen();
   session.SendKeys({"Enter"});
   ASSERT_TRUE(session.WaitFor("Type name of new file (.TAG assumed)")) << session.Screen();
   session.SendText("many");
   session.SendKeys({"Enter"});
-  ASSERT_TRUE(BackInTheList(session, "MANY.TAG File Maintenance")) << session.Screen();
+  ASSERT_TRUE(WaitForTheList(session, "MANY.TAG File Maintenance")) << session.Screen();
 
-  std::string bytes = kBannerLine;
+  std::string bytes = kBannerCrLf;
   for (int i = 1; i <= 25; ++i) {
     const std::string saying = "Saying number " + std::to_string(i) + " of many.";
     session.SendKeys({"Down", "e"});
     session.SendText(saying);
     session.SendKeys({"Enter"});
-    ASSERT_TRUE(BackInTheList(session, saying)) << saying << "\n" << session.Screen();
+    ASSERT_TRUE(WaitForTheList(session, saying)) << saying << "\n" << session.Screen();
     bytes += saying + "\r\n";
   }
   session.SendKeys({"Escape"});
@@ -318,7 +280,7 @@ TEST_F(JourneyE2e, TwentyFiveSayingsAddedWithoutLeavingTheEditorAreAllSaved) {
       << session.Screen();
   session.SendKeys({"y"});
   ASSERT_TRUE(BackAtTheMenu(session)) << session.Screen();
-  EXPECT_EQ(FileBytes(dir + "MANY.TAG"), bytes);
+  EXPECT_EQ(ReadFileBytes(dir + "MANY.TAG"), bytes);
 
   session.SendKeys({"Escape"});
   ASSERT_TRUE(session.WaitForExit().has_value());
@@ -337,11 +299,9 @@ TEST_F(JourneyE2e, AUtf8FileWithLfLineEndsIsSearchedEditedAndSavedAsItCame) {
   TmuxSession session(std::string("cp '") + RAVUZER_SCREEN_FILE + "' '" + staging / "UTF8.TAG" +
                       "' . && " + kRavuzer);
   const std::string dir = session.WorkDir() + "/";
-  ASSERT_TRUE(session.WaitFor(kHelpLine)) << session.Screen();
-  session.SendKeys({"e"});
-  ASSERT_TRUE(session.WaitFor("< New File >")) << session.Screen();
-  session.SendKeys({"Down", "Enter"});
-  ASSERT_TRUE(BackInTheList(session, "UTF8.TAG File Maintenance")) << session.Screen();
+  ASSERT_TRUE(session.WaitFor(kMenuHelpLine)) << session.Screen();
+  ASSERT_TRUE(OpenFromTheMenu(session, 1, "UTF8.TAG")) << session.Screen();
+  ASSERT_TRUE(WaitForTheList(session, "UTF8.TAG File Maintenance")) << session.Screen();
   EXPECT_TRUE(session.WaitFor("Un caf\xC3\xA9 cr\xC3\xA8me")) << session.Screen();
   EXPECT_TRUE(session.WaitFor("\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E")) << session.Screen();
 
@@ -358,13 +318,14 @@ TEST_F(JourneyE2e, AUtf8FileWithLfLineEndsIsSearchedEditedAndSavedAsItCame) {
   session.SendKeys({"e", "End"});
   session.SendText("\xE2\x82\xAC");  // the euro sign, which CP437 lacks
   session.SendKeys({"Enter"});
-  ASSERT_TRUE(BackInTheList(session, "UTF8.TAG File Maintenance")) << session.Screen();
+  ASSERT_TRUE(WaitForTheList(session, "UTF8.TAG File Maintenance")) << session.Screen();
   session.SendKeys({"Escape"});
   ASSERT_TRUE(session.WaitFor("Save before exit (Y/N/Oops)?")) << session.Screen();
   session.SendKeys({"y"});
   ASSERT_TRUE(BackAtTheMenu(session)) << session.Screen();
-  EXPECT_EQ(FileBytes(dir + "UTF8.TAG"), "First saying\n" + cafe + "\xE2\x82\xAC\n" + wide + "\n");
-  EXPECT_EQ(FileBytes(dir + "UTF8.BAK"), original);
+  EXPECT_EQ(ReadFileBytes(dir + "UTF8.TAG"),
+            "First saying\n" + cafe + "\xE2\x82\xAC\n" + wide + "\n");
+  EXPECT_EQ(ReadFileBytes(dir + "UTF8.BAK"), original);
 
   session.SendKeys({"Escape"});
   ASSERT_TRUE(session.WaitForExit().has_value());

@@ -9,32 +9,25 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "e2e/program_steps.h"
 #include "e2e/tmux_session.h"
+#include "support/program_texts.h"
 #include "support/temp_dir.h"
 
 namespace {
 
 const std::string kRavuzer = std::string("'") + RAVUZER_EXE + "'";
 const std::string kWithScreenFile = std::string("cp '") + RAVUZER_SCREEN_FILE + "' RAVUZER.SCR && ";
-const std::string kHelpLine =
-    "  Select option then <Enter>/ClickL  F2=ExtScreen  1..0=Chg Colors  <Esc>=Quit";
 const std::vector<std::string> kMenuItems = {"Edit .TAG file",   "Clone .TAG file",
                                              "Rename .TAG file", "Delete .TAG file",
                                              "Switch Directory", "Quit RAVUZER"};
 // The menu window's entries start in this column, the first one on row 3.
 constexpr int kMenuColumn = 55;
-
-std::string Quote(const std::string& text) {
-  std::string quoted = "'";
-  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
@@ -58,8 +51,8 @@ struct Outcome {
 
 // Runs a shell command outside any terminal: no controlling terminal, no standard input.
 Outcome RunDetached(const std::string& command, const TempDir& dir) {
-  std::string line = "setsid -w sh -c " + Quote(command) + " </dev/null >" + Quote(dir / "out") +
-                     " 2>" + Quote(dir / "err");
+  std::string line = "setsid -w sh -c " + ShellQuoted(command) + " </dev/null >" +
+                     ShellQuoted(dir / "out") + " 2>" + ShellQuoted(dir / "err");
   int status = std::system(line.c_str());
   Outcome run;
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -85,15 +78,6 @@ Look LookOf(const Cells& cells, int row, int col) {
   const PaneCell& cell =
       cells.at(static_cast<std::size_t>(row - 1)).at(static_cast<std::size_t>(col - 1));
   return {cell.fg, cell.bg, cell.bold, cell.reverse};
-}
-
-// Columns first..last of a row, as text.
-std::string CellText(const Cells& cells, int row, int first, int last) {
-  std::string text;
-  const std::vector<PaneCell>& cellsOfRow = cells.at(static_cast<std::size_t>(row - 1));
-  for (int col = first; col <= last && col <= static_cast<int>(cellsOfRow.size()); ++col)
-    text += cellsOfRow[static_cast<std::size_t>(col - 1)].text;
-  return text;
 }
 
 std::string Describe(const Look& look) {
@@ -150,9 +134,7 @@ TEST_F(PackagingE2e, HelpVersionAndABadOptionAnswerOnTheirStreamsWithoutTheScree
     }
     rows.resize(std::min(rows.size(), expected.size()));
     EXPECT_EQ(rows, expected) << c.args << "\n" << session.Screen();
-    std::ifstream errFile(session.WorkDir() + "/err");
-    std::string err((std::istreambuf_iterator<char>(errFile)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(err, run.err) << c.args;
+    EXPECT_EQ(ReadFileBytes(session.WorkDir() + "/err"), run.err) << c.args;
     EXPECT_EQ(session.TtyAfter(), session.TtyBefore()) << c.args;
   }
 }
@@ -183,7 +165,7 @@ TEST_F(PackagingE2e, MainScreenWorksOnEveryKindOfTerminal) {
     options.lang = c.lang;
     options.noColor = c.noColor;
     TmuxSession session(kWithScreenFile + kRavuzer, options);
-    ASSERT_TRUE(session.WaitFor(kHelpLine)) << c.name << "\n" << session.Screen();
+    ASSERT_TRUE(session.WaitFor(kMenuHelpLine)) << c.name << "\n" << session.Screen();
     for (std::size_t i = 0; i < kMenuItems.size(); ++i)
       EXPECT_NE(session.Row(3 + static_cast<int>(i)).find(kMenuItems[i]), std::string::npos)
           << c.name << "\n"
@@ -238,11 +220,8 @@ TEST_F(PackagingE2e, WithoutColoursTaggedEntriesStandOut) {
   options.noColor = true;
   const std::string demo = RAVUZER_SOURCE_DIR "/data/demo";
   TmuxSession session(kWithScreenFile + "cp '" + demo + "/FUNNY.TAG' . && " + kRavuzer, options);
-  ASSERT_TRUE(session.WaitFor(kHelpLine)) << session.Screen();
-  session.SendKeys({"E"});
-  ASSERT_TRUE(session.WaitFor("FUNNY.TAG")) << session.Screen();
-  session.SendKeys({"Down", "Enter"});
-  ASSERT_TRUE(session.WaitFor("FUNNY.TAG File Maintenance")) << session.Screen();
+  ASSERT_TRUE(session.WaitFor(kMenuHelpLine)) << session.Screen();
+  ASSERT_TRUE(OpenFromTheMenu(session, 1, "FUNNY.TAG")) << session.Screen();
   session.SendKeys({"F"});
   ASSERT_TRUE(session.WaitFor("SM Text Search")) << session.Screen();
   const std::string search = "the";
@@ -260,10 +239,11 @@ TEST_F(PackagingE2e, WithoutColoursTaggedEntriesStandOut) {
   constexpr int kEntryColumn = 16;
   std::optional<int> taggedRow, plainRow;
   for (int row = 4; row <= 20; ++row) {
-    std::string text = CellText(cells, row, kEntryColumn, kEntryColumn + 49);
+    std::string text = PaneCellsText(cells, row, kEntryColumn, kEntryColumn + 49);
     std::transform(text.begin(), text.end(), text.begin(),
                    [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
-    if (text.empty() || text[0] == '?') continue;  // an empty slot
+    if (text.find_first_not_of(' ') == std::string::npos || text[0] == '?')
+      continue;  // an empty slot
     std::optional<int>& slot = text.find(search) != std::string::npos ? taggedRow : plainRow;
     if (!slot) slot = row;
   }
@@ -281,9 +261,10 @@ TEST_F(PackagingE2e, InstalledProgramStartsFromAnEmptyDirectory) {
   ASSERT_FALSE(cmake.empty());
   TempDir prefix;
   TempDir log;
-  Outcome install = RunDetached(Quote(cmake) + " --install " + Quote(RAVUZER_BINARY_DIR) +
-                                    " --prefix " + Quote(prefix.Path()),
-                                log);
+  Outcome install =
+      RunDetached(ShellQuoted(cmake) + " --install " + ShellQuoted(RAVUZER_BINARY_DIR) +
+                      " --prefix " + ShellQuoted(prefix.Path()),
+                  log);
   ASSERT_EQ(install.status, 0) << install.out << install.err;
 
   const std::string data = prefix / "share/ravuzer";
@@ -303,8 +284,8 @@ TEST_F(PackagingE2e, InstalledProgramStartsFromAnEmptyDirectory) {
   std::filesystem::create_directory(prefix / "links");
   std::filesystem::create_symlink(prefix / "bin/ravuzer", prefix / "links/rz");
   for (const std::string& program : {prefix / "bin/ravuzer", prefix / "links/rz"}) {
-    TmuxSession session(Quote(program));
-    ASSERT_TRUE(session.WaitFor(kHelpLine)) << program << "\n" << session.Screen();
+    TmuxSession session(ShellQuoted(program));
+    ASSERT_TRUE(session.WaitFor(kMenuHelpLine)) << program << "\n" << session.Screen();
     EXPECT_NE(session.Row(3).find(kMenuItems[0]), std::string::npos) << program;
     session.SendKeys({"Escape"});
     std::optional<int> code = session.WaitForExit();
@@ -321,17 +302,19 @@ TEST_F(PackagingE2e, DebianPackageHoldsTheProgramItsDataAndItsManPage) {
   ASSERT_FALSE(cpack.empty());
   TempDir out;
   TempDir log;
-  Outcome pack = RunDetached(Quote(cpack) + " -G DEB --config " +
-                                 Quote(std::string(RAVUZER_BINARY_DIR) + "/CPackConfig.cmake") +
-                                 " -B " + Quote(out.Path()),
-                             log);
+  Outcome pack =
+      RunDetached(ShellQuoted(cpack) + " -G DEB --config " +
+                      ShellQuoted(std::string(RAVUZER_BINARY_DIR) + "/CPackConfig.cmake") + " -B " +
+                      ShellQuoted(out.Path()),
+                  log);
   ASSERT_EQ(pack.status, 0) << pack.out << pack.err;
   std::string deb;
   for (const auto& entry : std::filesystem::directory_iterator(out.Path()))
     if (entry.path().extension() == ".deb") deb = entry.path().string();
   ASSERT_FALSE(deb.empty()) << pack.out;
 
-  Outcome fields = RunDetached("dpkg-deb --field " + Quote(deb) + " Package Version Depends", log);
+  Outcome fields =
+      RunDetached("dpkg-deb --field " + ShellQuoted(deb) + " Package Version Depends", log);
   ASSERT_EQ(fields.status, 0) << fields.err;
   EXPECT_NE(fields.out.find("Package: ravuzer\n"), std::string::npos) << fields.out;
   EXPECT_NE(fields.out.find("Version: " + CacheValue("CMAKE_PROJECT_VERSION") + "\n"),
@@ -339,7 +322,7 @@ TEST_F(PackagingE2e, DebianPackageHoldsTheProgramItsDataAndItsManPage) {
       << fields.out;
   EXPECT_NE(fields.out.find("libncursesw6"), std::string::npos) << fields.out;
 
-  Outcome contents = RunDetached("dpkg-deb --contents " + Quote(deb), log);
+  Outcome contents = RunDetached("dpkg-deb --contents " + ShellQuoted(deb), log);
   ASSERT_EQ(contents.status, 0) << contents.err;
   std::vector<std::string> wanted = {"./usr/bin/ravuzer", "./usr/share/man/man1/ravuzer.1",
                                      "./usr/share/ravuzer/RAVUZER.SCR"};
@@ -351,17 +334,18 @@ TEST_F(PackagingE2e, DebianPackageHoldsTheProgramItsDataAndItsManPage) {
 
   // Unpacked, not installed: the packaged program finds its screen file beside it.
   TempDir root;
-  Outcome unpack = RunDetached("dpkg-deb -x " + Quote(deb) + " " + Quote(root.Path()), log);
+  Outcome unpack =
+      RunDetached("dpkg-deb -x " + ShellQuoted(deb) + " " + ShellQuoted(root.Path()), log);
   ASSERT_EQ(unpack.status, 0) << unpack.err;
-  TmuxSession session(Quote(root / "usr/bin/ravuzer"));
-  EXPECT_TRUE(session.WaitFor(kHelpLine)) << session.Screen();
+  TmuxSession session(ShellQuoted(root / "usr/bin/ravuzer"));
+  EXPECT_TRUE(session.WaitFor(kMenuHelpLine)) << session.Screen();
 }
 
 TEST(ManPage, FormatsWithoutWarnings) {
   if (!HaveCommand("groff")) GTEST_SKIP() << "groff is not installed";
   TempDir dir;
   Outcome run = RunDetached(
-      "groff -man -ww -z " + Quote(std::string(RAVUZER_SOURCE_DIR) + "/data/ravuzer.1"), dir);
+      "groff -man -ww -z " + ShellQuoted(std::string(RAVUZER_SOURCE_DIR) + "/data/ravuzer.1"), dir);
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, "");
 }

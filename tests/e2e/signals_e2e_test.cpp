@@ -10,20 +10,20 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "e2e/program_steps.h"
 #include "e2e/tmux_session.h"
+#include "support/file_bytes.h"
+#include "support/program_texts.h"
 
 namespace {
 
 const std::string kOld = "Old one\r\nOld two\r\n";
 const std::string kEdited = "New one\r\nOld two\r\n";
-const std::string kHelpLine =
-    "  Select option then <Enter>/ClickL  F2=ExtScreen  1..0=Chg Colors  <Esc>=Quit";
 
 // FUNNY.TAG and the screen file, then the program with its process id in the file pid and its
 // error output in the file err.
@@ -40,16 +40,6 @@ std::string RunInVolCommand() {
          " && exec '" + RAVUZER_EXE + "' vol/ 2>err";
 }
 
-std::string FileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-unsigned Mode(const std::string& path) {
-  struct stat st {};
-  return stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
-}
-
 pid_t ProgramPid(TmuxSession& session) {
   int pid = 0;
   std::ifstream(session.WorkDir() + "/pid") >> pid;
@@ -59,23 +49,15 @@ pid_t ProgramPid(TmuxSession& session) {
 // Waits for the main menu; with `edit`, opens FUNNY.TAG, changes its first signature and opens
 // the search prompt, so that the change is surely in the list when a signal comes.
 void Prepare(TmuxSession& session, bool edit) {
-  ASSERT_TRUE(session.WaitFor(kHelpLine)) << session.Screen();
+  ASSERT_TRUE(session.WaitFor(kMenuHelpLine)) << session.Screen();
   if (!edit) return;
-  session.SendKeys({"e"});
-  ASSERT_TRUE(session.WaitFor("FUNNY.TAG")) << session.Screen();
-  session.SendKeys({"Down", "Enter"});
-  ASSERT_TRUE(session.WaitFor("FUNNY.TAG File Maintenance")) << session.Screen();
+  ASSERT_TRUE(OpenFromTheMenu(session, 1, "FUNNY.TAG")) << session.Screen();
   session.SendKeys({"e"});
   session.SendText("New");
   session.SendKeys({"Enter"});
-  // The list is back, reading keys, once the cursor is hidden again: the list drops keys that
-  // come before it.
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (session.Format("#{cursor_flag}") != "0" && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_TRUE(WaitForTheList(session, "New one")) << session.Screen();
   session.SendKeys({"f"});
   ASSERT_TRUE(session.WaitFor("Please type SM search argument below:")) << session.Screen();
-  ASSERT_TRUE(session.WaitFor("New one")) << session.Screen();
 }
 
 // The terminal as it was before the program: normal screen with what it showed, cursor shown,
@@ -113,16 +95,16 @@ TEST_F(SignalsE2e, ARequestToEndKeepsTheChangesAndGivesTheTerminalBack) {
     ASSERT_TRUE(code.has_value()) << session.Screen();
     EXPECT_EQ(*code, c.exitCode);
     ExpectTerminalGivenBack(session);
-    EXPECT_EQ(FileBytes(dir + "FUNNY.TAG"), kOld);
+    EXPECT_EQ(ReadFileBytes(dir + "FUNNY.TAG"), kOld);
     EXPECT_FALSE(std::filesystem::exists(dir + "FUNNY.BAK"));
     if (c.edit) {
-      EXPECT_EQ(FileBytes(dir + "FUNNY.SAV"), kEdited);
-      EXPECT_EQ(Mode(dir + "FUNNY.SAV"), 0600u);
-      EXPECT_EQ(FileBytes(dir + "err"),
+      EXPECT_EQ(ReadFileBytes(dir + "FUNNY.SAV"), kEdited);
+      EXPECT_EQ(FileMode(dir + "FUNNY.SAV"), 0600u);
+      EXPECT_EQ(ReadFileBytes(dir + "err"),
                 "ravuzer: the unsaved changes to FUNNY.TAG are in " + dir + "FUNNY.SAV\n");
     } else {
       EXPECT_FALSE(std::filesystem::exists(dir + "FUNNY.SAV"));
-      EXPECT_EQ(FileBytes(dir + "err"), "");
+      EXPECT_EQ(ReadFileBytes(dir + "err"), "");
     }
   }
 }
@@ -139,11 +121,12 @@ TEST_F(SignalsE2e, AKilledPaneKeepsTheChanges) {
     ASSERT_FALSE(socket.empty());
     ASSERT_EQ(std::system(("tmux -S '" + socket + "' kill-pane -t rz").c_str()), 0);
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (FileBytes(dir + "FUNNY.SAV") != kEdited && std::chrono::steady_clock::now() < deadline)
+    while (ReadFileBytes(dir + "FUNNY.SAV") != kEdited &&
+           std::chrono::steady_clock::now() < deadline)
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_EQ(FileBytes(dir + "FUNNY.SAV"), kEdited);
-    EXPECT_EQ(Mode(dir + "FUNNY.SAV"), 0600u);
-    EXPECT_EQ(FileBytes(dir + "FUNNY.TAG"), kOld);
+    EXPECT_EQ(ReadFileBytes(dir + "FUNNY.SAV"), kEdited);
+    EXPECT_EQ(FileMode(dir + "FUNNY.SAV"), 0600u);
+    EXPECT_EQ(ReadFileBytes(dir + "FUNNY.TAG"), kOld);
   }
 }
 
@@ -157,11 +140,11 @@ TEST_F(SignalsE2e, AHangUpAfterTheDirectoryWentKeepsTheChangesInTheStartDirector
   ASSERT_TRUE(code.has_value()) << session.Screen();
   EXPECT_EQ(*code, 129);
   ExpectTerminalGivenBack(session);
-  EXPECT_EQ(FileBytes(dir + "moved/FUNNY.TAG"), kOld);
-  EXPECT_EQ(FileBytes(dir + "FUNNY.SAV"), kEdited);
-  EXPECT_EQ(Mode(dir + "FUNNY.SAV"), 0600u);
+  EXPECT_EQ(ReadFileBytes(dir + "moved/FUNNY.TAG"), kOld);
+  EXPECT_EQ(ReadFileBytes(dir + "FUNNY.SAV"), kEdited);
+  EXPECT_EQ(FileMode(dir + "FUNNY.SAV"), 0600u);
   const std::string here = std::filesystem::canonical(session.WorkDir()).string();
-  EXPECT_EQ(FileBytes(dir + "err"),
+  EXPECT_EQ(ReadFileBytes(dir + "err"),
             "ravuzer: the unsaved changes to FUNNY.TAG are in " + here + "/FUNNY.SAV\n");
 }
 
@@ -182,12 +165,12 @@ TEST_F(SignalsE2e, ATagFileDeletedWhileOpenIsWrittenAgainOnSave) {
   ASSERT_TRUE(session.WaitFor("FUNNY.TAG is gone from the disk.  Write it again (Y/N)?"))
       << session.Screen();
   session.SendKeys({"y"});
-  ASSERT_TRUE(session.WaitFor(kHelpLine)) << session.Screen();
-  EXPECT_EQ(FileBytes(dir + "FUNNY.TAG"), kEdited);
+  ASSERT_TRUE(session.WaitFor(kMenuHelpLine)) << session.Screen();
+  EXPECT_EQ(ReadFileBytes(dir + "FUNNY.TAG"), kEdited);
   EXPECT_FALSE(std::filesystem::exists(dir + "FUNNY.BAK"));
   ASSERT_EQ(kill(ProgramPid(session), SIGTERM), 0);
   EXPECT_EQ(session.WaitForExit(), std::optional<int>(143));
-  EXPECT_EQ(FileBytes(dir + "err"), "");
+  EXPECT_EQ(ReadFileBytes(dir + "err"), "");
 }
 
 TEST_F(SignalsE2e, ACrashGivesTheTerminalBack) {
@@ -207,7 +190,7 @@ TEST_F(SignalsE2e, ACrashGivesTheTerminalBack) {
     ASSERT_TRUE(code.has_value()) << session.Screen();
     EXPECT_EQ(*code, c.exitCode);
     ExpectTerminalGivenBack(session);
-    EXPECT_EQ(FileBytes(session.WorkDir() + "/FUNNY.TAG"), kOld);
+    EXPECT_EQ(ReadFileBytes(session.WorkDir() + "/FUNNY.TAG"), kOld);
   }
 }
 

@@ -1,20 +1,19 @@
 // The program's start-up and end in a real terminal: the main screen, the start-up errors, the
 // F2 row switch and the terminal left as it was.
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "e2e/program_steps.h"
 #include "e2e/tmux_session.h"
+#include "support/program_texts.h"
+#include "support/screen_file.h"
 #include "support/temp_dir.h"
 
 namespace {
 
 const std::string kRavuzer = std::string("'") + RAVUZER_EXE + "'";
 const std::string kWithScreenFile = std::string("cp '") + RAVUZER_SCREEN_FILE + "' RAVUZER.SCR && ";
-const std::string kHelpLine =
-    "  Select option then <Enter>/ClickL  F2=ExtScreen  1..0=Chg Colors  <Esc>=Quit";
 
 std::string TrimRight(std::string text) {
   text.erase(text.find_last_not_of(' ') + 1);
@@ -23,27 +22,13 @@ std::string TrimRight(std::string text) {
 
 // Columns first..last of a row of the screen file as a pane shows them.
 std::string PictureText(int row, int first = 1, int last = 80) {
-  static const std::string picture = [] {
-    std::ifstream in(RAVUZER_SCREEN_FILE, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }();
-  std::string bytes;
-  for (int col = first; col <= last; ++col) {
-    std::size_t at = static_cast<std::size_t>((row - 1) * 160 + (col - 1) * 2);
-    bytes += at < picture.size() ? picture[at] : '\0';
-  }
-  return TrimRight(Cp437ToUtf8(bytes));
+  return TrimRight(Cp437ToUtf8(ScreenFileRow(row, first, last)));
 }
 
-// Columns first..last of a captured row.
+// Columns first..last of a captured row, without the blanks at its end.
 std::string PaneText(const std::vector<std::vector<PaneCell>>& cells, int row, int first = 1,
                      int last = 80) {
-  std::string text;
-  for (int col = first; col <= last; ++col) {
-    const std::vector<PaneCell>& cellsOfRow = cells[static_cast<std::size_t>(row - 1)];
-    text += col <= static_cast<int>(cellsOfRow.size()) ? cellsOfRow[col - 1].text : " ";
-  }
-  return TrimRight(text);
+  return TrimRight(PaneCellsText(cells, row, first, last));
 }
 
 // The menu window covers columns 53 on of rows 2 to 10: the picture shows left of it and on the
@@ -72,10 +57,10 @@ class StartupE2e : public TmuxTest {};
 
 TEST_F(StartupE2e, MainScreenShowsThePictureAndTheHelpLine) {
   TmuxSession session(kWithScreenFile + kRavuzer);
-  ASSERT_TRUE(session.WaitFor(kHelpLine)) << session.Screen();
+  ASSERT_TRUE(session.WaitFor(kMenuHelpLine)) << session.Screen();
   std::vector<std::vector<PaneCell>> cells = session.CaptureCells();
   ASSERT_EQ(cells.size(), 25u);
-  EXPECT_EQ(PaneText(cells, 25), kHelpLine);
+  EXPECT_EQ(PaneText(cells, 25), kMenuHelpLine);
   ExpectPictureRows(cells, 1, 1, 24);
   EXPECT_NE(PaneText(cells, 3, 53, 80).find("Edit .TAG file"), std::string::npos);
   // The background colour, white on dark grey: bright backgrounds, not blinking.
@@ -131,13 +116,13 @@ TEST_F(StartupE2e, F2SwitchesToFiftyRowsWhereTheTerminalHasThem) {
     options.height = c.height;
     TmuxSession session(kWithScreenFile + kRavuzer + c.arguments, options);
     std::string what = std::to_string(c.height) + " lines, arguments '" + c.arguments + "'";
-    ASSERT_TRUE(session.WaitFor(kHelpLine)) << what << "\n" << session.Screen();
-    EXPECT_EQ(session.Row(25), kHelpLine) << what;
+    ASSERT_TRUE(session.WaitFor(kMenuHelpLine)) << what << "\n" << session.Screen();
+    EXPECT_EQ(session.Row(25), kMenuHelpLine) << what;
 
     session.SendKeys({"F2"});
     if (c.tall) {
       ASSERT_TRUE(session.WaitFor([](const std::vector<std::string>& rows) {
-        return rows.size() == 50 && rows[49] == kHelpLine;
+        return rows.size() == 50 && rows[49] == kMenuHelpLine;
       })) << what
           << "\n"
           << session.Screen();
@@ -149,7 +134,7 @@ TEST_F(StartupE2e, F2SwitchesToFiftyRowsWhereTheTerminalHasThem) {
 
       session.SendKeys({"F2"});
       ASSERT_TRUE(session.WaitFor([](const std::vector<std::string>& rows) {
-        return rows.size() >= 25 && rows[24] == kHelpLine;
+        return rows.size() >= 25 && rows[24] == kMenuHelpLine;
       })) << what;
       cells = session.CaptureCells();
       ExpectPictureRows(cells, 1, 1, 24);
@@ -158,14 +143,14 @@ TEST_F(StartupE2e, F2SwitchesToFiftyRowsWhereTheTerminalHasThem) {
       // A terminal of 25 lines cannot show more: the screen stays as it was.
       session.SendKeys({"E"});  // something visible after F2 has been handled
       ASSERT_TRUE(session.WaitFor("*.TAG")) << what << "\n" << session.Screen();
-      EXPECT_EQ(session.Row(25), kHelpLine) << what;
+      EXPECT_EQ(session.Row(25), kMenuHelpLine) << what;
     }
   }
 }
 
 TEST_F(StartupE2e, EscEndsWithExitCodeZeroAndTheTerminalAsItWas) {
   TmuxSession session(kWithScreenFile + kRavuzer);
-  ASSERT_TRUE(session.WaitFor(kHelpLine)) << session.Screen();
+  ASSERT_TRUE(session.WaitFor(kMenuHelpLine)) << session.Screen();
   session.SendKeys({"Escape"});
   std::optional<int> code = session.WaitForExit();
   ASSERT_TRUE(code.has_value()) << session.Screen();
@@ -187,16 +172,13 @@ TEST_F(StartupE2e, ATagFileOnTheCommandLineOpensInTheEditorThenItsDirectory) {
   session.SendKeys({"e", "C-End"});
   session.SendText("New saying");
   session.SendKeys({"Enter"});
-  // The list drops keys typed before it is back: it is back when it hides the field's cursor.
-  ASSERT_TRUE(session.WaitFor([&](const std::vector<std::string>& rows) {
-    return rows.size() > 2 && rows[2].find("New saying") != std::string::npos &&
-           session.Format("#{cursor_flag}") == "0";
-  })) << session.Screen();
+  ASSERT_TRUE(WaitForTheList(session, "New saying")) << session.Screen();
+  EXPECT_NE(session.Row(3).find("New saying"), std::string::npos) << session.Screen();
   session.SendKeys({"Escape"});
   ASSERT_TRUE(session.WaitFor("notes.txt file has changed.  Save before exit (Y/N/Oops)?"))
       << session.Screen();
   session.SendKeys({"y"});
-  ASSERT_TRUE(session.WaitFor(kHelpLine)) << session.Screen();
+  ASSERT_TRUE(session.WaitFor(kMenuHelpLine)) << session.Screen();
   EXPECT_EQ(ReadFileBytes(sub + "notes.txt"), "New saying\r\n");
   EXPECT_EQ(ReadFileBytes(sub + "notes.BAK"), "Old saying\r\n");
 

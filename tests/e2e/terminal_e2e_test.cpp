@@ -3,21 +3,20 @@
 // and a stale size left in the environment.
 #include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "e2e/program_steps.h"
 #include "e2e/tmux_session.h"
+#include "support/file_bytes.h"
+#include "support/program_texts.h"
 
 namespace {
 
 const std::string kOld = "Old one\r\nOld two\r\n";
 const std::string kEdited = "New one\r\nOld two\r\n";
-const std::string kHelpLine =
-    "  Select option then <Enter>/ClickL  F2=ExtScreen  1..0=Chg Colors  <Esc>=Quit";
 const std::string kNoticeStart = "Please enlarge the window to at least 80 x 25.";
 
 // FUNNY.TAG and the screen file, then the program with its error output in the file err.
@@ -27,13 +26,8 @@ std::string RunCommand() {
          RAVUZER_EXE + "' 2>err";
 }
 
-std::string FileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 bool AtTheMenu(const std::vector<std::string>& rows) {
-  return rows.size() >= 25 && rows[24] == kHelpLine;
+  return rows.size() >= 25 && rows[24] == kMenuHelpLine;
 }
 
 bool PickerShown(const std::vector<std::string>& rows) {
@@ -94,25 +88,18 @@ TEST_F(TerminalE2e, CtrlCLeavesAWindowTooSmallForTheScreen) {
   ASSERT_TRUE(code.has_value()) << session.Screen();
   EXPECT_EQ(*code, 130);
   EXPECT_EQ(session.Row(1), TmuxSession::kReadyLine);
-  EXPECT_EQ(FileBytes(session.WorkDir() + "/err"), "");
-  EXPECT_EQ(FileBytes(session.WorkDir() + "/FUNNY.TAG"), kOld);
+  EXPECT_EQ(ReadFileBytes(session.WorkDir() + "/err"), "");
+  EXPECT_EQ(ReadFileBytes(session.WorkDir() + "/FUNNY.TAG"), kOld);
 }
 
 TEST_F(TerminalE2e, CtrlCInATooSmallWindowKeepsTheEditorsChanges) {
   TmuxSession session(RunCommand());
   ASSERT_TRUE(session.WaitFor(AtTheMenu)) << session.Screen();
-  session.SendKeys({"e"});
-  ASSERT_TRUE(session.WaitFor("FUNNY.TAG")) << session.Screen();
-  session.SendKeys({"Down", "Enter"});
-  ASSERT_TRUE(session.WaitFor("FUNNY.TAG File Maintenance")) << session.Screen();
+  ASSERT_TRUE(OpenFromTheMenu(session, 1, "FUNNY.TAG")) << session.Screen();
   session.SendKeys({"e"});
   session.SendText("New");
   session.SendKeys({"Enter"});
-  ASSERT_TRUE(session.WaitFor("New one")) << session.Screen();
-  // The list is back, reading keys, once the cursor is hidden again.
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (session.Format("#{cursor_flag}") != "0" && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_TRUE(WaitForTheList(session, "New one")) << session.Screen();
 
   session.Resize(80, 20);
   ASSERT_TRUE(session.WaitFor(kNoticeStart)) << session.Screen();
@@ -121,9 +108,9 @@ TEST_F(TerminalE2e, CtrlCInATooSmallWindowKeepsTheEditorsChanges) {
   ASSERT_TRUE(code.has_value()) << session.Screen();
   EXPECT_EQ(*code, 130);
   const std::string dir = session.WorkDir() + "/";
-  EXPECT_EQ(FileBytes(dir + "FUNNY.SAV"), kEdited);
-  EXPECT_EQ(FileBytes(dir + "FUNNY.TAG"), kOld);
-  EXPECT_EQ(FileBytes(dir + "err"),
+  EXPECT_EQ(ReadFileBytes(dir + "FUNNY.SAV"), kEdited);
+  EXPECT_EQ(ReadFileBytes(dir + "FUNNY.TAG"), kOld);
+  EXPECT_EQ(ReadFileBytes(dir + "err"),
             "ravuzer: the unsaved changes to FUNNY.TAG are in " + dir + "FUNNY.SAV\n");
 }
 

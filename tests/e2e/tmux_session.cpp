@@ -8,14 +8,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
 
 #include "services/cp437.h"
 #include "services/text.h"
+#include "support/file_bytes.h"
 
 namespace {
 
@@ -47,8 +46,7 @@ RunResult RunProgram(const std::vector<std::string>& argv, const std::string& ou
   waitpid(pid, &status, 0);
   RunResult result;
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  std::ifstream in(outputFile, std::ios::binary);
-  result.out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  result.out = ReadFileBytes(outputFile);
   return result;
 }
 
@@ -61,23 +59,8 @@ std::string MakeTempDir(const char* prefix) {
   return pattern;
 }
 
-std::string Quote(const std::string& text) {
-  std::string quoted = "'";
-  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
-
-std::string ReadWhole(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
 void WriteWhole(const std::string& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary);
-  out << text;
-  if (!out) throw std::runtime_error("cannot write " + path);
+  if (!WriteFileBytes(path, text)) throw std::runtime_error("cannot write " + path);
 }
 
 std::vector<std::string> SplitLines(const std::string& text) {
@@ -189,14 +172,15 @@ TmuxSession::TmuxSession(const std::string& command, TmuxOptions options) {
   WriteWhole(controlDir_ + "/tmux.conf", "set -g status off\n");
   WriteWhole(controlDir_ + "/command.sh", command + "\n");
 
-  std::string script = "cd " + Quote(workDir_) + " || exit 1\n";
+  std::string script = "cd " + ShellQuoted(workDir_) + " || exit 1\n";
   script += "unset LC_ALL LC_CTYPE LC_MESSAGES LINES COLUMNS ESCDELAY NO_COLOR TMUX\n";
-  script += "export TERM=" + Quote(options.term) + " LANG=" + Quote(options.lang) + "\n";
+  script +=
+      "export TERM=" + ShellQuoted(options.term) + " LANG=" + ShellQuoted(options.lang) + "\n";
   if (options.noColor) script += "export NO_COLOR=1\n";
   for (const auto& [name, value] : options.env)
-    script += "export " + name + "=" + Quote(value) + "\n";
-  std::string control = Quote(controlDir_);
-  script += "printf '%s\\n' " + Quote(kReadyLine) + "\n";
+    script += "export " + name + "=" + ShellQuoted(value) + "\n";
+  std::string control = ShellQuoted(controlDir_);
+  script += "printf '%s\\n' " + ShellQuoted(kReadyLine) + "\n";
   script += "stty -a > " + control + "/tty_before 2>&1\n";
   script += "sh " + control + "/command.sh\n";
   script += "rc=$?\n";
@@ -227,7 +211,7 @@ std::string TmuxSession::Tmux(std::vector<std::string> args, bool check) {
   if (check && result.status != 0) {
     std::string what = "tmux";
     for (std::size_t i = 4; i < args.size(); ++i) what += " " + args[i];
-    throw std::runtime_error(what + " failed: " + ReadWhole(errors));
+    throw std::runtime_error(what + " failed: " + ReadFileBytes(errors));
   }
   return result.out;
 }
@@ -328,7 +312,7 @@ bool TmuxSession::WaitFor(const std::function<bool(const std::vector<std::string
 }
 
 std::optional<int> TmuxSession::ExitCode() {
-  std::string text = ReadWhole(controlDir_ + "/exit");
+  std::string text = ReadFileBytes(controlDir_ + "/exit");
   if (text.empty()) return std::nullopt;
   return std::atoi(text.c_str());
 }
@@ -343,11 +327,11 @@ std::optional<int> TmuxSession::WaitForExit(int timeoutMs) {
 }
 
 std::string TmuxSession::TtyBefore() {
-  return ReadWhole(controlDir_ + "/tty_before");
+  return ReadFileBytes(controlDir_ + "/tty_before");
 }
 
 std::string TmuxSession::TtyAfter() {
-  return ReadWhole(controlDir_ + "/tty_after");
+  return ReadFileBytes(controlDir_ + "/tty_after");
 }
 
 void TmuxSession::Resize(int width, int height) {
@@ -364,6 +348,24 @@ void TmuxSession::Kill() {
   if (!alive_) return;
   Tmux({"kill-server"}, false);
   alive_ = false;
+}
+
+std::string ShellQuoted(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+std::string PaneCellsText(const std::vector<std::vector<PaneCell>>& cells, int row, int first,
+                          int last) {
+  std::string text;
+  if (row < 1 || row > static_cast<int>(cells.size())) return text;
+  const std::vector<PaneCell>& cellsOfRow = cells[static_cast<std::size_t>(row - 1)];
+  for (int col = first; col <= last; ++col)
+    text += col >= 1 && col <= static_cast<int>(cellsOfRow.size())
+                ? cellsOfRow[static_cast<std::size_t>(col - 1)].text
+                : " ";
+  return text;
 }
 
 std::string Cp437ToUtf8(std::string_view bytes) {

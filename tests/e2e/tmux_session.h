@@ -115,5 +115,13 @@ class TmuxSession {
   bool alive_ = false;
 };
 
+// Text as one word of a command for sh: in single quotes, any single quote in it escaped.
+std::string ShellQuoted(const std::string& text);
+
+// Columns first..last (1-based) of row `row` of a capture, cell by cell as UTF-8: a cell past the
+// end of the row is a blank; a row the capture does not have gives "".
+std::string PaneCellsText(const std::vector<std::vector<PaneCell>>& cells, int row, int first,
+                          int last);
+
 // The UTF-8 text a pane shows for CP437 bytes.
 std::string Cp437ToUtf8(std::string_view bytes);

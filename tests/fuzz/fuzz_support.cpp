@@ -5,8 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 namespace fs = std::filesystem;
 
@@ -54,12 +52,6 @@ void ScratchDir::Write(std::string_view name, std::string_view bytes) const {
   std::error_code ignored;
   const fs::file_status status = fs::symlink_status(*this / name, ignored);
   if (fs::exists(status) && !fs::is_regular_file(status)) fs::remove_all(*this / name, ignored);
-  std::ofstream out(*this / name, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!out.flush()) FuzzFail(__FILE__, __LINE__, "cannot write " + std::string(name));
-}
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  if (!WriteFileBytes(*this / name, std::string(bytes)))
+    FuzzFail(__FILE__, __LINE__, "cannot write " + std::string(name));
 }

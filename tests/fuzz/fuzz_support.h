@@ -1,11 +1,14 @@
 // What the fuzz targets share: a check that ends the run with a message (libFuzzer and the replay
 // program both count that as a failure, and the message says which property broke), bytes shown
-// readably in those messages, and scratch directories that are removed with all they hold.
+// readably in those messages, and scratch directories that are removed with all they hold. Files
+// are read and written with the tests' own helpers (support/file_bytes.h).
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "support/file_bytes.h"
 
 // Prints where and what failed, then aborts.
 [[noreturn]] void FuzzFail(const char* file, int line, const std::string& what);
@@ -37,6 +40,3 @@ class ScratchDir {
  private:
   std::string path_;
 };
-
-// The bytes of a file ("" when it cannot be read).
-std::string ReadAll(const std::string& path);

@@ -37,7 +37,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "%s: not a file\n", input.c_str());
       return 1;
     }
-    std::string bytes = ReadAll(input.string());
+    std::string bytes = ReadFileBytes(input.string());
     LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
   }
   std::printf("replayed %zu inputs\n", inputs.size());

@@ -1,10 +1,17 @@
-// Key storms: any bytes become a script of keys (ordinary, the extended keys the program handles
-// and random scan codes), pointer moves and clicks, and file-system changes made while the
-// program waits; the script drives start-up, the main menu and the editor on the memory device
-// in a fresh directory of tag files. Once the script is used up, Esc and N are pressed by turns
-// (N answers a question to save or delete) until the program ends. Checked: no crash and no
-// sanitizer report, nothing drawn below the rows the display shows, the program ends with exit
-// code 0 within those keys, and no temporary file of a save is left behind.
+// Key storms: any bytes become a script of keys (ordinary, the extended keys the program handles,
+// Alt keys and random scan codes), characters typed as text (the glyphs of the control bytes,
+// accented, wide and combining characters, any code point), pointer moves and clicks, and
+// file-system changes made while the program waits; the script drives start-up, the main menu
+// and the editor on the memory device in a fresh directory of tag files. Once the script is used
+// up, Esc and N are pressed by turns (N answers a question to save or delete) until the program
+// ends. Checked: no crash and no sanitizer report, nothing drawn below the rows the display
+// shows, the program ends with exit code 0 within those keys, and no temporary file of a save is
+// left behind.
+//
+// A character typed as text beyond ASCII is text and never a control key: the typed arrow of
+// code 27 is no Esc, the note of code 13 no Enter. So such a character never ends the run (unless
+// typed where any key goes on, "Press any key"), and never answers a question: a confirmation box
+// it was typed at still stands, row for row, at the next wait.
 //
 // The storm must never touch a file outside its own directory, and the one way out of it is the
 // Switch Directory prompt. So while that prompt shows (its title is on the screen), the script
@@ -23,6 +30,7 @@
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -30,6 +38,7 @@
 
 #include "fuzz_support.h"
 #include "services/console.h"
+#include "services/key_map.h"
 #include "services/memory_device.h"
 #include "shell/menu.h"
 #include "shell/shell_state.h"
@@ -41,8 +50,6 @@ namespace {
 
 // Keys pressed by turns once the script has run out, at most this many.
 constexpr int kEndingKeys = 64;
-constexpr uint8_t kEsc = 27;
-constexpr uint8_t kEnter = 13;
 
 constexpr uint8_t kExtendedKeys[16] = {kScanUp,       kScanDown,      kScanLeft,     kScanRight,
                                        kScanPgUp,     kScanPgDn,      kScanHome,     kScanEnd,
@@ -53,6 +60,25 @@ constexpr uint8_t kExtendedKeys[16] = {kScanUp,       kScanDown,      kScanLeft,
 // directory (or nothing that exists).
 constexpr const char* kDirectoryTexts[] = {"",    "SUB/",       "SUB\\",   "EMPTYDIR/", "NOWHERE/",
                                            "SUB", "FUNNY.TAG/", "SUB/../", "./"};
+
+// The glyphs CP437 shows for the control bytes 1-31 and 127: typed or pasted, each is text, though
+// its byte is a control key's (\u2190 is 27, Esc; \u266A 13, Enter; \u25D8 8, Backspace).
+constexpr char32_t kControlGlyphs[32] = {
+    U'\u263A', U'\u263B', U'\u2665', U'\u2666', U'\u2663', U'\u2660', U'\u2022', U'\u25D8',
+    U'\u25CB', U'\u25D9', U'\u2642', U'\u2640', U'\u266A', U'\u266B', U'\u263C', U'\u25BA',
+    U'\u25C4', U'\u2195', U'\u203C', U'\u00B6', U'\u00A7', U'\u25AC', U'\u21A8', U'\u2191',
+    U'\u2193', U'\u2192', U'\u2190', U'\u221F', U'\u2194', U'\u25B2', U'\u25BC', U'\u2302'};
+
+// Other characters typed as text: some CP437 has (an accented letter, a box-drawing line, the
+// non-breaking space), some it lacks (the euro sign, a CJK character and an emoji, each two
+// columns wide, a combining mark alone, a right-to-left letter, marks of no width), and letters
+// whose low byte is a key's code (Enter, Esc, Tab, Backspace, Y, N, O, E, D, Q, S), which a code
+// point cut to a byte would turn into that key.
+constexpr char32_t kTypedCharacters[] = {
+    U'\u00E9', U'\u00F1',     U'\u00DF', U'\u2591', U'\u2502', U'\u00A0', U'\u20AC',
+    U'\u4E2D', U'\U0001F600', U'\u0301', U'\u05D0', U'\u200D', U'\uFEFF', U'\uFFFD',
+    U'\uFF21', U'\u010D',     U'\u011B', U'\u0109', U'\u0108', U'\u0159', U'\u014E',
+    U'\u014F', U'\u0145',     U'\u0144', U'\u0151', U'\u0153'};
 
 // The byte codes of a script. Bytes below kExtendedBase and from kHighKeys on are ordinary keys
 // with that character code; the others are these.
@@ -66,9 +92,34 @@ enum Code : uint8_t {
   kPointerMove = 0x95,  // rows and columns in the next two bytes, signed
   kWheelUp = 0x96,
   kWheelDown = 0x97,
-  kFileChange = 0x98,  // one of the changes of ChangeFiles, chosen by the next byte
-  kHighKeys = 0x99,
+  kFileChange = 0x98,    // one of the changes of ChangeFiles, chosen by the next byte
+  kControlGlyph = 0x99,  // one of kControlGlyphs typed, chosen by the next byte
+  kTypedText = 0x9A,     // one of kTypedCharacters typed, chosen by the next byte
+  kAltKey = 0x9B,        // an Alt key with a letter or a digit, chosen by the next byte
+  kAnyText = 0x9C,       // the code point of the next three bytes typed, if it is a character
+  kHighKeys = 0x9D,
 };
+
+// The scan code of Alt with a letter of the top, middle or bottom row, or with a digit.
+uint8_t AltScanCode(uint8_t choice) {
+  struct Run {
+    uint8_t first, count;
+  };
+  constexpr Run kRuns[] = {{kScanAltQ, 10}, {kScanAltA, 9}, {kScanAltZ, 7}, {kScanAlt1, 10}};
+  unsigned at = choice % 36u;
+  for (const Run& run : kRuns) {
+    if (at < run.count) return static_cast<uint8_t>(run.first + at);
+    at -= run.count;
+  }
+  return kScanAltQ;
+}
+
+// The character a cell shows, for finding text on the screen: a UTF-8 tag file's ASCII sits in
+// the cell's glyph.
+char CellChar(const Cell& cell) {
+  return cell.glyph != 0 && cell.glyph < 0x80 ? static_cast<char>(cell.glyph)
+                                              : static_cast<char>(cell.ch);
+}
 
 const std::string kFunny = "One\r\nTwo smith\r\nThree Smith\r\n";
 
@@ -85,7 +136,7 @@ std::string HostileTagFile() {
 }
 
 void MakeFiles(const ScratchDir& dir) {
-  dir.Write("RAVUZER.SCR", ReadAll(RAVUZER_SCREEN_FILE));
+  dir.Write("RAVUZER.SCR", ReadFileBytes(RAVUZER_SCREEN_FILE));
   dir.Write("FUNNY.TAG", kFunny);
   dir.Write("WISE.TAG", HostileTagFile());
   dir.Write("EMPTY.TAG", "");
@@ -163,11 +214,19 @@ class StormDevice : public MemoryDevice {
     CheckStillInside();
     CheckRowsBelowTheDisplay();
     if (maxWaitMs > 0 && ScriptDone()) {
+      CheckTheQuestionStands();
+      typed_ = {};
+      inputPending_ = input.releases[0] != 0 || input.releases[1] != 0 || !input.keys.empty();
       NextStep();
       if (trace_) Trace();
     }
     MemoryDevice::Pump(input, maxWaitMs);
   }
+
+  // True when the step the program read last was a character typed as text beyond ASCII that
+  // nothing else came with, and it was not typed where any key goes on: if the run has ended,
+  // that character ended it.
+  bool LastStepWasTypedText() const { return typed_.pending && typed_.alone && !typed_.anyKey; }
 
  private:
   // With RAVUZER_STORM_TRACE set, each step is printed with the window titles on the screen, to
@@ -186,8 +245,11 @@ class StormDevice : public MemoryDevice {
         if (close != std::string::npos) titles += line.substr(open, close - open + 1);
       }
     }
-    std::fprintf(stderr, "step at byte %zu of %zu, screen %s\n", at_, script_.size(),
-                 Shown(titles).c_str());
+    std::fprintf(stderr, "step at byte %zu of %zu, screen %s%s\n", at_, script_.size(),
+                 Shown(titles).c_str(),
+                 typed_.pending
+                     ? (typed_.question.empty() ? ", text typed" : ", text typed at a question")
+                     : "");
   }
 
   uint8_t NextByte() { return at_ < script_.size() ? static_cast<uint8_t>(script_[at_++]) : 0; }
@@ -199,7 +261,7 @@ class StormDevice : public MemoryDevice {
       TypeNext();
     } else if (at_ >= script_.size()) {
       // Esc and N are safe in the prompt too: they type no path and accept nothing.
-      if (endingKeys_ < kEndingKeys) Key(static_cast<char>(endingKeys_++ % 2 == 0 ? kEsc : 'N'));
+      if (endingKeys_ < kEndingKeys) Key(static_cast<char>(endingKeys_++ % 2 == 0 ? kEscKey : 'N'));
       // Past them nothing is added, and the next wait ends the run: the program did not end.
     } else if (prompt) {
       SwitchDirectoryStep();
@@ -243,10 +305,26 @@ class StormDevice : public MemoryDevice {
         case kWheelDown:
           Move(1);
           break;
-        default: {
+        case kFileChange: {
           uint8_t which = NextByte();
           const ScratchDir& dir = dir_;
           Do([&dir, which] { ChangeFiles(dir, which); });
+          break;
+        }
+        case kControlGlyph:
+          TypeText(kControlGlyphs[NextByte() % std::size(kControlGlyphs)]);
+          break;
+        case kTypedText:
+          TypeText(kTypedCharacters[NextByte() % std::size(kTypedCharacters)]);
+          break;
+        case kAltKey:
+          Ext(AltScanCode(NextByte()));
+          break;
+        default: {
+          uint32_t codePoint = NextByte();
+          codePoint = codePoint << 8 | NextByte();
+          codePoint = codePoint << 8 | NextByte();
+          TypeText(static_cast<char32_t>(codePoint % 0x110000));
           break;
         }
       }
@@ -259,15 +337,61 @@ class StormDevice : public MemoryDevice {
     constexpr std::size_t kTexts = std::size(kDirectoryTexts);
     std::size_t choice = NextByte() % (kTexts + 2);
     if (choice == 0) {
-      typing_.push_back({kEsc, 0});
+      typing_.push_back({kEscKey, 0});
     } else if (choice > 1) {
       typing_.push_back({0, kScanHome});
       typing_.push_back({0, kScanCtrlEnd});
       for (const char* c = kDirectoryTexts[choice - 2]; *c != '\0'; ++c)
         typing_.push_back({static_cast<uint8_t>(*c), 0});
     }
-    typing_.push_back({kEnter, 0});
+    typing_.push_back({kEnterKey, 0});
     TypeNext();
+  }
+
+  // The character as the terminal device delivers it when typed or pasted; one it delivers
+  // nothing for (a C1 control, a surrogate) leaves a step with no input. One beyond ASCII is noted
+  // with what the screen asked at the time, for the checks.
+  void TypeText(char32_t ch) {
+    Step step;
+    if (std::optional<PcKey> key = KeyOfChar(ch)) step.keys.push_back(*key);
+    Add(std::move(step));
+    if (ch < 0x80) return;
+    typed_.pending = true;
+    typed_.alone = !inputPending_;
+    typed_.anyKey = GridShows("[Press Any Key]") || GridShows("Press any key...");
+    typed_.question = QuestionRow();
+  }
+
+  // The row of a confirmation box's question while the box waits for its answer, or nothing. The
+  // box's one line is row 8, in the prompt window's colours, and ends in "(Y/N)?" or
+  // "(Y/N/Oops)?" and the blanks before the box's right edge.
+  std::vector<Cell> QuestionRow() const {
+    const VideoMemory& video = TheConsole().video;
+    const auto first = video.cells.begin() + 7 * kScreenColumns;
+    std::string line;
+    for (auto cell = first; cell != first + kScreenColumns; ++cell) line += CellChar(*cell);
+    const int promptAttr = state_.colors.slots[kPromptWindowColor].attr;
+    for (std::string_view question : {"(Y/N)?", "(Y/N/Oops)?"}) {
+      const std::size_t at = line.find(question);
+      if (at == std::string::npos || first[static_cast<long>(at)].attr != promptAttr) continue;
+      const std::size_t edge = line.find_first_not_of(' ', at + question.size());
+      if (edge != std::string::npos && line[edge] == '\xB3')
+        return std::vector<Cell>(first, first + kScreenColumns);
+    }
+    return {};
+  }
+
+  // A question that a character typed as text came to must still be asked, unchanged.
+  void CheckTheQuestionStands() const {
+    if (!typed_.pending || typed_.question.empty()) return;
+    const VideoMemory& video = TheConsole().video;
+    const auto first = video.cells.begin() + 7 * kScreenColumns;
+    if (std::equal(first, first + kScreenColumns, typed_.question.begin())) return;
+    std::string asked;
+    for (const Cell& cell : typed_.question) asked += CellChar(cell);
+    FuzzFail(__FILE__, __LINE__,
+             "a character typed as text answered the question: " + Shown(asked) + " (byte " +
+                 std::to_string(at_) + " of the script)");
   }
 
   void TypeNext() {
@@ -331,7 +455,14 @@ class StormDevice : public MemoryDevice {
   bool trace_ = std::getenv("RAVUZER_STORM_TRACE") != nullptr;
   std::size_t at_ = 0;
   int endingKeys_ = 0;
-  std::deque<PcKey> typing_;  // the rest of a directory text for the prompt
+  std::deque<PcKey> typing_;   // the rest of a directory text for the prompt
+  bool inputPending_ = false;  // keys or clicks the program had not read yet at this wait
+  struct {
+    bool pending = false;        // the step just given was a character typed beyond ASCII
+    bool alone = false;          // with no other key or click waiting
+    bool anyKey = false;         // typed where any key goes on
+    std::vector<Cell> question;  // the question's row when typed at a question
+  } typed_;
   const ScratchDir& dir_;
   const ShellState& state_;
   std::string realRoot_;
@@ -377,6 +508,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     } catch (const InputEnded&) {
       FuzzFail(__FILE__, __LINE__, "the program did not end after Esc and N by turns");
     }
+    FUZZ_CHECK(!device.LastStepWasTypedText(), "a character typed as text ended the run");
     FUZZ_CHECK(state.exitCode == 0, std::to_string(state.exitCode));
   }
   CheckNoTemporaryFiles(dir.Path());

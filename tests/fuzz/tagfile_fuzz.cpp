@@ -116,7 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const Lines kept = WithoutEmptyEnd(lines);
   WriteTagFile(output, list);
   FUZZ_CHECK(DosErrorCode() == 0, std::to_string(DosErrorCode()));
-  const std::string written = ReadAll(output);
+  const std::string written = ReadFileBytes(output);
   FUZZ_CHECK(written == Joined(kept, list.format), Shown(written) + " from " + Shown(file));
 
   // Read again, the same lines (behind which the count may have empty ones of its own).

@@ -9,6 +9,7 @@
 
 #include "services/console.h"
 #include "services/memory_device.h"
+#include "support/keys.h"
 
 namespace {
 
@@ -107,12 +108,24 @@ TEST(MouseReleases, CountPerButtonAndResetWhenRead) {
   EXPECT_EQ(std::make_pair(left, right), std::make_pair(0, 4));
 }
 
-TEST(MouseSetMickeys, StoresTheRatios) {
-  MemoryDevice device;
-  ConsoleScope scope(device);
-  MouseSetMickeys(3, 255);
-  EXPECT_EQ(TheConsole().pointer.mickeysH, 3);
-  EXPECT_EQ(TheConsole().pointer.mickeysV, 255);
+// A terminal reports the pointer by cells: whatever speed ratio a marker file asks for, a row or
+// a column of motion moves the pointer one cell, and setting the ratio moves nothing.
+TEST(MouseSetMickeys, ThePointerMovesACellForEachCellOfMotionWhateverTheRatio) {
+  struct Ratio {
+    int horizontal, vertical;
+  };
+  for (Ratio ratio : {Ratio{8, 16}, Ratio{1, 1}, Ratio{3, 255}, Ratio{255, 1}, Ratio{0, -5}}) {
+    SCOPED_TRACE(testing::Message() << ratio.horizontal << "," << ratio.vertical);
+    MemoryDevice device;
+    ConsoleScope scope(device);
+    MouseSetPosition(10, 40);
+    MouseSetMickeys(ratio.horizontal, ratio.vertical);
+    EXPECT_EQ(Position(), (Cell2{10, 40}));
+    Delivered(3, -7);
+    EXPECT_EQ(Position(), (Cell2{13, 33}));
+    Delivered(-1, 1);
+    EXPECT_EQ(Position(), (Cell2{12, 34}));
+  }
 }
 
 MemoryDevice::Step LeftReleases(int n) {
@@ -123,7 +136,7 @@ MemoryDevice::Step LeftReleases(int n) {
 
 MemoryDevice::Step KeyStep(char ch) {
   MemoryDevice::Step step;
-  step.keys.push_back({static_cast<uint8_t>(ch), 0});
+  step.keys.push_back(PlainKey(ch));
   return step;
 }
 
@@ -146,7 +159,7 @@ TEST(PollInput, ReadsOneKeyAndTheReleasesAndBlocksOnlyWhenNothingIsPending) {
       {"a waiting extended key", {{0, kScanF2}}, {0, 0}, 0, -1, {}, false, 0, kScanF2, 0, 0},
       {"a letter typed as text", {{'e', 0, U'e'}}, {0, 0}, 0, 0, {}, false, 'e', 0, 0, 0},
       {"a typed arrow of code 27 is read as no key",
-       {{0, 0, U'\u2190'}, {27, 0}},
+       {{0, 0, U'\u2190'}, {kEscKey, 0}},
        {0, 0},
        0,
        0,

@@ -5,13 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "support/keys.h"
+
 namespace {
 
-constexpr PcKey kEsc{kEscKey, 0, 0};
-
-PcKey Ext(uint8_t scanCode) {
-  return PcKey{0, scanCode, 0};
-}
+constexpr PcKey kEsc = PlainKey(kEscChar);
 
 std::string Show(const std::optional<PcKey>& key) {
   if (!key) return "none";
@@ -63,7 +61,7 @@ TEST(KeyMapTest, AltGivesThePcAltScanCodes) {
     for (std::size_t i = 0; i < rows[r].size(); ++i) {
       const char upper = rows[r][i];
       const char lower = static_cast<char>(upper + 32);
-      const std::optional<PcKey> expected = Ext(static_cast<uint8_t>(firsts[r] + i));
+      const std::optional<PcKey> expected = ExtendedKey(static_cast<uint8_t>(firsts[r] + i));
       EXPECT_EQ(Show(AltKeyOf(*KeyOfChar(static_cast<char32_t>(upper)))), Show(expected)) << upper;
       EXPECT_EQ(Show(AltKeyOf(*KeyOfChar(static_cast<char32_t>(lower)))), Show(expected)) << lower;
       // A key without its text (as a script of keys gives it) is the same key.
@@ -75,23 +73,23 @@ TEST(KeyMapTest, AltGivesThePcAltScanCodes) {
     std::optional<PcKey> alt;
   };
   const std::vector<Case> cases = {
-      {*KeyOfChar(U'1'), Ext(120)},
-      {*KeyOfChar(U'9'), Ext(128)},
-      {*KeyOfChar(U'0'), Ext(129)},
-      {Ext(kScanF1), Ext(104)},
-      {Ext(kScanF10), Ext(113)},
-      {Ext(kScanHome), Ext(151)},
-      {Ext(kScanUp), Ext(152)},
-      {Ext(kScanPgUp), Ext(153)},
-      {Ext(kScanLeft), Ext(155)},
-      {Ext(kScanRight), Ext(157)},
-      {Ext(kScanEnd), Ext(159)},
-      {Ext(kScanDown), Ext(160)},
-      {Ext(kScanPgDn), Ext(161)},
-      {Ext(kScanIns), Ext(162)},
-      {Ext(kScanDel), Ext(163)},
+      {*KeyOfChar(U'1'), ExtendedKey(120)},
+      {*KeyOfChar(U'9'), ExtendedKey(128)},
+      {*KeyOfChar(U'0'), ExtendedKey(129)},
+      {ExtendedKey(kScanF1), ExtendedKey(104)},
+      {ExtendedKey(kScanF10), ExtendedKey(113)},
+      {ExtendedKey(kScanHome), ExtendedKey(151)},
+      {ExtendedKey(kScanUp), ExtendedKey(152)},
+      {ExtendedKey(kScanPgUp), ExtendedKey(153)},
+      {ExtendedKey(kScanLeft), ExtendedKey(155)},
+      {ExtendedKey(kScanRight), ExtendedKey(157)},
+      {ExtendedKey(kScanEnd), ExtendedKey(159)},
+      {ExtendedKey(kScanDown), ExtendedKey(160)},
+      {ExtendedKey(kScanPgDn), ExtendedKey(161)},
+      {ExtendedKey(kScanIns), ExtendedKey(162)},
+      {ExtendedKey(kScanDel), ExtendedKey(163)},
       // No Alt form: these pair with an Esc to nothing.
-      {Ext(kScanCtrlHome), std::nullopt},
+      {ExtendedKey(kScanCtrlHome), std::nullopt},
       {PcKey{13, 0, 0}, std::nullopt},
       {PcKey{9, 0, 0}, std::nullopt},
       {PcKey{8, 0, 0}, std::nullopt},
@@ -114,7 +112,7 @@ TEST(KeyMapTest, AnEscPairsOnlyWithTheKeyThatCameWithIt) {
     std::vector<PcKey> keys;
   };
   const PcKey x = *KeyOfChar(U'x');
-  const PcKey altX = Ext(45);
+  const PcKey altX = ExtendedKey(45);
   const std::vector<Case> cases = {
       {"an Esc alone", {{kEsc}}, {kEsc}},
       {"an Esc with a letter", {{kEsc, x}}, {altX}},
@@ -122,7 +120,7 @@ TEST(KeyMapTest, AnEscPairsOnlyWithTheKeyThatCameWithIt) {
       {"a letter then an Esc", {{x, kEsc}}, {x, kEsc}},
       {"two Escs", {{kEsc, kEsc}}, {kEsc, kEsc}},
       {"two Escs and a letter", {{kEsc, kEsc, x}}, {kEsc, altX}},
-      {"an Esc with a function key", {{kEsc, Ext(kScanF2)}}, {Ext(105)}},
+      {"an Esc with a function key", {{kEsc, ExtendedKey(kScanF2)}}, {ExtendedKey(105)}},
       {"an Esc with a key without an Alt form", {{kEsc, PcKey{1, 0, 0}, x}}, {x}},
       {"an Esc with a key the PC lacks", {{kEsc, PcKey{}, x}}, {x}},
       {"a key the PC lacks alone", {{PcKey{}}}, {}},

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 #include "services/memory_device.h"
 #include "services/timing.h"
+#include "support/keys.h"
 
 namespace {
 
@@ -17,13 +19,6 @@ class KeyboardTest : public ::testing::Test {
   MemoryDevice device;
   ConsoleScope scope{device};
 };
-
-constexpr PcKey Plain(char ch) {
-  return PcKey{static_cast<uint8_t>(ch), 0};
-}
-constexpr PcKey Extended(uint8_t scan) {
-  return PcKey{0, scan};
-}
 
 void Script(MemoryDevice& device, PcKey key) {
   if (key.charCode == 0) {
@@ -38,9 +33,9 @@ TEST_F(KeyboardTest, WaitKeyDiscardsTypeAheadAndCodesExtendedKeysNegative) {
     PcKey next;
     int expected;
   };
-  for (Case c : {Case{Extended(kScanUp), -72}, Case{Plain('a'), 97}, Case{Extended(kScanF2), -60},
-                 Case{PcKey{0xE1, 0}, 225}}) {
-    TypeAhead({Plain('x'), Plain('y'), Extended(kScanDown)});
+  for (Case c : {Case{ExtendedKey(kScanUp), -72}, Case{PlainKey('a'), 97},
+                 Case{ExtendedKey(kScanF2), -60}, Case{PcKey{0xE1, 0}, 225}}) {
+    TypeAhead({PlainKey('x'), PlainKey('y'), ExtendedKey(kScanDown)});
     Script(device, c.next);
     int presentsBefore = device.Presents();
     EXPECT_EQ(WaitKey(), c.expected);
@@ -58,12 +53,20 @@ TEST_F(KeyboardTest, GetKeyFromUpperCasesAndIgnoresOtherKeys) {
     std::size_t scriptLeft;
   };
   const Case cases[] = {
-      {"YN", {}, {Plain('y')}, "Y", 0},
-      {"YN", {}, {Plain('x'), Extended(kScanF1), Plain('n'), Plain('y')}, "N", 1},
-      {"YN", {Plain('q'), Plain('Y')}, {Plain('n')}, "Y", 1},  // keys already waiting count
-      {"", {Extended(kScanF1)}, {Extended(kScanUp), Plain('q')}, "Q", 0},
-      {"", {}, {Plain('5')}, "5", 0},
-      {"yn", {}, {Plain('y'), Plain('Y'), Plain('n')}, "", 0},  // Y is not in "yn": refused
+      {"YN", {}, {PlainKey('y')}, "Y", 0},
+      {"YN", {}, {PlainKey('x'), ExtendedKey(kScanF1), PlainKey('n'), PlainKey('y')}, "N", 1},
+      {"YN",
+       {PlainKey('q'), PlainKey('Y')},
+       {PlainKey('n')},
+       "Y",
+       1},  // keys already waiting count
+      {"", {ExtendedKey(kScanF1)}, {ExtendedKey(kScanUp), PlainKey('q')}, "Q", 0},
+      {"", {}, {PlainKey('5')}, "5", 0},
+      {"yn",
+       {},
+       {PlainKey('y'), PlainKey('Y'), PlainKey('n')},
+       "",
+       0},  // Y is not in "yn": refused
   };
   for (const Case& c : cases) {
     MemoryDevice local;
@@ -125,31 +128,52 @@ TEST_F(KeyboardTest, ReadKeyNoWaitNeverBlocks) {
   device.Key('z');
   PcKey key;
   EXPECT_FALSE(ReadKeyNoWait(key));
-  TypeAhead({Plain('a')});
+  TypeAhead({PlainKey('a')});
   ASSERT_TRUE(ReadKeyNoWait(key));
   EXPECT_EQ(key.charCode, 'a');
   EXPECT_FALSE(device.ScriptDone());
 }
 
 TEST_F(KeyboardTest, FlushKeyboardEmptiesTheQueue) {
-  TypeAhead({Plain('a'), Extended(kScanUp)});
+  TypeAhead({PlainKey('a'), ExtendedKey(kScanUp)});
   FlushKeyboard();
   PcKey key;
   EXPECT_FALSE(ReadKeyNoWait(key));
 }
 
-TEST_F(KeyboardTest, SetTypematicStoresOnlyValidPairs) {
-  struct Case {
-    int delay, rate;
-    bool taken;
+// A terminal has no repeat setting: whatever delay and rate are asked for, in range or not, keys
+// arrive as they come, each once, and reading them takes no longer.
+TEST(SetTypematic, KeysArriveAsTheyComeWhateverTheRate) {
+  struct Outcome {
+    std::vector<PcKey> keys;
+    bool more;  // a key still waiting after those typed
+    int64_t ms;
   };
-  for (Case c : {Case{4, 20, false}, Case{0, 31, false}, Case{-1, 10, false}, Case{2, 1, false},
-                 Case{0, 30, true}, Case{3, 2, true}}) {
-    TheConsole().typematicDelay = 1;
-    TheConsole().typematicRate = 20;
-    SetTypematic(c.delay, c.rate);
-    EXPECT_EQ(TheConsole().typematicDelay, c.taken ? c.delay : 1) << c.delay << "," << c.rate;
-    EXPECT_EQ(TheConsole().typematicRate, c.taken ? c.rate : 20) << c.delay << "," << c.rate;
+  auto typeAndRead = [](const std::function<void()>& setting) {
+    MemoryDevice device;
+    ConsoleScope scope(device);
+    setting();
+    device.Key('a').Key('a').Ext(kScanF1).Text("\u00E9");
+    Outcome outcome;
+    for (int i = 0; i < 4; ++i) outcome.keys.push_back(ReadKey());
+    PcKey extra;
+    outcome.more = ReadKeyNoWait(extra);
+    outcome.ms = device.NowMs();
+    return outcome;
+  };
+  const Outcome asTyped = typeAndRead([] {});
+  ASSERT_EQ(asTyped.keys, (std::vector<PcKey>{PlainKey('a'), PlainKey('a'), ExtendedKey(kScanF1),
+                                              PcKey{0x82, 0, U'\u00E9'}}));
+  ASSERT_FALSE(asTyped.more);
+  struct Pair {
+    int delay, rate;
+  };
+  for (Pair p :
+       {Pair{0, 30}, Pair{3, 2}, Pair{1, 20}, Pair{4, 20}, Pair{0, 31}, Pair{-1, 10}, Pair{2, 1}}) {
+    const Outcome outcome = typeAndRead([p] { SetTypematic(p.delay, p.rate); });
+    EXPECT_EQ(outcome.keys, asTyped.keys) << p.delay << "," << p.rate;
+    EXPECT_FALSE(outcome.more) << p.delay << "," << p.rate;
+    EXPECT_EQ(outcome.ms, asTyped.ms) << p.delay << "," << p.rate;
   }
 }
 

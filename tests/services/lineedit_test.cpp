@@ -8,6 +8,7 @@
 #include "services/keyboard.h"
 #include "services/memory_device.h"
 #include "services/screen.h"
+#include "support/keys.h"
 #include "support/screen_text.h"
 
 namespace {
@@ -273,21 +274,51 @@ TEST_F(LineEditTest, InsertStateShowsInTheCursorAndIsRestoredAfter) {
   EXPECT_EQ(r.exitKey, 13);
 }
 
-TEST_F(LineEditTest, SettingsAreStored) {
+// The settings hold for every field until they are changed; any positive or negative case mode
+// is upper or lower case, any non-zero flag is on, and an empty fill text keeps the fill.
+TEST_F(LineEditTest, SettingsHoldForEveryFieldUntilChanged) {
+  struct Field {
+    std::string shown;
+    int exitKey;
+    std::size_t bells;
+  };
+  auto edit = [&](std::string text, int length, const std::string& script) {
+    for (std::size_t i = 0; i < script.size(); ++i) {
+      if (script[i] == '\0') {
+        device.Ext(static_cast<uint8_t>(script[++i]));
+      } else {
+        device.Key(script[i]);
+      }
+    }
+    SetCursorPosition(kRow, kCol);
+    const std::size_t tonesBefore = device.Tones().size();
+    int exitKey = 99;
+    EditField(text, length, 255, 0, kAttr, exitKey);
+    EXPECT_TRUE(device.ScriptDone()) << "the edit ended before the script did: " << script;
+    const int width = static_cast<int>(text.size());
+    return Field{RowText(kRow, kCol, kCol + width - 1), exitKey,
+                 device.Tones().size() - tonesBefore};
+  };
+  auto expect = [](const Field& field, const Field& expected, const char* what) {
+    EXPECT_EQ(field.shown, expected.shown) << what;
+    EXPECT_EQ(field.exitKey, expected.exitKey) << what;
+    EXPECT_EQ(field.bells, expected.bells) << what;
+  };
+  SetLockKeys(0, 0, 0, 0);
+  SetEditOptions("*-", -1, 1, 0, 0);
+  SetEditStart(0, 0);
   SetEditCase(5, 1);
-  EXPECT_EQ(TheConsole().edit.caseMode, 1);
-  EXPECT_TRUE(TheConsole().edit.exitOnTab);
+  expect(edit("    ", 0, "ab\t"), {"AB**", 9, 0}, "upper case, Tab ends the edit");
+  expect(edit("    ", 0, "c" + X(kScanF1)), {"C***", -kScanF1, 0},
+         "the next field alike; an extended key ends it");
+
+  SetEditOptions("", 0, 1, 0, 0);
+  SetEditStart(2, -1);
   SetEditCase(-9, 0);
-  EXPECT_EQ(TheConsole().edit.caseMode, -1);
-  SetEditOptions("\xFA", -1, 0, 1, -1);
-  EXPECT_EQ(TheConsole().edit.fillChar, 0xFA);
-  EXPECT_TRUE(TheConsole().edit.exitOnExtended);
-  EXPECT_FALSE(TheConsole().edit.beepOnInvalid);
-  EXPECT_TRUE(TheConsole().edit.beepAtEnd);
-  EXPECT_TRUE(TheConsole().edit.noRetraceWait);
-  SetEditStart(4, -1);
-  EXPECT_EQ(TheConsole().edit.startPos, 4);
-  EXPECT_TRUE(TheConsole().edit.exitWhenFull);
+  expect(edit("QR    ", 2, "\tABCD\r"), {"Qabcd*", 13, 1},
+         "lower case from character 2, Tab refused, the fill kept");
+  expect(edit("    ", 0, X(kScanF1) + "wxyz"), {"wxyz", 0, 1},
+         "an extended key refused, the edit ended once the field is full");
 }
 
 // ---- The field edit record: both encodings, columns, text keys, scrolling ----
@@ -320,8 +351,8 @@ Keys Repeat(const Keys& keys, int times) {
   for (int k = 0; k < times; ++k) all = all + keys;
   return all;
 }
-const Keys kEnter = C('\r');
-const Keys kBack = C('\b');
+const Keys kEnter = C(kEnterChar);
+const Keys kBack = C(kBackspaceChar);
 
 struct FieldResult {
   std::string text;

@@ -7,7 +7,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
@@ -21,8 +20,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr char kEsc = 27;
-constexpr char kEnter = 13;
 const std::string kQuestion = "FUNNY.TAG changed on disk.  Overwrite it (Y/N)?";
 const std::string kOld = File({"Old one"});
 const std::string kSaved = File({"New one"});
@@ -48,8 +45,9 @@ void SetModifiedTime(const std::string& path, struct timespec when) {
   ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
 }
 
+// What another program writes; a test that could not write it would test nothing.
 void Write(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+  ASSERT_TRUE(WriteFileBytes(path, bytes)) << path;
 }
 
 TEST(ChangedOnDisk, TheSaveAsksBeforeOverwritingAFileAnotherProgramWrote) {
@@ -108,8 +106,8 @@ TEST(ChangedOnDisk, TheSaveAsksBeforeOverwritingAFileAnotherProgramWrote) {
     EditorRun run;
     run.Open("FUNNY.TAG", kOld);
     const std::string path = run.dir / "FUNNY.TAG";
-    run.device.Key('E').Keys("New").Key(kEnter).Do([&] { c.change(path); });
-    run.device.Key(kEsc).Key('Y').Keys(c.answer);
+    run.device.Key('E').Keys("New").Key(kEnterChar).Do([&] { c.change(path); });
+    run.device.Key(kEscChar).Key('Y').Keys(c.answer);
     EXPECT_EQ(run.Edit(), c.closed);
     EXPECT_EQ(AnyFrameShows(run.device.Frames(), kQuestion), c.asked);
     EXPECT_EQ(AnyFrameShows(run.device.Frames(), "[File Changed]"), c.asked);
@@ -127,8 +125,10 @@ TEST(ChangedOnDisk, TheSaveAsksBeforeOverwritingAFileAnotherProgramWrote) {
 TEST(ChangedOnDisk, AfterASaveTheSavedFileIsTheOneOnDisk) {
   EditorRun run;
   run.Open("FUNNY.TAG", kOld);
-  run.device.Key('E').Keys("New").Key(kEnter).Do([&] { Write(run.dir / "FUNNY.TAG", "x\r\n"); });
-  run.device.Key(kEsc).Key('Y').Key('Y');
+  run.device.Key('E').Keys("New").Key(kEnterChar).Do([&] {
+    Write(run.dir / "FUNNY.TAG", "x\r\n");
+  });
+  run.device.Key(kEscChar).Key('Y').Key('Y');
   ASSERT_TRUE(run.Edit());
   // Saving again without a reload: the file on disk is the one just saved, so nothing is asked.
   std::size_t framesBefore = run.device.Frames().size();
@@ -145,8 +145,8 @@ TEST(ChangedOnDisk, ALongNameIsCutSoTheQuestionShowsWhole) {
   const std::string name = std::string(60, 'L') + ".TAG";
   EditorRun run;
   run.Open(name, kOld);
-  run.device.Key('E').Keys("New").Key(kEnter).Do([&] { Write(run.dir / name, "x\r\n"); });
-  run.device.Key(kEsc).Key('Y').Key('N');
+  run.device.Key('E').Keys("New").Key(kEnterChar).Do([&] { Write(run.dir / name, "x\r\n"); });
+  run.device.Key(kEscChar).Key('Y').Key('N');
   EXPECT_FALSE(run.Edit());
   EXPECT_TRUE(AnyFrameShows(run.device.Frames(),
                             std::string(21, 'L') + "... changed on disk.  Overwrite it (Y/N)?"));

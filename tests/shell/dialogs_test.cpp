@@ -157,7 +157,7 @@ TEST(AskText, TakesTypedTextInTheEncodingItIsGiven) {
   for (Encoding encoding : {Encoding::kUtf8, Encoding::kCp437}) {
     SCOPED_TRACE(encoding == Encoding::kUtf8 ? "UTF-8" : "CP437");
     DialogRun run;
-    run.device.Text("caf\u00E9").Key(13);
+    run.device.Text("caf\u00E9").Key(kEnterChar);
     ShellPrompt ask{.prompt = "Please type SM search argument below:",
                     .title = "SM Text Search",
                     .width = 36,
@@ -179,7 +179,7 @@ TEST(ShellLists, TypedGlyphsAndAltKeysDoNotActAsKeys) {
   run.device.Ext(kScanAltQ + 2).Do(look);  // Alt+E is not E
   run.device.Text("e").Do(look);           // a typed e is
   run.device.Text("\u266A").Do(look);      // the glyph of Enter opens no file
-  run.device.Key(27).Do(look);
+  run.device.Key(kEscChar).Do(look);
   EXPECT_EQ(run.RunMenu(), MemoryDevice::kScriptEndedExitCode);
   EXPECT_EQ(shown, (std::vector<bool>{false, false, true, true, false}));
   EXPECT_FALSE(run.state.finished);

@@ -24,8 +24,6 @@ namespace {
 namespace fs = std::filesystem;
 using Files = std::map<std::string, std::string>;
 
-constexpr char kEsc = 27;
-constexpr char kEnter = 13;
 constexpr int kSkipped = 77;  // the child could not make the fault here
 const std::string kFunny = "One\r\nTwo\r\n";
 const std::string kWise = "Three\r\n";
@@ -82,32 +80,39 @@ void ScriptOperation(MemoryDevice& device, Op op, bool onLink, const std::functi
     case Op::kEdit:
       device.Key('e');
       pick(file + 1);
-      device.Do(fault).Key(kEnter);
+      device.Do(fault).Key(kEnterChar);
       break;
     case Op::kNew:
-      device.Key('e').Key(kEnter).Keys("new").Do(fault).Key(kEnter);
+      device.Key('e').Key(kEnterChar).Keys("new").Do(fault).Key(kEnterChar);
       break;
     case Op::kClone:
       device.Key('c');
       pick(file);
-      device.Do(fault).Key(kEnter).Keys("copy").Key(kEnter);
+      device.Do(fault).Key(kEnterChar).Keys("copy").Key(kEnterChar);
       break;
     case Op::kRename:
       device.Key('r');
       pick(file);
-      device.Do(fault).Key(kEnter).Keys("moved").Key(kEnter);
+      device.Do(fault).Key(kEnterChar).Keys("moved").Key(kEnterChar);
       break;
     case Op::kDelete:
       device.Key('d');
       pick(file);
-      device.Key(kEnter).Do(fault).Key('y');
+      device.Key(kEnterChar).Do(fault).Key('y');
       break;
     case Op::kSave:
       device.Key('e');
       pick(file + 1);
       // A second Y answers a question whether to overwrite a file changed on disk, or puts away
       // the box that says why the save failed.
-      device.Key(kEnter).Key('E').Key('X').Key(kEnter).Key(kEsc).Do(fault).Key('Y').Key('Y');
+      device.Key(kEnterChar)
+          .Key('E')
+          .Key('X')
+          .Key(kEnterChar)
+          .Key(kEscChar)
+          .Do(fault)
+          .Key('Y')
+          .Key('Y');
       break;
   }
   device.Key(' ');  // puts away the box, if there is one
@@ -323,9 +328,9 @@ TEST(LongFileName, BoxesKeepTheirQuestionAndReasonWhole) {
   const std::string name = std::string(60, 'L') + ".TAG";
   const std::string shown = std::string(21, 'L') + "...";
   run.dir.Write(name, "Long\r\n");
-  run.device.Key('d').Key(kEnter).Key('n');
-  run.device.Key('c').Key(kEnter).Keys("copy").Do([&] { fs::remove(run.dir / name); });
-  run.device.Key(kEnter).Key(' ');
+  run.device.Key('d').Key(kEnterChar).Key('n');
+  run.device.Key('c').Key(kEnterChar).Keys("copy").Do([&] { fs::remove(run.dir / name); });
+  run.device.Key(kEnterChar).Key(' ');
   run.Start();
   EXPECT_EQ(run.RunMenu(), MemoryDevice::kScriptEndedExitCode);
   EXPECT_TRUE(AnyFrameShows(run.device.Frames(), " Confirm deletion of " + shown + " (Y/N)? ", 8));

@@ -53,7 +53,7 @@ TEST(MainMenu, NewFileIsCreatedWithTheBannerAndOpened) {
   EXPECT_EQ(run.state.tagFileName, "NEW.TAG");
   EXPECT_EQ(run.state.tagFilePath, run.state.directory + "NEW.TAG");
   ASSERT_EQ(run.state.tagList.Capacity(), 21u);
-  EXPECT_EQ(run.state.tagList.Get(1), "Scribblemark 2, your way to one-liner stardom");
+  EXPECT_EQ(run.state.tagList.Get(1), kBanner);
   for (std::size_t i = 2; i <= 21; ++i) EXPECT_EQ(run.state.tagList.Get(i), "?");
   EXPECT_EQ(run.state.loadedLines, 1);
   EXPECT_EQ(run.state.menuPosition.cursorRow, 1);

@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <csignal>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -27,29 +26,9 @@ namespace fs = std::filesystem;
 using namespace std::string_literals;
 using Files = std::map<std::string, std::string>;
 
-const std::string kBannerLine = "Scribblemark 2, your way to one-liner stardom\r\n";
-constexpr char kEsc = 27;
-constexpr char kEnter = 13;
-
-// The names in a directory, hidden ones included.
-std::set<std::string> Names(const std::string& dir) {
-  std::set<std::string> names;
-  for (const auto& entry : fs::directory_iterator(dir)) names.insert(entry.path().filename());
-  return names;
-}
-
-void WriteBytes(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
-
-unsigned Mode(const std::string& path) {
-  struct stat st {};
-  return stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
-}
-
 // Edits entry 1 to "New", then Esc and Y.
 void EditAndSave(EditorRun& run) {
-  run.device.Key('E').Keys("New").Key(kEnter).Key(kEsc).Key('Y');
+  run.device.Key('E').Keys("New").Key(kEnterChar).Key(kEscChar).Key('Y');
 }
 
 TEST(SaveTagFile, WritesTheListAndKeepsThePreviousFileAsBackup) {
@@ -59,7 +38,7 @@ TEST(SaveTagFile, WritesTheListAndKeepsThePreviousFileAsBackup) {
   const std::string clearField = std::string(1, '\0') + static_cast<char>(kScanCtrlEnd);
   const Case cases[] = {
       {"a single signature", File({"Old"}), "ENew\r", File({"New"})},
-      {"only placeholders: the banner", File({"A"}), "DY", kBannerLine},
+      {"only placeholders: the banner", File({"A"}), "DY", kBannerCrLf},
       {"empty entries at the end dropped", File({"a", "", "b"}), "\x00P\x00PDY"s, File({"a"})},
       {"every signature emptied: an empty file", File({"x", "y"}),
        "E" + clearField + "\r\x00PE"s + clearField + "\r", ""},
@@ -77,11 +56,11 @@ TEST(SaveTagFile, WritesTheListAndKeepsThePreviousFileAsBackup) {
       }
     }
     int64_t beforeYes = 0;
-    run.device.Key(kEsc).Do([&] { beforeYes = run.device.NowMs(); }).Key('Y');
+    run.device.Key(kEscChar).Do([&] { beforeYes = run.device.NowMs(); }).Key('Y');
     EXPECT_TRUE(run.Edit());
     EXPECT_EQ(run.dir.Read("FUNNY.TAG"), c.saved);
     EXPECT_EQ(run.dir.Read("FUNNY.BAK"), c.file);
-    EXPECT_EQ(Names(run.dir.Path()),
+    EXPECT_EQ(DirectoryNames(run.dir.Path()),
               (std::set<std::string>{"FUNNY.BAK", "FUNNY.TAG", "RAVUZER.SCR"}));
     EXPECT_TRUE(AnyFrameShows(run.device.Frames(), " Saving FUNNY.TAG File ", 8));
     EXPECT_TRUE(AnyFrameShows(run.device.Frames(), "[File Save]", 6));
@@ -94,10 +73,10 @@ TEST(SaveTagFile, WritesTheListAndKeepsThePreviousFileAsBackup) {
 TEST(SaveTagFile, SavingTwiceKeepsTheFirstSaveAsTheBackup) {
   EditorRun run;
   run.Open("FUNNY.TAG", File({"v1"}));
-  run.device.Key('E').Keys("v2").Key(kEnter).Key(kEsc).Key('Y');
+  run.device.Key('E').Keys("v2").Key(kEnterChar).Key(kEscChar).Key('Y');
   ASSERT_TRUE(run.Edit());
   run.Load("FUNNY.TAG");
-  run.device.Key('E').Keys("v3").Key(kEnter).Key(kEsc).Key('Y');
+  run.device.Key('E').Keys("v3").Key(kEnterChar).Key(kEscChar).Key('Y');
   ASSERT_TRUE(run.Edit());
   EXPECT_EQ(run.dir.Read("FUNNY.TAG"), File({"v3"}));
   EXPECT_EQ(run.dir.Read("FUNNY.BAK"), File({"v2"}));
@@ -112,8 +91,8 @@ TEST(SaveTagFile, TheNewFileKeepsThePermissionBits) {
   EditAndSave(run);
   ASSERT_TRUE(run.Edit());
   EXPECT_EQ(run.dir.Read("FUNNY.TAG"), File({"New"}));
-  EXPECT_EQ(Mode(run.dir / "FUNNY.TAG"), 0604u);
-  EXPECT_EQ(Mode(run.dir / "FUNNY.BAK"), 0604u);
+  EXPECT_EQ(FileMode(run.dir / "FUNNY.TAG"), 0604u);
+  EXPECT_EQ(FileMode(run.dir / "FUNNY.BAK"), 0604u);
 }
 
 // A file-size limit for the process while it lives: writes past it fail as on a full disk.
@@ -158,7 +137,7 @@ int RunFailedSave(Fault fault) {
   std::string old;
   for (int i = 0; i < 100; ++i) old += line + "\r\n";
   run.Open("FUNNY.TAG", old, {"vol/"});
-  WriteBytes(vol + "/FUNNY.BAK", "the older backup\r\n");
+  EXPECT_TRUE(WriteFileBytes(vol + "/FUNNY.BAK", "the older backup\r\n"));
   const auto before = Snapshot(vol);
 
   std::unique_ptr<FileSizeLimit> limit;
@@ -252,8 +231,8 @@ TEST(SaveTagFile, AFileThatHasGoneIsWrittenAgainOrKeptInTheStartDirectory) {
     fs::create_directory(run.dir / "vol");
     run.Open("FUNNY.TAG", old, {"vol/"});
     for (const std::string& name : c.existing) run.dir.Write(name, "someone's");
-    run.device.Key('E').Keys("New").Key(kEnter).Do([&] { c.meanwhile(run.dir); });
-    run.device.Key(kEsc).Key('Y').Keys(c.answer).Key(' ');
+    run.device.Key('E').Keys("New").Key(kEnterChar).Do([&] { c.meanwhile(run.dir); });
+    run.device.Key(kEscChar).Key('Y').Keys(c.answer).Key(' ');
     EXPECT_EQ(run.Edit(), c.closed);
     EXPECT_TRUE(AnyFrameShows(run.device.Frames(), " " + c.question + " ")) << c.question;
     if (!c.told.empty()) {
@@ -330,14 +309,14 @@ TEST(ReplaceTagFile, WritesTheEntriesUpToTheLastSignature) {
       {{"a", "?", "b", "?"}, "a\r\n?\r\nb\r\n"},  // a placeholder inside stays
       {{"a", "", "?"}, "a\r\n"},
       {{"", "x", "?"}, "\r\nx\r\n"},
-      {{"?", "?"}, kBannerLine},
-      {{"", "?"}, kBannerLine},  // nothing but the first entry, empty once the rest is dropped
+      {{"?", "?"}, kBannerCrLf},
+      {{"", "?"}, kBannerCrLf},  // nothing but the first entry, empty once the rest is dropped
       {{"", "", "?"}, ""},
   };
   dir.Write("FUNNY.TAG", "old\r\n");
   for (const Case& c : cases) {
     TagList entries = ListOf(c.entries);
-    ASSERT_EQ(ReplaceTagFile(path, entries, kBannerLine.substr(0, kBannerLine.size() - 2)), 0);
+    ASSERT_EQ(ReplaceTagFile(path, entries, kBanner), 0);
     EXPECT_EQ(dir.Read("FUNNY.TAG"), c.bytes);
   }
   fs::remove(path);

@@ -1,7 +1,6 @@
 // A run that ends otherwise than by the user (its input ended: a hang-up, a signal; or a failure)
 // while the editor holds unsaved changes keeps them beside the tag file as NAME.SAV.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <filesystem>
 #include <functional>
@@ -22,21 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr char kEsc = 27;
-constexpr char kEnter = 13;
 const std::string kOld = File({"Old one", "Old two"});
-const std::string kBannerLine = "Scribblemark 2, your way to one-liner stardom\r\n";
-
-std::set<std::string> Names(const std::string& dir) {
-  std::set<std::string> names;
-  for (const auto& entry : fs::directory_iterator(dir)) names.insert(entry.path().filename());
-  return names;
-}
-
-unsigned Mode(const std::string& path) {
-  struct stat st {};
-  return stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
-}
 
 // A whole run in a directory holding the screen file and FUNNY.TAG.
 struct WholeRun {
@@ -50,12 +35,12 @@ struct WholeRun {
   }
   // E in the main menu, FUNNY.TAG from the file list: the editor opens on it.
   WholeRun& OpenFunny() {
-    device.Key('E').Ext(kScanDown).Key(kEnter);
+    device.Key('E').Ext(kScanDown).Key(kEnterChar);
     return *this;
   }
   // Entry 1 becomes "New one".
   WholeRun& EditFirst() {
-    device.Key('E').Keys("New").Key(kEnter);
+    device.Key('E').Keys("New").Key(kEnterChar);
     return *this;
   }
   int Run() { return RunRavuzer(device, {}, notice); }
@@ -90,13 +75,13 @@ TEST(UnsavedChanges, AreKeptAsNameSavWhenTheRunEndsInTheEditor) {
        "FUNNY.SAV",
        edited},
       {"a signal while the save question is shown",
-       [](WholeRun& r) { r.EditFirst().device.Key(kEsc).Do(EndInput(129)).Key('Y'); },
+       [](WholeRun& r) { r.EditFirst().device.Key(kEscChar).Do(EndInput(129)).Key('Y'); },
        {},
        129,
        "FUNNY.SAV",
        edited},
       {"after Oops",
-       [](WholeRun& r) { r.EditFirst().device.Key(kEsc).Key('O'); },
+       [](WholeRun& r) { r.EditFirst().device.Key(kEscChar).Key('O'); },
        {},
        MemoryDevice::kScriptEndedExitCode,
        "FUNNY.SAV",
@@ -106,7 +91,7 @@ TEST(UnsavedChanges, AreKeptAsNameSavWhenTheRunEndsInTheEditor) {
        {},
        143,
        "FUNNY.SAV",
-       kBannerLine},
+       kBannerCrLf},
       {"FUNNY.SAV there: the next free name",
        [](WholeRun& r) { r.EditFirst(); },
        {"FUNNY.SAV"},
@@ -121,25 +106,25 @@ TEST(UnsavedChanges, AreKeptAsNameSavWhenTheRunEndsInTheEditor) {
        edited},
       {"nothing changed", [](WholeRun&) {}, {}, MemoryDevice::kScriptEndedExitCode, "", ""},
       {"an edit ended with Esc",
-       [](WholeRun& r) { r.device.Key('E').Keys("New").Key(kEsc); },
+       [](WholeRun& r) { r.device.Key('E').Keys("New").Key(kEscChar); },
        {},
        MemoryDevice::kScriptEndedExitCode,
        "",
        ""},
       {"the changes dropped with N",
-       [](WholeRun& r) { r.EditFirst().device.Key(kEsc).Key('N'); },
+       [](WholeRun& r) { r.EditFirst().device.Key(kEscChar).Key('N'); },
        {},
        MemoryDevice::kScriptEndedExitCode,
        "",
        ""},
       {"the changes saved",
-       [](WholeRun& r) { r.EditFirst().device.Key(kEsc).Key('Y'); },
+       [](WholeRun& r) { r.EditFirst().device.Key(kEscChar).Key('Y'); },
        {},
        MemoryDevice::kScriptEndedExitCode,
        "",
        ""},
       {"a signal back in the main menu after the save",
-       [](WholeRun& r) { r.EditFirst().device.Key(kEsc).Key('Y').Do(EndInput(143)); },
+       [](WholeRun& r) { r.EditFirst().device.Key(kEscChar).Key('Y').Do(EndInput(143)); },
        {},
        143,
        "",
@@ -151,11 +136,11 @@ TEST(UnsavedChanges, AreKeptAsNameSavWhenTheRunEndsInTheEditor) {
     for (const std::string& name : c.existing) run.dir.Write(name, "someone's " + name);
     run.OpenFunny();
     c.script(run);
-    std::set<std::string> before = Names(run.dir.Path());
+    std::set<std::string> before = DirectoryNames(run.dir.Path());
     EXPECT_EQ(run.Run(), c.exitCode);
     for (const std::string& name : c.existing) EXPECT_EQ(run.dir.Read(name), "someone's " + name);
     std::set<std::string> made;
-    for (const std::string& name : Names(run.dir.Path()))
+    for (const std::string& name : DirectoryNames(run.dir.Path()))
       if (!before.count(name) && name != "FUNNY.BAK") made.insert(name);
     if (c.saved.empty()) {
       EXPECT_EQ(made, std::set<std::string>{});
@@ -164,7 +149,7 @@ TEST(UnsavedChanges, AreKeptAsNameSavWhenTheRunEndsInTheEditor) {
     }
     EXPECT_EQ(made, std::set<std::string>{c.saved});
     EXPECT_EQ(run.dir.Read(c.saved), c.content);
-    EXPECT_EQ(Mode(run.dir / c.saved), 0600u);
+    EXPECT_EQ(FileMode(run.dir / c.saved), 0600u);
     EXPECT_EQ(run.dir.Read("FUNNY.TAG"), kOld);
     EXPECT_FALSE(run.dir.Exists("FUNNY.BAK"));
     EXPECT_EQ(run.notice, "the unsaved changes to FUNNY.TAG are in " + run.dir / c.saved);
@@ -184,9 +169,9 @@ TEST(UnsavedChanges, ThatCannotBeWrittenAreReported) {
   run.OpenFunny().EditFirst();
   fs::create_directory(run.dir / "FUNNY.SAV");  // a directory is in the way as much as a file
   for (int i = 1; i < 1000; ++i) run.dir.Write("FUNNY-" + std::to_string(i) + ".SAV", "");
-  std::set<std::string> before = Names(run.dir.Path());
+  std::set<std::string> before = DirectoryNames(run.dir.Path());
   EXPECT_EQ(run.Run(), MemoryDevice::kScriptEndedExitCode);
-  EXPECT_EQ(Names(run.dir.Path()), before);
+  EXPECT_EQ(DirectoryNames(run.dir.Path()), before);
   EXPECT_EQ(run.notice, "the unsaved changes to FUNNY.TAG are lost: cannot write " +
                             run.dir / "FUNNY.SAV" + ": file already exists");
 }
@@ -208,7 +193,7 @@ TEST(UnsavedChanges, AreKeptInTheStartDirectoryWhenTheirOwnHasGone) {
     });
     EXPECT_EQ(RunRavuzer(run.device, {"vol/"}, run.notice), MemoryDevice::kScriptEndedExitCode);
     EXPECT_EQ(run.dir.Read("FUNNY.SAV"), File({"New one", "Old two"}));
-    EXPECT_EQ(Mode(run.dir / "FUNNY.SAV"), 0600u);
+    EXPECT_EQ(FileMode(run.dir / "FUNNY.SAV"), 0600u);
     const std::string here = fs::canonical(run.dir.Path()).string();
     EXPECT_EQ(run.notice, "the unsaved changes to FUNNY.TAG are in " + here + "/FUNNY.SAV");
     if (moved) {
@@ -244,7 +229,7 @@ TEST(WriteRescueFile, WritesWhatTheSaveWouldWrite) {
       {"a", "?", "?"}, {"a", "?", "b", "?"}, {"a", "", "?"}, {"", "x", "?"}, {"?", "?"},
       {"", "?"},       {"", "", "?"},
   };
-  const std::string banner = "Scribblemark 2, your way to one-liner stardom";
+  const std::string banner = kBanner;
   for (const auto& entries : lists) {
     TempDir dir;
     TagList list = ListOf(entries);

@@ -11,30 +11,20 @@
 #include "services/strings.h"
 #include "shell/main_screen.h"
 #include "shell/run.h"
+#include "support/program_texts.h"
 #include "support/screen_text.h"
 #include "support/shell_fixture.h"
 
 namespace {
 
-// Row r of the picture as the screen file holds it (its characters only).
-std::string PictureRow(int r) {
-  std::string bytes = ReadFileBytes(BuiltScreenFile());
-  std::string row;
-  for (int c = 0; c < 80; ++c) {
-    char ch = bytes[static_cast<std::size_t>(((r - 1) * 80 + c) * 2)];
-    row += ch == 0 ? ' ' : ch;
-  }
-  return row;
-}
-
-const std::string kHelpWithF2 =
-    "  Select option then <Enter>/ClickL  F2=ExtScreen  1..0=Chg Colors  <Esc>=Quit  ";
+// The help line as the grid holds it, to the last column.
+const std::string kHelpWithF2 = kMenuHelpLine + "  ";
 
 TEST(StartUp, ShowsThePictureAndTheHelpLine) {
   ShellRun run;
   run.Start();
   ASSERT_FALSE(run.state.finished);
-  for (int r = 1; r <= 24; ++r) EXPECT_EQ(RowText(r), PictureRow(r)) << "row " << r;
+  for (int r = 1; r <= 24; ++r) EXPECT_EQ(RowText(r), ScreenFileRow(r)) << "row " << r;
   EXPECT_EQ(RowText(25), kHelpWithF2);
   EXPECT_EQ(RowAttrs(1, 1, 3), "8F 8F 8F");  // background colour, bright white on dark grey
   EXPECT_EQ(CellAttr(25, 1), 143);
@@ -54,11 +44,11 @@ TEST(StartUp, F2SwitchesToTheTallScreenAndBackThenEscEnds) {
   EXPECT_EQ(TheConsole().video.displayRows, 50);
   // The Options window covers columns 54 to 71 of rows 2 to 9.
   for (int r = 1; r <= 10; ++r) {
-    EXPECT_EQ(RowText(r, 1, 53), PictureRow(r).substr(0, 53)) << "row " << r;
-    EXPECT_EQ(RowText(r, 72, 80), PictureRow(r).substr(71)) << "row " << r;
+    EXPECT_EQ(RowText(r, 1, 53), ScreenFileRow(r).substr(0, 53)) << "row " << r;
+    EXPECT_EQ(RowText(r, 72, 80), ScreenFileRow(r).substr(71)) << "row " << r;
   }
   for (int r = 11; r <= 24; ++r) EXPECT_EQ(RowText(r), std::string(80, ' ')) << "row " << r;
-  for (int r = 25; r <= 36; ++r) EXPECT_EQ(RowText(r), PictureRow(r - 13)) << "row " << r;
+  for (int r = 25; r <= 36; ++r) EXPECT_EQ(RowText(r), ScreenFileRow(r - 13)) << "row " << r;
   for (int r = 37; r <= 49; ++r) EXPECT_EQ(RowText(r), std::string(80, ' ')) << "row " << r;
   EXPECT_EQ(RowText(50), kHelpWithF2);
   EXPECT_EQ(CellAttr(40, 10), 143);
@@ -218,8 +208,8 @@ TEST(StartUp, ADisplayOf24RowsShowsTheScreenWithoutRow11) {
   ASSERT_FALSE(run.state.finished);
   EXPECT_EQ(run.state.currentRows, 24);
   for (int r = 1; r <= 10; ++r)
-    EXPECT_EQ(RowText(r, 1, 53), PictureRow(r).substr(0, 53)) << "row " << r;
-  for (int r = 11; r <= 23; ++r) EXPECT_EQ(RowText(r), PictureRow(r + 1)) << "row " << r;
+    EXPECT_EQ(RowText(r, 1, 53), ScreenFileRow(r).substr(0, 53)) << "row " << r;
+  for (int r = 11; r <= 23; ++r) EXPECT_EQ(RowText(r), ScreenFileRow(r + 1)) << "row " << r;
   EXPECT_EQ(RowText(24), kHelpWithF2);
   EXPECT_EQ(CellAttr(24, 1), run.state.colors.slots[kHelpLineColor].attr);
 
@@ -246,7 +236,7 @@ TEST(StartUp, ADisplayOf24RowsIsUsedAsIs) {
   EXPECT_EQ(run.state.currentRows, 24);
   EXPECT_EQ(TheConsole().video.displayRows, 24);
   EXPECT_EQ(RowText(24), kHelpWithF2);
-  EXPECT_EQ(RowText(11), PictureRow(12));
+  EXPECT_EQ(RowText(11), ScreenFileRow(12));
 }
 
 // A tag file on the command line, by any name: its directory becomes the run's and the editor

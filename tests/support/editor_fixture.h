@@ -19,12 +19,3 @@ struct EditorRun : ShellRun {
   // Runs the editor: true when it returned, false when the script ran out with it still open.
   bool Edit();
 };
-
-// The entries of a TagList, from 1 to its capacity.
-std::vector<std::string> Entries(const TagList& list);
-// The entries whose tag flag is set, by number.
-std::vector<int64_t> TaggedEntries(const TagList& list);
-// A file of the lines, each ending in CR LF.
-std::string File(const std::vector<std::string>& lines);
-// A list of these entries, untagged.
-TagList ListOf(const std::vector<std::string>& entries);

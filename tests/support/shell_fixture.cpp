@@ -3,10 +3,6 @@
 #include "shell/menu.h"
 #include "shell/startup.h"
 
-std::string BuiltScreenFile() {
-  return RAVUZER_BINARY_DIR "/RAVUZER.SCR";
-}
-
 ShellRun::ShellRun(int rows, bool color, bool pointer)
     : device(rows, color, pointer), scope(device) {
   dir.Write("RAVUZER.SCR", ReadFileBytes(BuiltScreenFile()));

@@ -10,14 +10,10 @@
 #include "shell/shell_state.h"
 #include "support/temp_dir.h"
 
-// Keys as the memory device's script takes them, and the line a new tag file holds.
-inline constexpr char kEscChar = static_cast<char>(kEscKey);
-inline constexpr char kEnterChar = static_cast<char>(kEnterKey);
-inline constexpr char kBackspaceChar = static_cast<char>(kBackspaceKey);
-inline const std::string kBannerCrLf = std::string(kBanner) + "\r\n";
-
-// The screen file the build made from the picture.
-std::string BuiltScreenFile();
+// What a script for a run is made of: its keys, its tag files and the screen file.
+#include "support/keys.h"
+#include "support/screen_file.h"
+#include "support/tag_data.h"
 
 struct ShellRun {
   explicit ShellRun(int rows = 25, bool color = true, bool pointer = false);

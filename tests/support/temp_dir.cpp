@@ -4,8 +4,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 
 TempDir::TempDir(bool enter) {
@@ -34,9 +32,7 @@ TempDir::~TempDir() {
 }
 
 void TempDir::Write(const std::string& name, const std::string& bytes) const {
-  std::ofstream out(*this / name, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!out.flush()) throw std::runtime_error("cannot write " + name);
+  if (!WriteFileBytes(*this / name, bytes)) throw std::runtime_error("cannot write " + name);
 }
 
 std::string TempDir::Read(const std::string& name) const {
@@ -46,9 +42,4 @@ std::string TempDir::Read(const std::string& name) const {
 bool TempDir::Exists(const std::string& name) const {
   std::error_code ignored;
   return std::filesystem::exists(std::filesystem::symlink_status(*this / name, ignored));
-}
-
-std::string ReadFileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }

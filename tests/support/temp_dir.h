@@ -4,6 +4,9 @@
 
 #include <string>
 
+// The directory's files are read and written as any other file is.
+#include "support/file_bytes.h"
+
 class TempDir {
  public:
   explicit TempDir(bool enter = false);
@@ -26,6 +29,3 @@ class TempDir {
   std::string path_;
   std::string previous_;  // the working directory to go back to, when entered
 };
-
-// The bytes of any file ("" when it cannot be read).
-std::string ReadFileBytes(const std::string& path);

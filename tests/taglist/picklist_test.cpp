@@ -13,6 +13,7 @@
 #include "services/console.h"
 #include "services/memory_device.h"
 #include "services/screen.h"
+#include "support/keys.h"
 #include "support/screen_text.h"
 
 namespace {
@@ -27,14 +28,8 @@ constexpr int kTaggedCursorAttr = 0x4A;
 constexpr int kTitleColor = 15;
 constexpr int kArrowAttr = 0x17;  // the larger colour on the smaller
 
-PcKey Ch(char ch) {
-  return {static_cast<uint8_t>(ch), 0};
-}
-PcKey Ext(uint8_t scan) {
-  return {0, scan};
-}
-const PcKey kEsc = Ch('\x1B');
-const PcKey kSpace = Ch(' ');
+constexpr PcKey kEsc = PlainKey(kEscChar);
+constexpr PcKey kSpace = PlainKey(' ');
 
 // What the list shows: the entry in its top row and the entry under the bar.
 struct View {
@@ -181,8 +176,8 @@ struct NavCase {
 };
 
 TEST(PickList, CursorKeysMoveTheBarAndThePage) {
-  const PcKey pgDn = Ext(kScanPgDn), pgUp = Ext(kScanPgUp), up = Ext(kScanUp),
-              down = Ext(kScanDown);
+  const PcKey pgDn = ExtendedKey(kScanPgDn), pgUp = ExtendedKey(kScanPgUp),
+              up = ExtendedKey(kScanUp), down = ExtendedKey(kScanDown);
   const std::vector<NavCase> cases = {
       {"PgDn through 25 entries in 10 rows",
        25,
@@ -203,14 +198,14 @@ TEST(PickList, CursorKeysMoveTheBarAndThePage) {
        25,
        10,
        {5, 4},
-       {Ext(kScanEnd), Ext(kScanHome)},
+       {ExtendedKey(kScanEnd), ExtendedKey(kScanHome)},
        {{"E05", "E14"}, {"E05", "E05"}},
        {5, 1}},
       {"Ctrl+End and Ctrl+Home go to the last and first entry",
        25,
        10,
        {5, 4},
-       {Ext(kScanCtrlEnd), Ext(kScanCtrlHome)},
+       {ExtendedKey(kScanCtrlEnd), ExtendedKey(kScanCtrlHome)},
        {{"E16", "E25"}, {"E01", "E01"}},
        {1, 1}},
       {"six entries in six rows",
@@ -224,14 +219,14 @@ TEST(PickList, CursorKeysMoveTheBarAndThePage) {
        4,
        10,
        {0, 0},
-       {Ext(kScanEnd), down, pgDn, Ext(kScanCtrlEnd)},
+       {ExtendedKey(kScanEnd), down, pgDn, ExtendedKey(kScanCtrlEnd)},
        {{"E01", "E04"}, {"E01", "E04"}, {"E01", "E04"}, {"E01", "E04"}},
        {1, 4}},
       {"Down and Up scroll at the page's edges and stop at the first entry",
        25,
        10,
        {1, 10},
-       {down, up, Ext(kScanHome), up, up},
+       {down, up, ExtendedKey(kScanHome), up, up},
        {{"E02", "E11"}, {"E02", "E10"}, {"E02", "E02"}, {"E01", "E01"}, {"E01", "E01"}},
        {1, 1}},
       {"Down stops at the last entry", 25, 10, {16, 10}, {down}, {{"E16", "E25"}}, {16, 10}},
@@ -239,7 +234,7 @@ TEST(PickList, CursorKeysMoveTheBarAndThePage) {
        25,
        10,
        {5, 4},
-       {Ch('H'), Ch('P'), Ch('Q'), Ch('O'), Ch('w')},
+       {PlainKey('H'), PlainKey('P'), PlainKey('Q'), PlainKey('O'), PlainKey('w')},
        {{"E05", "E08"}, {"E05", "E08"}, {"E05", "E08"}, {"E05", "E08"}, {"E05", "E08"}},
        {5, 4}},
   };
@@ -294,7 +289,7 @@ TEST(PickList, TaggedEntriesUnderAndAwayFromTheBarTakeTheirColours) {
     return a;
   };
   p.Then([&] { before = attrs(); });
-  p.Press(Ext(kScanDown));
+  p.Press(ExtendedKey(kScanDown));
   p.Then([&] { after = attrs(); });
   p.Press(kEsc);
   p.Run();
@@ -315,7 +310,7 @@ struct TagCase {
 };
 
 TEST(PickList, SpaceTagsWithinTheLimit) {
-  const PcKey down = Ext(kScanDown);
+  const PcKey down = ExtendedKey(kScanDown);
   const std::string frame(10, '\xC4');
   const std::vector<TagCase> cases = {
       {"limit 2: a third tag is refused",
@@ -404,9 +399,9 @@ TEST(PickList, UntagAllClearsEveryFlagAndKeepsTheListOpen) {
     bool untags;
   };
   const std::vector<Case> cases = {
-      {"U", {Ch('U')}, true},
-      {"u in a list without tagging", {Ch('u')}, true},
-      {"Ctrl+End and extended 85 are not U", {Ext(kScanCtrlEnd), Ext(85)}, false},
+      {"U", {PlainKey('U')}, true},
+      {"u in a list without tagging", {PlainKey('u')}, true},
+      {"Ctrl+End and extended 85 are not U", {ExtendedKey(kScanCtrlEnd), ExtendedKey(85)}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -434,12 +429,20 @@ struct HotCase {
 TEST(PickList, HotKeysEndTheListUpperCased) {
   const std::string withF2 = "\x1B\0<"s;
   const std::vector<HotCase> cases = {
-      {"lower case finds its capital", "E\x1B", 0, {Ch('e')}, "E"},
-      {"a question mark matches any hot key", "\x1B", 0, {Ch('?')}, "?"},
-      {"a character matches the scan byte of F2", withF2, 0, {Ch('<')}, "<"},
-      {"F2 itself", withF2, 0, {Ext(kScanF2)}, "\0<"s},
-      {"an extended key needs its NUL in the hot keys", "<\x1B", 0, {Ext(kScanF2), kEsc}, "\x1B"},
-      {"keys that are not hot are ignored", "E\x1B", 0, {Ch('x'), Ext(kScanF1), kEsc}, "\x1B"},
+      {"lower case finds its capital", "E\x1B", 0, {PlainKey('e')}, "E"},
+      {"a question mark matches any hot key", "\x1B", 0, {PlainKey('?')}, "?"},
+      {"a character matches the scan byte of F2", withF2, 0, {PlainKey('<')}, "<"},
+      {"F2 itself", withF2, 0, {ExtendedKey(kScanF2)}, "\0<"s},
+      {"an extended key needs its NUL in the hot keys",
+       "<\x1B",
+       0,
+       {ExtendedKey(kScanF2), kEsc},
+       "\x1B"},
+      {"keys that are not hot are ignored",
+       "E\x1B",
+       0,
+       {PlainKey('x'), ExtendedKey(kScanF1), kEsc},
+       "\x1B"},
       {"Space without tagging is looked up", " \x1B", 0, {kSpace}, " "},
       {"Space with tagging is not", " \x1B", -1, {kSpace, kEsc}, "\x1B"},
   };
@@ -489,7 +492,7 @@ TEST(PickList, ClicksStandForTheMouseKeys) {
       {"a click beats a key of the same poll",
        program,
        "\rE\x1B",
-       {Clicks(1, 0, {Ch('E')})},
+       {Clicks(1, 0, {PlainKey('E')})},
        "\r",
        {1, 1}},
       {"a longer mouse key is an extended key",
@@ -566,7 +569,7 @@ TEST(PickList, InputWaitingWhenTheListOpensIsDiscarded) {
   p.Entries(5);
   p.mouse = -1;
   p.hotKeys = "E\r\x1B";
-  TheConsole().input.keys.push_back(Ch('E'));
+  TheConsole().input.keys.push_back(PlainKey('E'));
   TheConsole().input.releases = {1, 0};
   TheConsole().input.pointerRows = 1;
   p.Press(kEsc);
@@ -630,9 +633,9 @@ TEST(PickList, NumberCounterFollowsTheCursorEntry) {
     seen.push_back(RowText(p.BottomRow() + 1, p.RightCol() - 7, p.RightCol() + 1));
   };
   p.Then(look);
-  p.Press(Ext(kScanDown));
+  p.Press(ExtendedKey(kScanDown));
   p.Then(look);
-  p.Press(Ext(kScanCtrlEnd));
+  p.Press(ExtendedKey(kScanCtrlEnd));
   p.Then(look);
   p.Press(kEsc);
   p.Run();
@@ -649,10 +652,10 @@ TEST(PickList, KeyThatChangesNothingDoesNotRedraw) {
     PcKey key;
   };
   const std::vector<Case> cases = {
-      {"Up on the first entry", {1, 1}, Ext(kScanUp)},
-      {"Down on the last entry", {16, 10}, Ext(kScanDown)},
-      {"PgUp on the first entry", {1, 1}, Ext(kScanPgUp)},
-      {"an ignored key", {5, 5}, Ch('x')},
+      {"Up on the first entry", {1, 1}, ExtendedKey(kScanUp)},
+      {"Down on the last entry", {16, 10}, ExtendedKey(kScanDown)},
+      {"PgUp on the first entry", {1, 1}, ExtendedKey(kScanPgUp)},
+      {"an ignored key", {5, 5}, PlainKey('x')},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -664,7 +667,7 @@ TEST(PickList, KeyThatChangesNothingDoesNotRedraw) {
     p.Then([&] { PrintAt("#", p.topRow, p.leftCol + 5, kTextAttr); });
     p.Press(c.key);
     p.Then(look);
-    p.Press(Ch('U'));
+    p.Press(PlainKey('U'));
     p.Then(look);
     p.Press(kEsc);
     p.Run();
@@ -678,8 +681,8 @@ TEST(PickList, EmptyListOpensAndClosesSafely) {
   p.SetEntries({});
   p.gauge = p.numbering = -1;
   p.tagLimit = -1;
-  p.Press(
-      {kSpace, Ext(kScanDown), Ext(kScanPgDn), Ext(kScanCtrlEnd), Ext(kScanEnd), Ch('U'), kEsc});
+  p.Press({kSpace, ExtendedKey(kScanDown), ExtendedKey(kScanPgDn), ExtendedKey(kScanCtrlEnd),
+           ExtendedKey(kScanEnd), PlainKey('U'), kEsc});
   p.Run();
   EXPECT_EQ(p.resultKey, "\x1B");
   EXPECT_EQ(Pos(p.position), Pos((ListPosition{1, 0})));
@@ -767,7 +770,7 @@ TEST(PickList, EntriesOfEitherEncodingFillTheirColumnsWithoutSplittingACharacter
 }
 
 TEST(PickList, TypedTextIsTheCharacterItIsAndAltKeysAreOnlyHotKeys) {
-  const PcKey altE = Ext(kScanAltQ + 2), alt1 = Ext(kScanAlt1);
+  const PcKey altE = ExtendedKey(kScanAltQ + 2), alt1 = ExtendedKey(kScanAlt1);
   const std::string menuKeys = "ECRDSQ0123456789\r\x1B\0<"s;
   struct Case {
     const char* name;
@@ -777,11 +780,11 @@ TEST(PickList, TypedTextIsTheCharacterItIsAndAltKeysAreOnlyHotKeys) {
     std::string result;
   };
   const std::vector<Case> cases = {
-      {"a typed arrow of code 27 is not Esc", "\r\x1B", "\u2190", {Ch('\r')}, "\r"},
+      {"a typed arrow of code 27 is not Esc", "\r\x1B", "\u2190", {PlainKey('\r')}, "\r"},
       {"a typed note of code 13 is not Enter", "\r\x1B", "\u266A", {kEsc}, "\x1B"},
       {"a typed letter is the hot key of its capital", "E\x1B", "e", {}, "E"},
       {"a typed CP437 letter is no ASCII hot key", "E\x1B", "\u00E9", {kEsc}, "\x1B"},
-      {"Alt+E is ignored by the menu", menuKeys, "", {altE, Ch('Q')}, "Q"},
+      {"Alt+E is ignored by the menu", menuKeys, "", {altE, PlainKey('Q')}, "Q"},
       {"Alt+E ends a list that holds it", "\x1B\0\x12"s, "", {altE}, "\0\x12"s},
       {"Alt+1 does not become the key of Shift+F5", "\x1B\0X"s, "", {alt1, kEsc}, "\x1B"},
   };

@@ -3,14 +3,11 @@
 #include <gtest/gtest.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <functional>
 #include <optional>
 #include <random>
 #include <string>
@@ -19,6 +16,8 @@
 #include "services/files.h"
 #include "services/memory_device.h"
 #include "services/textbuf.h"
+#include "support/file_faults.h"
+#include "support/tag_data.h"
 #include "support/temp_dir.h"
 #include "taglist/plain_tag_reader.h"
 
@@ -50,22 +49,8 @@ class TagFileTest : public ::testing::Test {
   }
 };
 
-Lines Entries(const TagList& list) {
-  Lines out;
-  for (std::size_t i = 1; i <= list.Capacity(); ++i) out.emplace_back(list.Get(i));
-  return out;
-}
-
 std::string Bytes(const char* text, std::size_t size) {
   return std::string(text, size);
-}
-
-// The bytes of a file, read in one piece (files of tens of megabytes here).
-std::string ReadWhole(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::string bytes(static_cast<std::size_t>(std::filesystem::file_size(path)), '\0');
-  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  return bytes;
 }
 
 constexpr TextFormat kCrLf{};
@@ -261,10 +246,10 @@ TEST_F(TagFileTest, RoundTripKeepsEveryByte) {
     FillTagList(list);
     EXPECT_EQ(list.format, c.format);
     WriteTagFile(dir / "OUT.TAG", list);
-    EXPECT_TRUE(ReadWhole(dir / "OUT.TAG") == (c.written.empty() ? c.bytes : c.written));
+    EXPECT_TRUE(ReadFileBytes(dir / "OUT.TAG") == (c.written.empty() ? c.bytes : c.written));
     list.Set(2, "E");
     WriteTagFile(dir / "OUT.TAG", list);
-    EXPECT_TRUE(ReadWhole(dir / "OUT.TAG") == c.edited);
+    EXPECT_TRUE(ReadFileBytes(dir / "OUT.TAG") == c.edited);
   }
 }
 
@@ -363,7 +348,7 @@ TEST_F(TagFileTest, LargeFilesRoundTrip) {
     EXPECT_EQ(list.Get(static_cast<std::size_t>(count) + 1), "");
     WriteTagFile(dir / "OUT.TAG", list);
     EXPECT_EQ(DosErrorCode(), 0);
-    EXPECT_TRUE(ReadWhole(dir / "OUT.TAG") == bytes);
+    EXPECT_TRUE(ReadFileBytes(dir / "OUT.TAG") == bytes);
   }
 }
 
@@ -374,16 +359,6 @@ TEST_F(TagFileTest, FileTooLargeForTheOffsetsIsRefused) {
   std::filesystem::resize_file(dir / "BIG.TAG", static_cast<std::uintmax_t>(kMaxTagFileBytes) + 1);
   EXPECT_EQ(ReadTagFile(dir / "BIG.TAG"), 0);
   EXPECT_EQ(DosErrorCode(), 14);
-}
-
-// Runs body in a child process, so that a memory limit set there ends with it, and gives back
-// its exit code.
-int RunInChild(const std::function<int()>& body) {
-  const pid_t pid = fork();
-  if (pid == 0) _exit(body());
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 // Lets the process map only `headroom` more bytes than it has mapped now.

@@ -9,6 +9,7 @@
 #include "services/lineedit.h"
 #include "services/memory_device.h"
 #include "services/screen.h"
+#include "support/keys.h"
 #include "support/screen_text.h"
 
 namespace {
@@ -153,7 +154,7 @@ TEST_F(BoxesTest, MessageBoxUsesUpExactlyOneKeyOfAnyKind) {
 
 TEST_F(BoxesTest, ConfirmBoxWaitsForOneOfItsKeysUpperCased) {
   std::string title, answer;
-  device.Ext(kScanF1).Key(27).Key('x').Key('o').Key('y');
+  device.Ext(kScanF1).Key(kEscChar).Key('x').Key('o').Key('y');
   ConfirmBox("YNO", {"Save before exit (Y/N/Oops)?"}, title, kBoxAttr, 1, answer);
   EXPECT_EQ(answer, "O");
   EXPECT_FALSE(device.ScriptDone()) << "the key after the answer is still unread";
@@ -162,7 +163,7 @@ TEST_F(BoxesTest, ConfirmBoxWaitsForOneOfItsKeysUpperCased) {
 
 TEST_F(BoxesTest, DirectoryPromptLayout) {
   int exitKey = -5;
-  device.Key(13);
+  device.Key(kEnterChar);
   EXPECT_EQ(Prompt(kDirectoryPrompt, std::string(64, ' '), exitKey), "");
   EXPECT_EQ(exitKey, 13);
   EXPECT_EQ(CellChar(7, 6), 0xDA);
@@ -187,11 +188,11 @@ struct EditCase {
 
 TEST_F(BoxesTest, PromptStartsOnTheFirstCharacterInOverwriteWithoutCapsLock) {
   const std::vector<EditCase> cases = {
-      {"hello     ", {{'J', 0}, {13, 0}}, "Jello", 13},
-      {"ab cd     ", {{13, 0}}, "ab cd", 13},
-      {"ab cd     ", {{0, kScanEnd}, {'e', 0}, {27, 0}}, "ab cde", 27},
-      {"          ", {{'x', 0}, {'y', 0}, {13, 0}}, "xy", 13},
-      {"full width", {{0, kScanEnd}, {'!', 0}, {13, 0}}, "full width", 13},
+      {"hello     ", {{'J', 0}, {kEnterKey, 0}}, "Jello", 13},
+      {"ab cd     ", {{kEnterKey, 0}}, "ab cd", 13},
+      {"ab cd     ", {{0, kScanEnd}, {'e', 0}, {kEscKey, 0}}, "ab cde", 27},
+      {"          ", {{'x', 0}, {'y', 0}, {kEnterKey, 0}}, "xy", 13},
+      {"full width", {{0, kScanEnd}, {'!', 0}, {kEnterKey, 0}}, "full width", 13},
   };
   for (const EditCase& c : cases) {
     SCOPED_TRACE("'" + c.start + "'");
@@ -265,7 +266,7 @@ TEST_F(BoxesTest, ConfirmBoxIsAnsweredOnlyByItsLettersTypedOrPressed) {
 TEST_F(BoxesTest, PromptBoxIsAsWideAsItsPromptsColumns) {
   // 23 columns in 30 bytes: the box is centred on its columns.
   const std::string prompt = "Replace \u65E5\u672C\u8A9E\u30C6\u30AD\u30B9\u30C8:";
-  device.Key(13);
+  device.Key(kEnterChar);
   int exitKey = 0;
   EXPECT_EQ(Prompt(prompt, std::string(10, ' '), exitKey, Encoding::kUtf8), "");
   EXPECT_EQ(CellChar(7, 27), 0xDA);
@@ -287,7 +288,7 @@ TEST_F(BoxesTest, PromptStartsWithNoMoreThanTheFieldHolds) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.start);
-    device.Key(13);
+    device.Key(kEnterChar);
     PromptEdit edit{.prompt = {"Name:"},
                     .text = c.start,
                     .fieldWidth = c.fieldWidth,
@@ -312,7 +313,7 @@ TEST_F(BoxesTest, PromptEditsUtf8TextByItsCharacters) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.start + " + " + c.typed);
-    device.Text(c.typed).Key(13);
+    device.Text(c.typed).Key(kEnterChar);
     int exitKey = 0;
     std::string padded =
         c.start +

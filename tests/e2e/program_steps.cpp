@@ -1,0 +1,21 @@
+#include "e2e/program_steps.h"
+
+#include <algorithm>
+#include <vector>
+
+bool OpenFromTheMenu(TmuxSession& session, int downs, const std::string& name) {
+  session.SendKeys({"e"});
+  if (!session.WaitFor("< New File >")) return false;
+  for (int i = 0; i < downs; ++i) session.SendKeys({"Down"});
+  session.SendKeys({"Enter"});
+  return session.WaitFor(name + " File Maintenance");
+}
+
+bool WaitForTheList(TmuxSession& session, const std::string& text) {
+  return session.WaitFor([&](const std::vector<std::string>& rows) {
+    return std::any_of(
+               rows.begin(), rows.end(),
+               [&](const std::string& row) { return row.find(text) != std::string::npos; }) &&
+           session.Format("#{cursor_flag}") == "0";
+  });
+}

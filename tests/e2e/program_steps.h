@@ -1,0 +1,15 @@
+// Steps through the program's screens that several end-to-end tests take. Each waits for the
+// screen it leads to and is false when that screen did not come, for the caller to assert.
+#pragma once
+
+#include <string>
+
+#include "e2e/tmux_session.h"
+
+// From the main menu: E, then `downs` rows down from "< New File >" in the file list, and Enter;
+// true once the editor shows "`name` File Maintenance".
+bool OpenFromTheMenu(TmuxSession& session, int downs, const std::string& name);
+
+// Waits until the editor's list is back and reading keys with `text` on the screen: a list hides
+// the cursor that a field shows, and it drops keys typed before it is drawn.
+bool WaitForTheList(TmuxSession& session, const std::string& text);
