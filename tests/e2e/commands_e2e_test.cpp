@@ -21,12 +21,6 @@ namespace fs = std::filesystem;
 
 constexpr int kSkipped = 77;  // the child could not make the fault here
 
-std::string Quote(const std::string& text) {
-  std::string quoted = "'";
-  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
-
 struct Outcome {
   int status = -1;
   std::string out, err;
@@ -37,10 +31,11 @@ struct Outcome {
 Outcome Ravuzer(const TempDir& dir, const std::string& args, const std::string& lang = "C.UTF-8",
                 const std::string& input = "") {
   dir.Write(".in", input);
-  const std::string command =
-      "cd " + Quote(dir.Path()) + " && LC_ALL=" + lang + " " + Quote(RAVUZER_EXE) + " " + args;
-  const std::string line = "setsid -w sh -c " + Quote(command) + " <" + Quote(dir / ".in") + " >" +
-                           Quote(dir / ".out") + " 2>" + Quote(dir / ".err");
+  const std::string command = "cd " + ShellQuoted(dir.Path()) + " && LC_ALL=" + lang + " " +
+                              ShellQuoted(RAVUZER_EXE) + " " + args;
+  const std::string line = "setsid -w sh -c " + ShellQuoted(command) + " <" +
+                           ShellQuoted(dir / ".in") + " >" + ShellQuoted(dir / ".out") + " 2>" +
+                           ShellQuoted(dir / ".err");
   const int status = std::system(line.c_str());
   Outcome run;
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -57,7 +52,7 @@ TEST(CommandsE2e, AJourneyFromNothingToASignature) {
   // A first saying makes the file as the editor makes a new one.
   Outcome run = Ravuzer(dir, "add tags/FUNNY.TAG 'Caf\u00E9 au lait' 'Second one'");
   ASSERT_EQ(run.status, 0) << run.err;
-  const std::string first = kBannerLine + "Caf\x82 au lait\r\nSecond one\r\n";
+  const std::string first = kBannerCrLf + "Caf\x82 au lait\r\nSecond one\r\n";
   EXPECT_EQ(dir.Read("tags/FUNNY.TAG"), first);
   EXPECT_FALSE(dir.Exists("tags/FUNNY.BAK"));
 
@@ -120,7 +115,7 @@ TEST(CommandsE2e, AJourneyFromNothingToASignature) {
   run = Ravuzer(dir, "import -o ALL.TAG fortunes");
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(dir.Read("ALL.TAG"),
-            kBannerLine + "Caf\x82 au lait\r\nSecond one\r\nThird one\r\nWise words\r\n");
+            kBannerCrLf + "Caf\x82 au lait\r\nSecond one\r\nThird one\r\nWise words\r\n");
 
   // Usage errors and failures, each with its message.
   EXPECT_EQ(Ravuzer(dir, "pick").status, 2);
@@ -164,7 +159,7 @@ TEST(CommandsE2e, StrfileReadsTheFortuneFileOfExport) {
   if (std::system("command -v strfile >/dev/null 2>&1") != 0)
     GTEST_SKIP() << "strfile is not installed (Debian package fortune-mod)";
   TempDir dir;
-  dir.Write("A.TAG", kBannerLine + "One\r\n%\r\nCaf\x82\r\n\r\nA last one\r\n");
+  dir.Write("A.TAG", kBannerCrLf + "One\r\n%\r\nCaf\x82\r\n\r\nA last one\r\n");
   const Outcome run = Ravuzer(dir, "export --fortune A.TAG > mine && strfile mine");
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_NE(run.out.find("There were 4 strings"), std::string::npos) << run.out;
@@ -193,9 +188,9 @@ class EncodingE2e : public TmuxTest {};
 // What the editor shows of the first line of A.TAG, holding the bytes of "Café" in UTF-8, when
 // the program is started with `option`.
 std::string FirstLineShown(const std::string& option) {
-  TmuxSession session("cp " + Quote(RAVUZER_SCREEN_FILE) +
+  TmuxSession session("cp " + ShellQuoted(RAVUZER_SCREEN_FILE) +
                       " RAVUZER.SCR && printf 'Caf\\303\\251\\r\\n' > A.TAG && " +
-                      Quote(RAVUZER_EXE) + " " + option);
+                      ShellQuoted(RAVUZER_EXE) + " " + option);
   if (!session.WaitFor("Edit .TAG file")) return "no main menu:\n" + session.Screen();
   session.SendKeys({"e"});
   if (!session.WaitFor("A.TAG")) return "no file list:\n" + session.Screen();
@@ -248,7 +243,7 @@ TEST(CommandsE2e, AFullFileSystemLosesNothing) {
       std::fwrite(bytes.data(), 1, bytes.size(), file);
       std::fclose(file);
     };
-    write("A.TAG", kBannerLine + "One\r\nTwo\r\n");
+    write("A.TAG", kBannerCrLf + "One\r\nTwo\r\n");
     write("A.BAK", "The backup before\r\n");
     write("B.TAG", "two\r\nThree\r\n");
     write("sig", "old signature\n");
@@ -258,8 +253,9 @@ TEST(CommandsE2e, AFullFileSystemLosesNothing) {
     std::map<std::string, std::string> before = Snapshot(volume);
     before.erase("FILL");
     for (std::size_t i = 0; i < cases.size(); ++i) {
-      const std::string line = "cd " + Quote(volume) + " && setsid -w " + Quote(RAVUZER_EXE) + " " +
-                               cases[i].args + " </dev/null >/dev/null 2>" + Quote(dir / "err");
+      const std::string line = "cd " + ShellQuoted(volume) + " && setsid -w " +
+                               ShellQuoted(RAVUZER_EXE) + " " + cases[i].args +
+                               " </dev/null >/dev/null 2>" + ShellQuoted(dir / "err");
       const int status = std::system(line.c_str());
       std::map<std::string, std::string> after = Snapshot(volume);
       after.erase("FILL");

@@ -17,6 +17,7 @@
 
 #include "services/files.h"
 #include "services/memory_device.h"
+#include "support/file_bytes.h"
 #include "support/file_faults.h"
 #include "support/temp_dir.h"
 
@@ -33,11 +34,6 @@ const std::string kNew = "new one\r\nnew two\r\n";
 
 ContentWriter Writes(const std::string& bytes) {
   return [bytes](int fd) { return WriteAllBytes(fd, bytes.data(), bytes.size()); };
-}
-
-unsigned Mode(const std::string& path) {
-  struct stat st {};
-  return stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
 }
 
 // Hidden names in a directory: what a replacement makes for itself.
@@ -105,7 +101,7 @@ TEST_F(Replacing, AFailureAtAnyStepLeavesBothFilesAsTheyWere) {
       EXPECT_EQ(replacement.backupFailed,
                 failing == ReplaceStep::kKeepOldBackup || failing == ReplaceStep::kInstallBackup);
       EXPECT_EQ(Snapshot(here.Path()), before);
-      EXPECT_EQ(Mode(here / "FUNNY.TAG"), 0604u);
+      EXPECT_EQ(FileMode(here / "FUNNY.TAG"), 0604u);
     }
   }
 }
@@ -130,8 +126,8 @@ TEST_F(Replacing, KeepsPermissionsAndCopiesWhereHardLinksAreRefused) {
   });
   EXPECT_EQ(Replace("FUNNY.TAG"), 0);
   EXPECT_EQ(Snapshot(dir.Path()), (Files{{"FUNNY.TAG", kNew}, {"FUNNY.BAK", kOld}}));
-  EXPECT_EQ(Mode(path), 0640u);
-  EXPECT_EQ(Mode(backup), 0640u);
+  EXPECT_EQ(FileMode(path), 0640u);
+  EXPECT_EQ(FileMode(backup), 0640u);
 }
 
 // The backup is never the file being saved: a save reports success only with the new contents in
@@ -380,7 +376,7 @@ TEST_F(Replacing, AFileThatHasGoneIsMadeAgainWhereItsNameLeads) {
     EXPECT_EQ(Snapshot(dir.Path()), top);
     EXPECT_EQ(Snapshot(dir / "real"), c.after);
     if (c.number == 0) {
-      EXPECT_EQ(Mode(replacement.target), 0644u);
+      EXPECT_EQ(FileMode(replacement.target), 0644u);
     }
     fs::remove(dir / "NEW.TAG");
     fs::remove(dir / "real/REAL.TAG");
@@ -422,7 +418,7 @@ TEST_F(Replacing, WithoutABackupTheFileIsStillReplacedWholeOrNotAtAll) {
     });
     EXPECT_EQ(replace("sig"), kErrDeviceFault);
     EXPECT_EQ(Snapshot(here.Path()), before);
-    EXPECT_EQ(Mode(here / "sig"), 0640u);
+    EXPECT_EQ(FileMode(here / "sig"), 0640u);
   }
   std::vector<ReplaceStep> seen;
   SetReplaceStepHook([&](ReplaceStep step) {
@@ -438,7 +434,7 @@ TEST_F(Replacing, WithoutABackupTheFileIsStillReplacedWholeOrNotAtAll) {
     Files after = before;
     after["sig"] = kNew;
     EXPECT_EQ(Snapshot(here.Path()), after);
-    EXPECT_EQ(Mode(here / "sig"), 0640u);
+    EXPECT_EQ(FileMode(here / "sig"), 0640u);
   }
 }
 
@@ -552,7 +548,7 @@ TEST(WriteNewFile, MakesANewFileOnlyWithExactlyItsMode) {
   const mode_t mask = umask(077);
   EXPECT_EQ(WriteNewFile(dir / "NEW.SAV", 0640, Writes(kNew)), 0);
   umask(mask);
-  EXPECT_EQ(Mode(dir / "NEW.SAV"), 0640u);
+  EXPECT_EQ(FileMode(dir / "NEW.SAV"), 0640u);
 
   dir.Write("FILE.SAV", "someone's");
   fs::create_symlink("elsewhere", dir / "LINK.SAV");

@@ -16,7 +16,7 @@ namespace {
 using namespace std::string_literals;
 namespace fs = std::filesystem;
 
-const std::string kBefore = kBannerLine + "Old one\r\nCaf\x82 \x84 la\r\n";
+const std::string kBefore = kBannerCrLf + "Old one\r\nCaf\x82 \x84 la\r\n";
 
 TEST_F(CommandTest, AddPutsNewSayingsAtTheEndAndRefusesDuplicates) {
   struct Case {
@@ -92,14 +92,14 @@ TEST_F(CommandTest, AddPutsNewSayingsAtTheEndAndRefusesDuplicates) {
        {"First"},
        "",
        kCommandDone,
-       kBannerLine + "First\r\n",
+       kBannerCrLf + "First\r\n",
        {}},
       {"a missing file in UTF-8 when CP437 lacks a character",
        "",
        {"Caf\u00E9", "5 \u20AC"},
        "",
        kCommandDone,
-       kBannerLine + "Caf\u00E9\r\n5 \u20AC\r\n",
+       kBannerCrLf + "Caf\u00E9\r\n5 \u20AC\r\n",
        {}},
   };
   for (const Case& c : cases) {
@@ -227,7 +227,7 @@ TEST_F(CommandTest, AddTakesAFileOfAnyNameAndKeepsItsBackupBesideIt) {
     const CommandResult r = RunWords({"add", c.file, "A new one"});
     EXPECT_EQ(r.exitCode, kCommandDone) << r.err;
     EXPECT_EQ(r.err, c.said);
-    expected[c.file] = c.backup.empty() ? kBannerLine + "A new one\r\n" : old + "A new one\n";
+    expected[c.file] = c.backup.empty() ? kBannerCrLf + "A new one\r\n" : old + "A new one\n";
     if (!c.backup.empty()) expected[c.backup] = old;
     EXPECT_EQ(FilesUnder(here.Path()), expected);
   }

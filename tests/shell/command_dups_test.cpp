@@ -14,8 +14,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kA = kBannerLine + "Same here\r\nOnly in A\r\n  SAME HERE\r\nCaf\x82\r\n";
-const std::string kB = kBannerLine + "only in b\r\nCAF\x90 \r\n\r\nsame here\r\n";
+const std::string kA = kBannerCrLf + "Same here\r\nOnly in A\r\n  SAME HERE\r\nCaf\x82\r\n";
+const std::string kB = kBannerCrLf + "only in b\r\nCAF\x90 \r\n\r\nsame here\r\n";
 
 TEST_F(CommandTest, DupsShowsEveryPlaceWithinAndAcrossFiles) {
   dir.Write("A.TAG", kA);
@@ -68,14 +68,14 @@ TEST_F(CommandTest, DupsDeleteKeepsTheFirstPlaceAndSavesWithBackups) {
   } cases[] = {
       {{"dups", "--delete", "A.TAG", "B.TAG"},
        kA,
-       kBannerLine + "Same here\r\nOnly in A\r\nCaf\x82\r\n",
+       kBannerCrLf + "Same here\r\nOnly in A\r\nCaf\x82\r\n",
        // The empty line left at the end is not written, as the editor's save does.
-       kBannerLine + "only in b\r\n"},
-      {{"dups", "B.TAG", "A.TAG", "--delete"}, kA, kBannerLine + "Only in A\r\n", kB},
+       kBannerCrLf + "only in b\r\n"},
+      {{"dups", "B.TAG", "A.TAG", "--delete"}, kA, kBannerCrLf + "Only in A\r\n", kB},
       // Only A's banner is left when every saying of A stands in B before it.
       {{"dups", "B.TAG", "--delete", "A.TAG"},
-       kBannerLine + "CAF\x90\r\nSame HERE\r\n",
-       kBannerLine,
+       kBannerCrLf + "CAF\x90\r\nSame HERE\r\n",
+       kBannerCrLf,
        kB},
   };
   for (const Case& c : cases) {
@@ -187,7 +187,7 @@ TEST_F(CommandTest, DupsComparesUtf8AndCp437Files) {
   EXPECT_EQ(r.out, "A.TAG:1:Café\nU.TAG:1:CAFÉ\n\nU.TAG:2:Über\nU.TAG:3:üBER\n");
   EXPECT_EQ(RunWords({"dups", "--delete", "U.TAG", "A.TAG"}).exitCode, kCommandDone);
   EXPECT_EQ(dir.Read("U.TAG"), "CAF\u00C9\n\u00DCber\n");
-  EXPECT_EQ(dir.Read("A.TAG"), kBannerLine);
+  EXPECT_EQ(dir.Read("A.TAG"), kBannerCrLf);
 }
 
 }  // namespace

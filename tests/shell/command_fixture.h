@@ -10,10 +10,9 @@
 #include <vector>
 
 #include "shell/commands/commands.h"
+#include "support/tag_data.h"
 #include "support/temp_dir.h"
 #include "taglist/tagfile.h"
-
-inline const std::string kBannerLine = "Scribblemark 2, your way to one-liner stardom\r\n";
 
 struct CommandResult {
   int exitCode = -1;

@@ -47,7 +47,7 @@ TEST_F(CommandTest, ImportReadsFortuneFilesAndPlainLists) {
 }
 
 TEST_F(CommandTest, ImportAddsToATagFileWithoutDuplicates) {
-  const std::string before = kBannerLine + "Already here\r\n";
+  const std::string before = kBannerCrLf + "Already here\r\n";
   dir.Write("A.TAG", before);
   dir.Write("one.txt", "ALREADY HERE\nNew from one\n");
   dir.Write("two", "new FROM one\n%\nNew from two\n%\n");
@@ -67,7 +67,7 @@ TEST_F(CommandTest, ImportAddsToATagFileWithoutDuplicates) {
 
   // A new file is made as the editor makes one, with the banner line first.
   EXPECT_EQ(RunWords({"import", "-o", "NEW.TAG", "one.txt"}).exitCode, kCommandDone);
-  EXPECT_EQ(dir.Read("NEW.TAG"), kBannerLine + "ALREADY HERE\r\nNew from one\r\n");
+  EXPECT_EQ(dir.Read("NEW.TAG"), kBannerCrLf + "ALREADY HERE\r\nNew from one\r\n");
   EXPECT_FALSE(dir.Exists("NEW.BAK"));
 
   // A file of any name takes them in its own format, its backup beside it.
@@ -78,7 +78,7 @@ TEST_F(CommandTest, ImportAddsToATagFileWithoutDuplicates) {
 }
 
 TEST_F(CommandTest, ImportRefusesWhatTheTagFileCannotHold) {
-  const std::string before = kBannerLine + "Old\r\n";
+  const std::string before = kBannerCrLf + "Old\r\n";
   dir.Write("A.TAG", before);
   std::string many;
   for (int i = 0; i < 12; ++i) many += "price " + std::to_string(i) + " \u20AC\n";
@@ -119,7 +119,7 @@ TEST_F(CommandTest, ImportExitCodes) {
 
 TEST_F(CommandTest, ExportPrintsSayingsAndImportReadsThemBack) {
   // The banner, the blank line and "?" are no sayings; a saying of a lone "%" must stay one.
-  const std::string tags = kBannerLine + "Caf\x82 \xC9\xCD\xBB\r\n\r\n?\r\n%\r\nLast  one\r\n";
+  const std::string tags = kBannerCrLf + "Caf\x82 \xC9\xCD\xBB\r\n\r\n?\r\n%\r\nLast  one\r\n";
   dir.Write("A.TAG", tags);
   dir.Write("B.TAG", "From b\r\n");
   const CommandResult plain = RunWords({"export", "A.TAG", "B.TAG"});
@@ -146,7 +146,7 @@ TEST_F(CommandTest, ExportPrintsSayingsAndImportReadsThemBack) {
 }
 
 TEST_F(CommandTest, ExportExitCodes) {
-  dir.Write("BARE.TAG", kBannerLine);
+  dir.Write("BARE.TAG", kBannerCrLf);
   const CommandResult none = RunWords({"export", "BARE.TAG"});
   EXPECT_EQ(none.exitCode, kNothingToDo);
   EXPECT_EQ(none.err, "ravuzer export: no saying to export\n");

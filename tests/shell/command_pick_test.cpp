@@ -34,7 +34,7 @@ std::set<std::string> Outcomes(const std::vector<std::string>& words, CommandSet
 }
 
 TEST_F(CommandTest, PickChoosesOnlySayingsThatQualify) {
-  dir.Write("A.TAG", kBannerLine + "Alpha beta\r\n\r\n   \r\n?\r\nGamma\r\n");
+  dir.Write("A.TAG", kBannerCrLf + "Alpha beta\r\n\r\n   \r\n?\r\nGamma\r\n");
   dir.Write("B.TAG", "Smith and Jones\r\nSMITH AND JONES\r\nsmooth\r\n \x82t\x82 \r\n");
   fs::create_directory(dir / "more");
   dir.Write("more/C.tag", "In a directory\r\n");
@@ -97,7 +97,7 @@ std::map<std::string, int> Draw(const std::vector<std::string>& words, int draws
 TEST_F(CommandTest, PickIsUniformOverEverySayingOfEveryFile) {
   // Eight sayings in files of one, two and five: a pick that chose a file first would give the
   // lone saying a third of the draws instead of an eighth.
-  dir.Write("ONE.TAG", kBannerLine + "s1\r\n\r\n");
+  dir.Write("ONE.TAG", kBannerCrLf + "s1\r\n\r\n");
   dir.Write("TWO.TAG", "s2\r\n   \r\ns3\r\n");
   dir.Write("FIVE.TAG", "s4\r\ns5\r\ns6\r\n?\r\ns7\r\ns8\r\n");
   constexpr int kDraws = 16000;
@@ -138,9 +138,9 @@ TEST_F(CommandTest, PickCountsAFileReachedTwiceOnce) {
 }
 
 TEST_F(CommandTest, PickExitCodes) {
-  dir.Write("A.TAG", kBannerLine + "Only one\r\n");
+  dir.Write("A.TAG", kBannerCrLf + "Only one\r\n");
   dir.Write("EMPTY.TAG", "");
-  dir.Write("BLANK.TAG", kBannerLine + "  \r\n?\r\n");
+  dir.Write("BLANK.TAG", kBannerCrLf + "  \r\n?\r\n");
   fs::create_directory(dir / "none");
   ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
   struct Case {

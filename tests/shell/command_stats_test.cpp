@@ -16,7 +16,7 @@ const std::string kHeader =
 
 TEST_F(CommandTest, StatsCountsEachFileAndAll) {
   // A: three sayings (the banner and the empty line are none), one of them twice.
-  dir.Write("A.TAG", kBannerLine + "ab\r\n\r\nABC\r\nabcdef\r\n Ab\r\n");
+  dir.Write("A.TAG", kBannerCrLf + "ab\r\n\r\nABC\r\nabcdef\r\n Ab\r\n");
   // B: "ab " stands in A too; é is one character of one byte.
   dir.Write("B.TAG", "ab \r\nCaf\x82\r\n");
   dir.Write("E.TAG", "");
