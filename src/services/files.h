@@ -112,7 +112,8 @@ std::string CurrentDir(const std::string& drive);
 int DriveValid(const std::string& drive);
 
 // Writes all size bytes to the descriptor, going on after a partial write or an interruption.
-// 0, or the errno value of the failure (ENOSPC when the system takes no more bytes).
+// 0, or the errno value of the failure (ENOSPC when the system takes no more bytes). It calls
+// write() alone, so a signal handler may use it.
 int WriteAllBytes(int fd, const char* bytes, std::size_t size);
 
 // What tells one version of a file from another: where it is stored, its size and the times of

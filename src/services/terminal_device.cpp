@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "services/cell_look.h"
+#include "services/files.h"
 #include "services/glyph_map.h"
 #include "services/key_map.h"
 #include "services/size_notice.h"
@@ -66,14 +67,7 @@ void AppendCap(std::string& out, const char* name) {
 // Writes a mode sequence curses does not know of. Not through putp, which writes to standard
 // output whatever the terminal is.
 void WriteToTerminal(int fd, const char* bytes) {
-  std::size_t left = std::strlen(bytes);
-  while (left > 0) {
-    ssize_t written = write(fd, bytes, left);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return;
-    bytes += written;
-    left -= static_cast<std::size_t>(written);
-  }
+  WriteAllBytes(fd, bytes, std::strlen(bytes));  // a failure leaves the terminal as it is
 }
 
 // What puts the terminal back as it was, for a crash: no curses call is safe then.
@@ -124,8 +118,8 @@ int TerminalColumns(char32_t ch) {
   return wcwidth(static_cast<wchar_t>(ch));
 }
 
-// What an attribute byte becomes on the terminal.
-struct CursesLook {
+// What an attribute byte's look becomes in curses: its attributes and colour pair.
+struct CursesAttrs {
   attr_t attrs = A_NORMAL;
   int pair = 0;
 };
@@ -153,7 +147,7 @@ struct TerminalDevice::State {
   int cursorVisibility = -1;
 
   // Looks of the attribute bytes under the current blink mode and palette, made when first used.
-  std::array<CursesLook, 256> looks{};
+  std::array<CursesAttrs, 256> looks{};
   std::array<bool, 256> lookMade{};
   std::map<std::pair<int, int>, int> pairs;  // (foreground, background) to colour pair
   int nextPair = 1;
@@ -180,10 +174,10 @@ struct TerminalDevice::State {
     return pair;
   }
 
-  const CursesLook& LookOf(uint8_t attr, const VideoMemory& video) {
+  const CursesAttrs& LookOf(uint8_t attr, const VideoMemory& video) {
     if (!lookMade[attr]) {
       const Look look = AttrLook(attr, mode, video);
-      CursesLook& made = looks[attr];
+      CursesAttrs& made = looks[attr];
       made.attrs = (look.bold ? A_BOLD : A_NORMAL) | (look.blink ? A_BLINK : A_NORMAL) |
                    (look.reverse ? A_REVERSE : A_NORMAL);
       made.pair = mode == ColorMode::kMono ? 0 : PairFor(look.foreground, look.background);
@@ -193,7 +187,7 @@ struct TerminalDevice::State {
   }
 
   void DrawCell(int row, int col, const ShownGlyph& glyph, uint8_t attr, const VideoMemory& video) {
-    const CursesLook& look = LookOf(attr, video);
+    const CursesAttrs& look = LookOf(attr, video);
     wchar_t text[ShownGlyph::kMaxChars + 1] = {};
     attr_t extra = A_NORMAL;
     if (glyph.lineDrawing) {

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "services/console.h"
+#include "services/files.h"
 
 namespace {
 
@@ -65,19 +66,9 @@ volatile sig_atomic_t gEndingSignal = 0;
 volatile sig_atomic_t gResumed = 0;
 int gWakePipe[2] = {-1, -1};
 
-// Async-signal-safe: write() only.
+// Async-signal-safe: write() only. A failure leaves nothing more to be done for the terminal.
 void WriteBytes(const Bytes& bytes) {
-  const int fd = gTerminalFd;
-  if (fd < 0) return;
-  const char* at = bytes.data;
-  std::size_t left = bytes.length;
-  while (left > 0) {
-    const ssize_t written = write(fd, at, left);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return;  // nothing more can be done for the terminal
-    at += written;
-    left -= static_cast<std::size_t>(written);
-  }
+  if (gTerminalFd >= 0) WriteAllBytes(gTerminalFd, bytes.data, bytes.length);
 }
 
 void Wake() {

@@ -16,6 +16,7 @@
 
 #include "e2e/program_steps.h"
 #include "e2e/tmux_session.h"
+#include "services/cell_look.h"
 #include "support/program_texts.h"
 #include "support/temp_dir.h"
 
@@ -65,30 +66,24 @@ bool HaveCommand(const std::string& name) {
   return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
 }
 
-// What a cell looks like, blinking aside.
-struct Look {
-  int fg, bg;
-  bool bold, reverse;
-  bool operator==(const Look&) const = default;
-};
-
 using Cells = std::vector<std::vector<PaneCell>>;
 
+// What a cell of the pane looks like, blinking aside.
 Look LookOf(const Cells& cells, int row, int col) {
   const PaneCell& cell =
       cells.at(static_cast<std::size_t>(row - 1)).at(static_cast<std::size_t>(col - 1));
-  return {cell.fg, cell.bg, cell.bold, cell.reverse};
+  return {.foreground = cell.fg, .background = cell.bg, .bold = cell.bold, .reverse = cell.reverse};
 }
 
 std::string Describe(const Look& look) {
-  return "fg " + std::to_string(look.fg) + " bg " + std::to_string(look.bg) +
+  return "fg " + std::to_string(look.foreground) + " bg " + std::to_string(look.background) +
          (look.bold ? " bold" : "") + (look.reverse ? " reverse" : "");
 }
 
 // Text stands out from its background: in colours that differ, or in the terminal's own ones.
 bool Readable(const Look& look) {
-  if (look.fg == -1 && look.bg == -1) return true;
-  return look.fg != look.bg;
+  if (look.foreground == -1 && look.background == -1) return true;
+  return look.foreground != look.background;
 }
 
 class PackagingE2e : public TmuxTest {};
@@ -192,7 +187,9 @@ TEST_F(PackagingE2e, MainScreenWorksOnEveryKindOfTerminal) {
     EXPECT_TRUE(Readable(bar) && Readable(entry))
         << c.name << ": " << Describe(bar) << " / " << Describe(entry);
     if (!c.colours) {
-      EXPECT_TRUE(bar.fg == -1 && bar.bg == -1 && entry.fg == -1 && entry.bg == -1) << c.name;
+      EXPECT_TRUE(bar.foreground == -1 && bar.background == -1 && entry.foreground == -1 &&
+                  entry.background == -1)
+          << c.name;
       EXPECT_TRUE(bar.reverse || bar.bold) << c.name << ": " << Describe(bar);
     }
 
