@@ -10,6 +10,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string_view>
 
 #include "services/console.h"
@@ -52,12 +53,11 @@ bool IsDirectory(const std::string& path) {
 // The directory part of a name, with its final slash ("" for a name in the working directory),
 // and the last part.
 std::string DirectoryPart(const std::string& name) {
-  std::size_t slash = name.rfind('/');
-  return slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
+  const std::string last = std::filesystem::path(name).filename().string();
+  return name.substr(0, name.size() - last.size());
 }
 std::string LastPart(const std::string& name) {
-  std::size_t slash = name.rfind('/');
-  return slash == std::string::npos ? name : name.substr(slash + 1);
+  return std::filesystem::path(name).filename().string();
 }
 
 char Lower(char c) {
@@ -352,10 +352,9 @@ int ErrorNumberFromErrno(int err, const std::string& name) {
       // missing directory on its way.
       std::string path = name;
       while (path.size() > 1 && path.back() == '/') path.pop_back();
-      std::size_t slash = path.rfind('/');
-      if (slash == std::string::npos) return kErrNotFound;
-      return IsDirectory(slash == 0 ? "/" : path.substr(0, slash)) ? kErrNotFound
-                                                                   : kErrPathNotFound;
+      const std::filesystem::path parent = std::filesystem::path(path).parent_path();
+      if (parent.empty()) return kErrNotFound;
+      return IsDirectory(parent.string()) ? kErrNotFound : kErrPathNotFound;
     }
     case ENOTDIR:
       return kErrPathNotFound;

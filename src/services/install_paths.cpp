@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <filesystem>
 
 #ifndef RAVUZER_DATA_FROM_BIN
 #define RAVUZER_DATA_FROM_BIN "../share/ravuzer"
@@ -12,8 +13,7 @@ std::string InstalledDataDir() {
   char exe[PATH_MAX];
   ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
   if (n <= 0) return "";
-  std::string path(exe, static_cast<std::size_t>(n));
-  std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return "";
-  return path.substr(0, slash) + "/" + RAVUZER_DATA_FROM_BIN;
+  const std::filesystem::path program(std::string(exe, static_cast<std::size_t>(n)));
+  if (!program.has_parent_path()) return "";
+  return (program.parent_path() / RAVUZER_DATA_FROM_BIN).string();
 }
