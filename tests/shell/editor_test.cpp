@@ -569,12 +569,8 @@ INSTANTIATE_TEST_SUITE_P(
         RoundTrip{"LF", "One\nTwo\n", {}, 1, AtTheEnd("!"), "One\nTwo!\n"},
         // Mostly CR LF with one lone LF: no saying runs into the next, and the file keeps the
         // line end most of its lines have.
-        RoundTrip{"mixed",
-                  "One\r\nTwo\nThree\r\n",
-                  {},
-                  1,
-                  AtTheEnd("!"),
-                  "One\r\nTwo!\r\nThree\r\n"},
+        RoundTrip{
+            "mixed", "One\r\nTwo\nThree\r\n", {}, 1, AtTheEnd("!"), "One\r\nTwo!\r\nThree\r\n"},
         RoundTrip{"UTF-8 with a character across byte 50",
                   kAcrossByte50 + "\r\n",
                   {},
