@@ -268,7 +268,11 @@ static_assert(sizeof(NarrowItem) == 12);
 struct Ranking {
   const KeySource& source;
   const uint32_t* ids;  // the sayings' numbers, bucket by bucket
-  int32_t* rank;
+  RankedItem* ranked;   // saying k's rank and number at k - 1
+
+  void Place(uint32_t entry, std::size_t rank) const {
+    ranked[entry] = {static_cast<int32_t>(rank), static_cast<int32_t>(entry)};
+  }
 
   KeyBytes Key(uint32_t entry) const {
     return FindKeyBytes(source.entry(static_cast<int64_t>(entry) + 1), source.encoding);
@@ -297,8 +301,7 @@ struct Ranking {
       while (end < frame.last && items[end].SameBytes(items[run])) ++end;
       frame.next = end;
       if (end - run == 1 || items[run].More() == 0) {
-        for (std::size_t k = run; k < end; ++k)
-          rank[items[k].Entry()] = static_cast<int32_t>(first + run);
+        for (std::size_t k = run; k < end; ++k) Place(items[k].Entry(), first + run);
         continue;
       }
       const std::size_t depth = frame.depth + step;
@@ -513,9 +516,9 @@ std::string SortKey(std::string_view entry, Encoding encoding) {
   return key;
 }
 
-std::vector<int32_t> KeyRanks(const KeySource& source, int threads) {
+void KeyRanks(const KeySource& source, int threads, std::span<RankedItem> ranked) {
   const auto count = static_cast<std::size_t>(std::max<int64_t>(source.count, 0));
-  if (count == 0) return {};
+  if (count == 0) return;
   threads = std::max(threads, 1);
   const std::vector<PartRange> parts = SplitRange(source.count, kSmallestPart, threads);
   const Encoding encoding = source.encoding;
@@ -529,7 +532,8 @@ std::vector<int32_t> KeyRanks(const KeySource& source, int threads) {
                              std::clamp(kBoundariesPerThread * static_cast<std::size_t>(threads),
                                         kFewestBoundaries, kMostBoundaries));
   const std::size_t buckets = 2 * boundaries.keys.size() + 1;
-  std::vector<uint8_t> bucketOf(buckets > 1 ? count : 0);
+  // Every saying's bucket is written before it is read, by the thread of its part.
+  auto bucketOf = std::make_unique_for_overwrite<uint8_t[]>(buckets > 1 ? count : 0);
   std::vector<std::size_t> places(parts.size() * buckets);  // part p, bucket b at p * buckets + b
   RunTasks(parts.size(), [&](std::size_t p) {
     std::size_t* sizes = places.data() + p * buckets;
@@ -563,10 +567,9 @@ std::vector<int32_t> KeyRanks(const KeySource& source, int threads) {
          i < static_cast<std::size_t>(parts[p].last); ++i)
       ids[next[buckets == 1 ? 0 : bucketOf[i]]++] = static_cast<uint32_t>(i);
   });
-  std::vector<uint8_t>().swap(bucketOf);
+  bucketOf.reset();
 
-  std::vector<int32_t> rank(count);
-  const Ranking ranking{source, ids.get(), rank.data()};
+  const Ranking ranking{source, ids.get(), ranked.data()};
   // A bucket of about twice its share or less is ranked with wide items; the threads' buffers
   // for them then take about as much as the numbers at most.
   const std::size_t wideLimit =
@@ -585,12 +588,11 @@ std::vector<int32_t> KeyRanks(const KeySource& source, int threads) {
       const std::size_t first = bucketStart[b], last = bucketStart[b + 1];
       if (b % 2 == 1) {
         // All the sayings of a boundary's own bucket have its key.
-        for (std::size_t i = first; i < last; ++i) rank[ids[i]] = static_cast<int32_t>(first);
+        for (std::size_t i = first; i < last; ++i) ranking.Place(ids[i], first);
       } else if (first < last) {
         if (last - first > wideLimit || !ranking.RankWide(first, last, wide))
           ranking.RankNarrow(first, last);
       }
     }
   });
-  return rank;
 }

@@ -258,6 +258,21 @@ void TagList::Reorder(std::vector<int32_t>&& order) {
   });
 }
 
+void TagList::Reorder(std::span<RankedItem> sorted) {
+  // Each item is read and then holds the entry it names; the entries are written back behind
+  // the first pass, once every item has read its own.
+  const auto n = static_cast<int64_t>(sorted.size());
+  ParallelFor(n, kReorderPart, [&](int64_t first, int64_t last) {
+    for (int64_t j = first; j < last; ++j) {
+      const Entry entry = entries_[static_cast<std::size_t>(sorted[j].entry)];
+      std::memcpy(static_cast<void*>(&sorted[j]), &entry, sizeof entry);
+    }
+  });
+  ParallelFor(n, kReorderPart, [&](int64_t first, int64_t last) {
+    for (int64_t j = first; j < last; ++j) std::memcpy(&entries_[j], &sorted[j], sizeof(Entry));
+  });
+}
+
 void TagList::TakeFileText(std::shared_ptr<const void> owner, const char* text, std::size_t size,
                            std::size_t count) {
   const bool onlyPlaceholders = slots_.size() - freeSlots_.size() == 1;
