@@ -26,12 +26,18 @@ void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
   ++gAllocations;
   return std::malloc(size == 0 ? 1 : size);
 }
+// The replacements above take their memory from malloc, so free is the right release; GCC,
+// seeing a replaced operator delete inlined where the standard one would be, takes the pair for
+// a mismatch.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void operator delete(void* p) noexcept {
   std::free(p);
 }
 void operator delete(void* p, std::size_t) noexcept {
   std::free(p);
 }
+#pragma GCC diagnostic pop
 
 namespace {
 
