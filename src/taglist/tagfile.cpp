@@ -139,10 +139,13 @@ constexpr std::size_t kLongText = std::size_t{1} << 20;
 // The text goes out in pieces of about this many bytes, each gathered by one thread; the
 // calling thread writes them in order. After a sort the lines of a piece lie all over the
 // file's bytes, so gathering them is most of a save's work, and it is shared out.
-constexpr std::size_t kWritePieceBytes = std::size_t{128} << 10;
+constexpr std::size_t kWritePieceBytes = std::size_t{1} << 20;
+// A thread gathers a piece in a few times the time the system takes to write one: so many
+// keep the writing fed, and hold no more than twice as many pieces.
+constexpr int kMostGatherers = 4;
 std::size_t writePieceBytes = kWritePieceBytes;
 // The entries whose sizes one thread adds up at a time when the pieces are cut.
-constexpr std::size_t kSizeBlock = 1024;
+constexpr std::size_t kSizeBlock = 4096;
 
 // Entries first to last (from 1) of the text to write, about `bytes` of them copied.
 struct LinePiece {
@@ -252,8 +255,8 @@ int WritePiece(const TagList& list, std::size_t count, const LinePiece& piece, s
 // needs it.
 int WritePiecesInOrder(const TagList& list, std::size_t count, std::span<const LinePiece> pieces,
                        const TagBytesSink& write) {
-  const auto gatherers = static_cast<std::size_t>(
-      std::clamp<int64_t>(UsableCores() - 1, 1, static_cast<int64_t>(pieces.size())));
+  const auto gatherers = static_cast<std::size_t>(std::clamp<int64_t>(
+      std::min(UsableCores() - 1, kMostGatherers), 1, static_cast<int64_t>(pieces.size())));
   // Each gatherer has a piece in hand and one ready behind it, so no more than that is held.
   const std::size_t window = 2 * gatherers;
   struct Slot {

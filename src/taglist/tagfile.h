@@ -35,9 +35,9 @@ int64_t ReadTagFile(const std::string& fileName, std::optional<Encoding> forced 
 // nothing (100).
 void FillTagList(TagList& list);
 // Creates or truncates the file and writes entries 1 to n, n the last entry that is not empty,
-// each followed by the line end of the list's format, through a buffer the size of the whole
-// text (of which only the first megabyte is used, a part at a time). The buffer is had before
-// the file is touched, so a shortage (7) never leaves the file truncated.
+// each followed by the line end of the list's format, as WriteTagLines gives them. Memory for
+// the whole text is had (and never used) before the file is touched, so a shortage (7) never
+// leaves the file truncated.
 void WriteTagFile(const std::string& fileName, const TagList& list);
 // The same for entries 1 to `entries` of the list only (the part a save keeps).
 void WriteTagFile(const std::string& fileName, const TagList& list, std::size_t entries);
@@ -59,6 +59,6 @@ int WriteTagLines(const TagList& list, std::size_t entries, const TagBytesSink& 
 // cut small files into many parts.
 void SetReadPartBytes(int64_t bytes);
 
-// The size of the pieces the writer gathers a text in (128 KB; 0 sets that again). Tests set a
+// The size of the pieces the writer gathers a text in (1 MB; 0 sets that again). Tests set a
 // few bytes to cut small lists into many pieces.
 void SetWritePieceBytes(std::size_t bytes);
