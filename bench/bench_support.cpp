@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <string_view>
 
 #include "taggen.h"
 
@@ -130,6 +131,17 @@ int ReportPeakMemory(int exitCode) {
   std::printf("%s%ld\n", kPeakWord, kb);
   std::fflush(stdout);
   return exitCode;
+}
+
+bool OnPath(const std::string& program) {
+  const char* path = std::getenv("PATH");
+  for (std::string_view rest = path ? path : ""; !rest.empty();) {
+    const std::size_t colon = rest.find(':');
+    const std::string dir(rest.substr(0, colon));
+    rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
+    if (!dir.empty() && access((dir + "/" + program).c_str(), X_OK) == 0) return true;
+  }
+  return false;
 }
 
 std::string Quoted(const std::string& path) {

@@ -54,5 +54,8 @@ ChildRun RunSelf(const std::vector<std::string>& args);
 // alone (after the exec); returns exitCode.
 int ReportPeakMemory(int exitCode);
 
+// Whether a program of this name is on PATH.
+bool OnPath(const std::string& program);
+
 // The file path quoted for sh.
 std::string Quoted(const std::string& path);

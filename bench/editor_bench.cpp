@@ -2,8 +2,8 @@
 // standard tools doing the same to the same files in the same run: F against grep -c and rg -c
 // (with -i unless the search asks for case), R against sed, S against LC_ALL=C sort -f on one
 // core and on all, the synced save with its backup against cp + sync, and keys in the signature
-// list. F and S also on the million lines as a UTF-8 file with LF line ends, and the memory S
-// takes on 100 MB of one-byte sayings.
+// list. F, S and the save also on the million lines of the generated UTF-8 file with LF line
+// ends, and the memory S takes on 100 MB of one-byte sayings (the files tagfile_bench loads).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -12,7 +12,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -22,10 +21,8 @@
 
 #include "bench_support.h"
 #include "services/console.h"
-#include "services/cp437.h"
 #include "services/memory_device.h"
 #include "services/parallel.h"
-#include "services/text.h"
 #include "shell/editor_commands.h"
 #include "shell/save.h"
 #include "shell/shell_state.h"
@@ -44,65 +41,15 @@ MemoryDevice& Device() {
   return device;
 }
 
-// Loads the tag file of a size as the main menu opens it: its lines, the spare placeholders
-// behind them; returns the number of lines.
-int64_t LoadInto(TagList& list, int64_t size) {
-  const int64_t lines = ReadTagFile(TagFilePath(size));
+// Loads the generated tag file of a size and kind as the main menu opens it: its lines, the
+// spare placeholders behind them; returns the number of lines.
+int64_t LoadInto(TagList& list, int64_t size, TagKind kind) {
+  const int64_t lines = ReadTagFile(TagFilePath(size, kind));
   list.Create(static_cast<std::size_t>(lines + kSpareSlots));
   FillTagList(list);
   for (auto i = static_cast<std::size_t>(lines) + 1; i <= list.Capacity(); ++i)
     list.Set(i, kPlaceholder);
   return lines;
-}
-
-// The generated file of a size as a user of today keeps it: UTF-8 (its CP437 characters as
-// themselves) with LF line ends. Made beside the CP437 file when missing.
-std::string Utf8FilePath(int64_t size) {
-  const std::string path = BenchDataDir() + "/bench" + std::to_string(size) + "-utf8-lf.TAG";
-  if (std::filesystem::exists(path)) return path;
-  std::ifstream in(TagFilePath(size), std::ios::binary);
-  const std::string cp437((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::string utf8;
-  utf8.reserve(cp437.size() + cp437.size() / 16);
-  for (std::size_t i = 0; i < cp437.size(); ++i) {
-    const auto byte = static_cast<uint8_t>(cp437[i]);
-    if (byte == '\r' && i + 1 < cp437.size() && cp437[i + 1] == '\n') continue;
-    if (byte < 0x80) {
-      utf8 += static_cast<char>(byte);
-    } else {
-      AppendUtf8(utf8, Cp437ToUnicode(byte));
-    }
-  }
-  const std::string temporary = path + ".new";
-  std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-  if (!out.write(utf8.data(), static_cast<std::streamsize>(utf8.size())) || !out.flush())
-    std::abort();
-  out.close();
-  std::filesystem::rename(temporary, path);
-  return path;
-}
-
-// The UTF-8 LF file of a size as the editor holds it: a line an entry, the spare placeholders
-// behind them. Returns the number of lines.
-int64_t LoadUtf8Into(TagList& list, int64_t size) {
-  static std::map<int64_t, std::string> texts;
-  std::string& text = texts[size];
-  if (text.empty()) {
-    std::ifstream in(Utf8FilePath(size), std::ios::binary);
-    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-  std::vector<std::string_view> lines;
-  for (std::size_t from = 0; from < text.size();) {
-    std::size_t end = text.find('\n', from);
-    if (end == std::string::npos) end = text.size();
-    lines.push_back(std::string_view(text).substr(from, end - from));
-    from = end + 1;
-  }
-  list.format = {.encoding = Encoding::kUtf8, .lineEnd = LineEnd::kLf};
-  list.Create(lines.size() + kSpareSlots);
-  for (std::size_t i = 0; i < lines.size(); ++i) list.Set(i + 1, lines[i]);
-  for (std::size_t i = lines.size() + 1; i <= list.Capacity(); ++i) list.Set(i, kPlaceholder);
-  return static_cast<int64_t>(lines.size());
 }
 
 // A tag file loaded twice: the list the cases work on, and one as loaded to compare it with.
@@ -118,7 +65,7 @@ struct Loaded {
     Load(original);
   }
   int64_t Load(TagList& into) const {
-    return utf8 ? LoadUtf8Into(into, size) : LoadInto(into, size);
+    return LoadInto(into, size, utf8 ? TagKind::kUtf8 : TagKind::kCp437);
   }
   // Back to the entries as loaded, untagged.
   void Reset() { Load(list); }
@@ -208,29 +155,10 @@ int SortMemory(const std::string& file) {
   return lines > 0 ? 0 : 1;
 }
 
-// 100 MB of sayings of one printable byte each (CR LF), made once: the list that costs most
-// beside its text.
-std::string OneByteSayingsPath() {
-  const std::string path = BenchDataDir() + "/one-byte-sayings.TAG";
-  constexpr int64_t kLines = 100'000'000 / 3;
-  if (std::filesystem::exists(path) && std::filesystem::file_size(path) == 3 * kLines) return path;
-  std::string text(3 * kLines, '\n');
-  uint64_t state = 12345;
-  for (int64_t i = 0; i < kLines; ++i) {
-    state = state * 6364136223846793005ull + 1442695040888963407ull;
-    text[static_cast<std::size_t>(3 * i)] = static_cast<char>('!' + (state >> 33) % 94);
-    text[static_cast<std::size_t>(3 * i + 1)] = '\r';
-  }
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out.write(text.data(), static_cast<std::streamsize>(text.size())) || !out.flush())
-    std::abort();
-  return path;
-}
-
 // S on 100 MB of one-byte sayings in a fresh process: what the sort adds to the loaded list,
 // and the whole peak beside the file, a line at a time.
 void BM_SortMemory(benchmark::State& st) {
-  const std::string file = OneByteSayingsPath();
+  const std::string file = TagFilePath(kTinyLines, TagKind::kTiny);
   const auto fileBytes = static_cast<double>(std::filesystem::file_size(file));
   long long lines = 0;
   double start = 0, loaded = 0, peak = 0;
@@ -257,13 +185,13 @@ void BM_SortMemory(benchmark::State& st) {
 // The save as the editor makes it: a synced temporary file, the previous file kept as the
 // backup, both renamed into place and the directory synced. The list is sorted first, as after
 // the whole job, so that its lines are gathered from all over the file's bytes.
-void BM_Save(benchmark::State& st) {
-  Loaded& loaded = TheList(st.range(0));
+void BM_Save(benchmark::State& st, bool utf8) {
+  Loaded& loaded = TheList(st.range(0), utf8);
   loaded.Reset();
   SortTagList(loaded.list);
   const std::string target = BenchDataDir() + "/saved" + std::to_string(st.range(0)) + ".TAG";
-  std::filesystem::copy_file(TagFilePath(st.range(0)), target,
-                             std::filesystem::copy_options::overwrite_existing);
+  std::filesystem::copy_file(TagFilePath(st.range(0), utf8 ? TagKind::kUtf8 : TagKind::kCp437),
+                             target, std::filesystem::copy_options::overwrite_existing);
   for (auto _ : st) {
     const auto start = Clock::now();
     if (ReplaceTagFile(target, loaded.list, kBanner) != 0) st.SkipWithError("save failed");
@@ -319,7 +247,7 @@ void BM_ListKeys(benchmark::State& st, uint8_t scan, int presses) {
 // A standard tool on the tag file of the case's size (the UTF-8 LF one when asked): FILE stands
 // for it, COPY for a file beside it that the tool may write.
 void BM_ToolOn(benchmark::State& st, std::string command, bool utf8) {
-  const std::string file = utf8 ? Utf8FilePath(st.range(0)) : TagFilePath(st.range(0));
+  const std::string file = TagFilePath(st.range(0), utf8 ? TagKind::kUtf8 : TagKind::kCp437);
   const std::string copy = BenchDataDir() + "/copy" + std::to_string(st.range(0)) + ".TAG";
   auto put = [&](const std::string& token, const std::string& text) {
     for (std::size_t at; (at = command.find(token)) != std::string::npos;)
@@ -347,7 +275,9 @@ void Register() {
   // GNU grep stops at the first match when its output is /dev/null, so it writes to a file.
   addTimed("F sm?th", BM_Find, "sm?th", false);
   add("tool: grep -c -i sm.th", BM_Tool, "grep -c -i 'sm.th' FILE > COPY");
-  add("tool: rg -c -i sm.th", BM_Tool, "rg -c -i 'sm.th' FILE > COPY");
+  // ripgrep is a peer only where it is installed; bench/compare says when it is not.
+  const bool ripgrep = OnPath("rg");
+  if (ripgrep) add("tool: rg -c -i sm.th", BM_Tool, "rg -c -i 'sm.th' FILE > COPY");
   addTimed("F smith", BM_Find, "smith", false);
   add("tool: grep -c -i smith", BM_Tool, "grep -c -i smith FILE > COPY");
   addTimed("F ^sm?th", BM_Find, "^sm?th", false);
@@ -373,17 +303,20 @@ void Register() {
       ->Unit(benchmark::kMillisecond)
       ->UseRealTime();
   addUtf8("tool: grep -c -i sm.th (UTF-8 LF)", BM_ToolOn, "grep -c -i 'sm.th' FILE > COPY", true);
-  addUtf8("tool: rg -c -i sm.th (UTF-8 LF)", BM_ToolOn, "rg -c -i 'sm.th' FILE > COPY", true);
+  if (ripgrep)
+    addUtf8("tool: rg -c -i sm.th (UTF-8 LF)", BM_ToolOn, "rg -c -i 'sm.th' FILE > COPY", true);
   addUtf8("S (UTF-8 LF)", BM_Sort, true);
   addUtf8("tool: LC_ALL=C sort -f --parallel=1 (UTF-8 LF)", BM_ToolOn,
           "LC_ALL=C sort -f --parallel=1 FILE > /dev/null", true);
   addUtf8("tool: LC_ALL=C sort -f --parallel=cores (UTF-8 LF)", BM_ToolOn,
           allCores + " FILE > /dev/null", true);
+  addUtf8("save (synced) (UTF-8 LF)", BM_Save, true);
+  addUtf8("tool: cp + sync (UTF-8 LF)", BM_ToolOn, "cp FILE COPY && sync COPY", true);
   benchmark::RegisterBenchmark("memory: S on 100 MB of one-byte sayings", BM_SortMemory)
       ->Unit(benchmark::kMillisecond)
       ->UseManualTime()
       ->Iterations(1);
-  add("save (synced)", BM_Save);
+  add("save (synced)", BM_Save, false);
   add("tool: cp + sync", BM_Tool, "cp FILE COPY && sync COPY");
   // A fixed count of selections: each takes 201 keys, so a minimum time would take minutes.
   add("key: Down", BM_ListKeys, uint8_t{kScanDown}, 200)->Iterations(50);

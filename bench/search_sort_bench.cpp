@@ -118,7 +118,11 @@ KeySource Lines(Encoding encoding) {
 void BM_KeyRanks(benchmark::State& state, Encoding encoding) {
   const int threads = state.range(0) == 0 ? UsableCores() : static_cast<int>(state.range(0));
   const KeySource source = Lines(encoding);
-  for (auto _ : state) benchmark::DoNotOptimize(KeyRanks(source, threads));
+  std::vector<RankedItem> items(static_cast<std::size_t>(source.count));
+  for (auto _ : state) {
+    KeyRanks(source, threads, items);
+    benchmark::DoNotOptimize(items.data());
+  }
   state.counters["threads"] = threads;
 }
 BENCHMARK_CAPTURE(BM_KeyRanks, cp437, Encoding::kCp437)
@@ -137,12 +141,14 @@ BENCHMARK_CAPTURE(BM_KeyRanks, utf8, Encoding::kUtf8)
 // The quicksort of S over the ranks of the lines' keys, on `threads` threads (0: every core).
 void BM_SortRanked(benchmark::State& state) {
   const int threads = state.range(0) == 0 ? UsableCores() : static_cast<int>(state.range(0));
-  const std::vector<int32_t> ranks = KeyRanks(Lines(Encoding::kCp437), UsableCores());
-  std::vector<RankedItem> items(ranks.size());
+  const KeySource source = Lines(Encoding::kCp437);
+  std::vector<RankedItem> ranked(static_cast<std::size_t>(source.count));
+  KeyRanks(source, UsableCores(), ranked);
+  std::vector<RankedItem> items;
   QuickSortRun run;
   for (auto _ : state) {
     state.PauseTiming();
-    for (std::size_t i = 0; i < ranks.size(); ++i) items[i] = {ranks[i], static_cast<int32_t>(i)};
+    items = ranked;
     state.ResumeTiming();
     run = SortRanked(items, threads);
   }

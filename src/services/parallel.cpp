@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <exception>
+#include <latch>
 #include <mutex>
 #include <thread>
 
@@ -40,15 +41,24 @@ void RunTasks(std::size_t tasks, const std::function<void(std::size_t)>& task) {
       if (!failure) failure = std::current_exception();
     }
   };
+  // The threads start their tasks together, once all of them are made: a thread's stack is
+  // mapped under the lock that every page fault of the process takes, so one made while the
+  // others fault in fresh memory waits behind them.
+  std::latch start(1);
+  auto started = [&](std::size_t i) {
+    start.wait();
+    guarded(i);
+  };
   std::vector<std::thread> threads;
   threads.reserve(tasks - 1);
   for (std::size_t i = 0; i + 1 < tasks; ++i) {
     try {
-      threads.emplace_back(guarded, i);
+      threads.emplace_back(started, i);
     } catch (const std::system_error&) {
       guarded(i);  // no thread to be had: the part runs here
     }
   }
+  start.count_down();
   guarded(tasks - 1);
   for (std::thread& thread : threads) thread.join();
   if (failure) std::rethrow_exception(failure);

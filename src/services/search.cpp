@@ -118,12 +118,44 @@ TextMatch ScanChars(const SearchPattern& pattern, std::string_view text) {
   return {};
 }
 
+// What the bytes alone tell of a pattern all of ASCII at `start`: where the bytes it would
+// cover and the one behind them are ASCII, each of its characters is one byte of the text and
+// none of them is followed by a mark, so it matches exactly when the bytes do, folded.
+enum class ByteVerdict { kMatch, kNoMatch, kUnknown };
+
+ByteVerdict AsciiBytesAt(const SearchPattern& pattern, std::string_view text, std::size_t start) {
+  const std::string& folded = pattern.folded;
+  const std::size_t end = start + folded.size();
+  if (end > text.size()) return ByteVerdict::kNoMatch;  // fewer characters than bytes left
+  if (end < text.size() && static_cast<uint8_t>(text[end]) >= 0x80) return ByteVerdict::kUnknown;
+  bool same = true;
+  for (std::size_t k = 0; k < folded.size(); ++k) {
+    const auto byte = static_cast<uint8_t>(text[start + k]);
+    if (byte >= 0x80) return ByteVerdict::kUnknown;
+    const auto want = static_cast<uint8_t>(folded[k]);
+    const bool lower = byte >= 'a' && byte <= 'z';
+    const auto got = static_cast<uint8_t>(pattern.ignoreCase && lower ? byte - 32 : byte);
+    same = same && (want == '?' || want == got);
+  }
+  return same ? ByteVerdict::kMatch : ByteVerdict::kNoMatch;
+}
+
 // Tries only the starts that lie anchorChar characters before a character that begins with the
 // anchor's code point. A lead byte always starts a code point, and one that is no mark starts a
 // character; the starts grow with the anchors, so the first that matches is the leftmost match.
+// Where the bytes around an anchor are ASCII they decide at once; elsewhere the characters are
+// walked.
 TextMatch ScanAnchors(const SearchPattern& pattern, std::string_view text) {
   const LeadScan scan(pattern);
   for (std::size_t hit = scan.Next(text, 0); hit != kNone; hit = scan.Next(text, hit + 1)) {
+    if (pattern.asciiOnly && static_cast<uint8_t>(text[hit]) < 0x80) {
+      // Fewer bytes than characters before the anchor: no start there.
+      if (hit < pattern.anchorChar) continue;
+      const std::size_t start = hit - pattern.anchorChar;
+      const ByteVerdict verdict = AsciiBytesAt(pattern, text, start);
+      if (verdict == ByteVerdict::kMatch) return {start, pattern.folded.size()};
+      if (verdict == ByteVerdict::kNoMatch) continue;
+    }
     std::size_t length = 1;
     const auto byte = static_cast<uint8_t>(text[hit]);
     const char32_t cp = byte < 0x80 ? byte : DecodeUtf8(text, hit, length);

@@ -268,24 +268,28 @@ static_assert(sizeof(NarrowItem) == 12);
 struct Ranking {
   const KeySource& source;
   const uint32_t* ids;  // the sayings' numbers, bucket by bucket
-  int32_t* rank;
+  RankedItem* ranked;   // saying k's rank and number at k - 1
+
+  void Place(uint32_t entry, std::size_t rank) const {
+    ranked[entry] = {static_cast<int32_t>(rank), static_cast<int32_t>(entry)};
+  }
 
   KeyBytes Key(uint32_t entry) const {
     return FindKeyBytes(source.entry(static_cast<int64_t>(entry) + 1), source.encoding);
   }
 
   // Ranks items[0] to items[count - 1], the sayings of places first to first + count - 1 of
-  // the order, sorted by the bytes they hold, going on `step` bytes further in each run of equal
-  // bytes whose keys go on. load(from, to, depth) gives the items of a run the bytes at a depth.
-  // The walk keeps one frame a depth, however many runs there are.
+  // the order, sorted by the bytes they hold from `depth` on, going on `step` bytes further in
+  // each run of equal bytes whose keys go on. load(from, to, depth) gives the items of a run the
+  // bytes at a depth. The walk keeps one frame a depth, however many runs there are.
   template <class Item, class Load>
-  void RankItems(Item* items, std::size_t count, std::size_t first, std::size_t step,
-                 const Load& load) const {
+  void RankItems(Item* items, std::size_t count, std::size_t first, std::size_t depth,
+                 std::size_t step, const Load& load) const {
     struct Frame {
       std::size_t next, last, depth;  // the runs from next to last - 1 are left to rank
     };
     std::sort(items, items + count);
-    std::vector<Frame> frames{{0, count, 0}};
+    std::vector<Frame> frames{{0, count, depth}};
     while (!frames.empty()) {
       Frame& frame = frames.back();
       if (frame.next == frame.last) {
@@ -297,38 +301,38 @@ struct Ranking {
       while (end < frame.last && items[end].SameBytes(items[run])) ++end;
       frame.next = end;
       if (end - run == 1 || items[run].More() == 0) {
-        for (std::size_t k = run; k < end; ++k)
-          rank[items[k].Entry()] = static_cast<int32_t>(first + run);
+        for (std::size_t k = run; k < end; ++k) Place(items[k].Entry(), first + run);
         continue;
       }
-      const std::size_t depth = frame.depth + step;
-      load(run, end, depth);
+      const std::size_t deeper = frame.depth + step;
+      load(run, end, deeper);
       if (!std::is_sorted(items + run, items + end)) std::sort(items + run, items + end);
-      frames.push_back({run, end, depth});
+      frames.push_back({run, end, deeper});
     }
   }
 
   // Ranks the sayings of places first to last - 1, whose keys lie between those of the sayings
-  // before and after them, eight bytes at a time with twelve bytes a saying.
-  void RankNarrow(std::size_t first, std::size_t last) const {
+  // before and after them and share their first `depth` bytes, eight bytes at a time with
+  // twelve bytes a saying.
+  void RankNarrow(std::size_t first, std::size_t last, std::size_t depth) const {
     const std::size_t count = last - first;
     const Encoding encoding = source.encoding;
     const auto items = std::make_unique_for_overwrite<NarrowItem[]>(count);
     for (std::size_t k = 0; k < count; ++k) {
       items[k].entryAndMore = ids[first + k];
       bool more = false;
-      const uint64_t chunk = KeyChunk(Key(ids[first + k]), 0, encoding, more);
+      const uint64_t chunk = KeyChunk(Key(ids[first + k]), depth, encoding, more);
       items[k].Set(chunk, more);
     }
     // The texts lie all over memory: each is asked for well ahead of its use.
     RankItems(
-        items.get(), count, first, 8, [&](std::size_t from, std::size_t to, std::size_t depth) {
+        items.get(), count, first, depth, 8, [&](std::size_t from, std::size_t to, std::size_t at) {
           constexpr std::size_t kAhead = 8;
           std::string_view ahead[kAhead];
           auto fetch = [&](std::size_t k) {
             const std::string_view entry = source.entry(static_cast<int64_t>(items[k].Entry()) + 1);
             __builtin_prefetch(entry.data());
-            __builtin_prefetch(entry.data() + std::min(depth, entry.size()));
+            __builtin_prefetch(entry.data() + std::min(at, entry.size()));
             __builtin_prefetch(entry.data() + entry.size());
             return entry;
           };
@@ -338,7 +342,7 @@ struct Ranking {
             const std::string_view entry = ahead[k % kAhead];
             if (k + kAhead < to) ahead[k % kAhead] = fetch(k + kAhead);
             bool more = false;
-            const uint64_t chunk = KeyChunk(FindKeyBytes(entry, encoding), depth, encoding, more);
+            const uint64_t chunk = KeyChunk(FindKeyBytes(entry, encoding), at, encoding, more);
             items[k].Set(chunk, more);
           }
         });
@@ -347,7 +351,8 @@ struct Ranking {
   // The same, sixteen bytes at a time with wide items in `wide` (a buffer of the thread's own)
   // that remember where their keys are. False, having ranked nothing, when a key is too long for
   // a wide item.
-  bool RankWide(std::size_t first, std::size_t last, std::vector<WideItem>& wide) const {
+  bool RankWide(std::size_t first, std::size_t last, std::size_t depth,
+                std::vector<WideItem>& wide) const {
     const std::size_t count = last - first;
     const Encoding encoding = source.encoding;
     wide.resize(count);
@@ -373,19 +378,20 @@ struct Ranking {
       wide[k].key = key.bytes.data();
       wide[k].sizeAndAscii = static_cast<uint32_t>(size) | (ascii ? 0x80000000u : 0u);
       wide[k].entryAndMore = ids[first + k];
-      wide[k].Set(KeyChunk16(key, 0, ascii ? Encoding::kCp437 : encoding));
+      wide[k].Set(KeyChunk16(key, depth, ascii ? Encoding::kCp437 : encoding));
     }
     WideItem* items = wide.data();
-    RankItems(items, count, first, 16, [&](std::size_t from, std::size_t to, std::size_t depth) {
-      constexpr std::size_t kAhead = 16;
-      for (std::size_t k = from; k < std::min(from + kAhead, to); ++k)
-        __builtin_prefetch(items[k].key + depth);
-      for (std::size_t k = from; k < to; ++k) {
-        if (k + kAhead < to) __builtin_prefetch(items[k + kAhead].key + depth);
-        items[k].Set(
-            KeyChunk16(items[k].Key(), depth, items[k].Ascii() ? Encoding::kCp437 : encoding));
-      }
-    });
+    RankItems(
+        items, count, first, depth, 16, [&](std::size_t from, std::size_t to, std::size_t at) {
+          constexpr std::size_t kAhead = 16;
+          for (std::size_t k = from; k < std::min(from + kAhead, to); ++k)
+            __builtin_prefetch(items[k].key + at);
+          for (std::size_t k = from; k < to; ++k) {
+            if (k + kAhead < to) __builtin_prefetch(items[k + kAhead].key + at);
+            items[k].Set(
+                KeyChunk16(items[k].Key(), at, items[k].Ascii() ? Encoding::kCp437 : encoding));
+          }
+        });
     return true;
   }
 };
@@ -431,9 +437,16 @@ FoldedPrefix PrefixOfKey(const KeyBytes& key, Encoding encoding) {
     }
     return PrefixOf(bytes, text.size() <= kBytes);
   }
+  // An ASCII byte folds alone, as it does within the characters after the first other one.
   std::size_t at = 0, produced = 0;
   std::string folded;
   while (at < text.size() && produced < kBytes) {
+    const auto byte = static_cast<uint8_t>(text[at]);
+    if (byte < 0x80) {
+      bytes[produced++] = FoldAscii(byte);
+      ++at;
+      continue;
+    }
     std::size_t length = 0;
     folded.clear();
     AppendFoldedChar(text, at, length, folded);
@@ -460,6 +473,19 @@ int ComparePrefixes(const FoldedPrefix& a, const FoldedPrefix& b) {
 struct Boundaries {
   std::vector<std::string> keys;
   std::vector<FoldedPrefix> prefixes;
+
+  // The bytes that every key between boundaries b - 1 and b begins with: those the two share
+  // (a key below the first or above the last shares none). A key strictly between two keys that
+  // begin alike begins so too, and goes on behind those bytes.
+  std::size_t SharedBefore(std::size_t b) const {
+    if (b == 0 || b >= keys.size()) return 0;
+    const std::string& low = keys[b - 1];
+    const std::string& high = keys[b];
+    const std::size_t most = std::min(low.size(), high.size());
+    std::size_t shared = 0;
+    while (shared < most && low[shared] == high[shared]) ++shared;
+    return shared;
+  }
 
   // The bucket of a saying: 2b for the keys between boundaries b - 1 and b, 2b + 1 for
   // boundary b itself, and 2 * keys.size() for the keys above the last. `folded` is a buffer.
@@ -513,9 +539,9 @@ std::string SortKey(std::string_view entry, Encoding encoding) {
   return key;
 }
 
-std::vector<int32_t> KeyRanks(const KeySource& source, int threads) {
+void KeyRanks(const KeySource& source, int threads, std::span<RankedItem> ranked) {
   const auto count = static_cast<std::size_t>(std::max<int64_t>(source.count, 0));
-  if (count == 0) return {};
+  if (count == 0) return;
   threads = std::max(threads, 1);
   const std::vector<PartRange> parts = SplitRange(source.count, kSmallestPart, threads);
   const Encoding encoding = source.encoding;
@@ -529,7 +555,8 @@ std::vector<int32_t> KeyRanks(const KeySource& source, int threads) {
                              std::clamp(kBoundariesPerThread * static_cast<std::size_t>(threads),
                                         kFewestBoundaries, kMostBoundaries));
   const std::size_t buckets = 2 * boundaries.keys.size() + 1;
-  std::vector<uint8_t> bucketOf(buckets > 1 ? count : 0);
+  // Every saying's bucket is written before it is read, by the thread of its part.
+  auto bucketOf = std::make_unique_for_overwrite<uint8_t[]>(buckets > 1 ? count : 0);
   std::vector<std::size_t> places(parts.size() * buckets);  // part p, bucket b at p * buckets + b
   RunTasks(parts.size(), [&](std::size_t p) {
     std::size_t* sizes = places.data() + p * buckets;
@@ -563,10 +590,9 @@ std::vector<int32_t> KeyRanks(const KeySource& source, int threads) {
          i < static_cast<std::size_t>(parts[p].last); ++i)
       ids[next[buckets == 1 ? 0 : bucketOf[i]]++] = static_cast<uint32_t>(i);
   });
-  std::vector<uint8_t>().swap(bucketOf);
+  bucketOf.reset();
 
-  std::vector<int32_t> rank(count);
-  const Ranking ranking{source, ids.get(), rank.data()};
+  const Ranking ranking{source, ids.get(), ranked.data()};
   // A bucket of about twice its share or less is ranked with wide items; the threads' buffers
   // for them then take about as much as the numbers at most.
   const std::size_t wideLimit =
@@ -585,12 +611,12 @@ std::vector<int32_t> KeyRanks(const KeySource& source, int threads) {
       const std::size_t first = bucketStart[b], last = bucketStart[b + 1];
       if (b % 2 == 1) {
         // All the sayings of a boundary's own bucket have its key.
-        for (std::size_t i = first; i < last; ++i) rank[ids[i]] = static_cast<int32_t>(first);
+        for (std::size_t i = first; i < last; ++i) ranking.Place(ids[i], first);
       } else if (first < last) {
-        if (last - first > wideLimit || !ranking.RankWide(first, last, wide))
-          ranking.RankNarrow(first, last);
+        const std::size_t depth = boundaries.SharedBefore(b / 2);
+        if (last - first > wideLimit || !ranking.RankWide(first, last, depth, wide))
+          ranking.RankNarrow(first, last, depth);
       }
     }
   });
-  return rank;
 }

@@ -5,10 +5,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
+#include "services/sorting.h"
 #include "services/text.h"
 
 // The sort key of a saying: without its trailing blanks and NULs, from its first letter (CP437:
@@ -26,8 +27,10 @@ struct KeySource {
   Encoding encoding = Encoding::kCp437;
 };
 
-// For each saying (saying k at index k - 1) the number of sayings whose keys sort before its own:
-// equal keys get equal ranks, and two ranks compare as their keys do. Works on up to `threads`
-// threads, with the same result on any number. count must be below 2^31. Besides the result it
-// holds 13 bytes a saying at most while it runs.
-std::vector<int32_t> KeyRanks(const KeySource& source, int threads);
+// Puts at ranked[k - 1], for each saying k, its rank (the number of sayings whose keys sort
+// before its own: equal keys get equal ranks, and two ranks compare as their keys do) and k - 1,
+// as SortRanked takes them. ranked holds source.count items, which may be memory never written:
+// each is written once, by the thread that ranks it, so no thread has to clear them first.
+// Works on up to `threads` threads, with the same result on any number. count must be below
+// 2^31. Besides ranked it holds 9 bytes a saying at most while it runs.
+void KeyRanks(const KeySource& source, int threads, std::span<RankedItem> ranked);

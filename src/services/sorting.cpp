@@ -59,17 +59,62 @@ bool Charge(SharedSort& sort, int64_t& comparisons) {
   return !sort.overBudget.load();
 }
 
+// The first position from i on, at most hi, whose rank is not below the pivot's; one must be
+// there. Four ranks are compared at a time where four are left: that branch goes one way
+// nearly always, where the plain scan's exit is a guess at every item.
+int64_t ScanUp(const RankedItem* items, int64_t i, int64_t hi, int32_t pivot) {
+  for (; i + 3 <= hi; i += 4) {
+    const unsigned stops = static_cast<unsigned>(items[i].rank >= pivot) |
+                           static_cast<unsigned>(items[i + 1].rank >= pivot) << 1 |
+                           static_cast<unsigned>(items[i + 2].rank >= pivot) << 2 |
+                           static_cast<unsigned>(items[i + 3].rank >= pivot) << 3;
+    if (stops != 0) return i + std::countr_zero(stops);
+  }
+  while (items[i].rank < pivot) ++i;
+  return i;
+}
+
+// The last position from j down, at least lo, whose rank is not above the pivot's.
+int64_t ScanDown(const RankedItem* items, int64_t j, int64_t lo, int32_t pivot) {
+  for (; j - 3 >= lo; j -= 4) {
+    const unsigned stops = static_cast<unsigned>(items[j].rank <= pivot) |
+                           static_cast<unsigned>(items[j - 1].rank <= pivot) << 1 |
+                           static_cast<unsigned>(items[j - 2].rank <= pivot) << 2 |
+                           static_cast<unsigned>(items[j - 3].rank <= pivot) << 3;
+    if (stops != 0) return j - std::countr_zero(stops);
+  }
+  while (pivot < items[j].rank) --j;
+  return j;
+}
+
+// QuickSortPartition over ranked items, with the same exchanges, result and count of
+// comparisons (each scan compares every item it passes and the one it stops at). The item the
+// pivot follows always holds the pivot's rank, so the rank is compared as a value.
+std::pair<int64_t, int64_t> PartitionRanked(RankedItem* items, int64_t lo, int64_t hi,
+                                            int64_t& comparisons) {
+  const int32_t pivot = items[(lo + hi) / 2].rank;
+  int64_t i = lo, j = hi;
+  do {
+    const int64_t up = ScanUp(items, i, hi, pivot);
+    const int64_t down = ScanDown(items, j, lo, pivot);
+    comparisons += up - i + 1 + j - down + 1;
+    i = up;
+    j = down;
+    if (i < j) std::swap(items[i], items[j]);
+    if (i <= j) {
+      ++i;
+      --j;
+    }
+  } while (i <= j);
+  return {i, j};
+}
+
 // One thread's part of a SortRanked: takes offered ranges and sorts them, offering the long
 // right-hand parts of its partitions to the other threads, until every range is sorted or the
 // budget is spent.
 void SortOfferedRanges(SharedSort& sort) {
   RankedItem* items = sort.items.data();
   int64_t comparisons = 0;
-  auto before = [&](int64_t a, int64_t b) {
-    ++comparisons;
-    return items[a].rank < items[b].rank;
-  };
-  auto swap = [&](int64_t a, int64_t b) { std::swap(items[a], items[b]); };
   std::vector<Range> own;
   for (;;) {
     {
@@ -86,7 +131,7 @@ void SortOfferedRanges(SharedSort& sort) {
       auto [lo, hi] = own.back();
       own.pop_back();
       while (lo < hi) {
-        const auto [i, j] = QuickSortPartition(lo, hi, before, swap);
+        const auto [i, j] = PartitionRanked(items, lo, hi, comparisons);
         if (comparisons >= kChargeEvery && !Charge(sort, comparisons)) break;
         if (i < hi && hi - i + 1 > sort.shareAbove) {
           {

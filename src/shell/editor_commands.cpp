@@ -1,7 +1,9 @@
 #include "shell/editor_commands.h"
 
 #include <algorithm>
+#include <memory>
 #include <numeric>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -137,28 +139,17 @@ int64_t SortTagList(TagList& list) {
 
   // The quicksort compares ranks, which decide every comparison as the keys do: the same order,
   // equal keys included, at the cost of an integer comparison. Each rank travels with its entry
-  // number, so that a comparison reads only the two places it compares.
-  std::vector<int32_t> rank =
-      KeyRanks({.count = count,
-                .entry = [&list](int64_t k) { return list.Get(static_cast<std::size_t>(k)); },
-                .encoding = list.format.encoding},
-               threads);
-  std::vector<RankedItem> ranked(n);
-  ParallelFor(count, kSmallestPart, [&](int64_t first, int64_t last) {
-    for (int64_t i = first; i < last; ++i)
-      ranked[static_cast<std::size_t>(i)] = {rank[static_cast<std::size_t>(i)],
-                                             static_cast<int32_t>(i)};
-  });
-  std::vector<int32_t>().swap(rank);
-  SortRanked(ranked, threads);
-
-  std::vector<int32_t> order(n);
-  ParallelFor(count, kSmallestPart, [&](int64_t first, int64_t last) {
-    for (int64_t j = first; j < last; ++j)
-      order[static_cast<std::size_t>(j)] = ranked[static_cast<std::size_t>(j)].entry;
-  });
-  std::vector<RankedItem>().swap(ranked);
-  list.Reorder(order);
+  // number, so that a comparison reads only the two places it compares. The items are first
+  // written by the threads that rank the keys, and then they take the work of the reordering:
+  // nothing else of their size is had, and no page of it is cleared on one thread.
+  const auto ranked = std::make_unique_for_overwrite<RankedItem[]>(n);
+  const std::span<RankedItem> items(ranked.get(), n);
+  KeyRanks({.count = count,
+            .entry = [&list](int64_t k) { return list.Get(static_cast<std::size_t>(k)); },
+            .encoding = list.format.encoding},
+           threads, items);
+  SortRanked(items, threads);
+  list.Reorder(items);
   return count;
 }
 

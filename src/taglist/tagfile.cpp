@@ -4,9 +4,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -130,10 +133,207 @@ std::size_t LastWrittenEntry(const TagList& list, std::size_t entries) {
   return count;
 }
 
+// A line this long goes out as it is, without a copy.
+constexpr std::size_t kLongText = std::size_t{1} << 20;
+// The text goes out in pieces of about this many bytes, each gathered by one thread; the
+// calling thread writes them in order. After a sort the lines of a piece lie all over the
+// file's bytes, so gathering them is most of a save's work, and it is shared out.
+constexpr std::size_t kWritePieceBytes = std::size_t{1} << 20;
+// A thread gathers a piece in a few times the time the system takes to write one: so many
+// keep the writing fed, and hold no more than twice as many pieces.
+constexpr int kMostGatherers = 4;
+std::size_t writePieceBytes = kWritePieceBytes;
+// The entries whose sizes one thread adds up at a time when the pieces are cut.
+constexpr std::size_t kSizeBlock = 4096;
+
+// Entries first to last (from 1) of the text to write, about `bytes` of them copied.
+struct LinePiece {
+  std::size_t first = 0;
+  std::size_t last = 0;
+  std::size_t bytes = 0;
+};
+
+// The bytes an entry puts in its piece's copy: its text unless it is a long one, and a line end.
+std::size_t CopiedBytes(std::string_view entry) {
+  return (entry.size() >= kLongText ? 0 : entry.size()) + 2;
+}
+
+// Entries 1 to count cut into pieces of about writePieceBytes copied bytes, in order. The sizes
+// are added up a block of entries at a time on several threads; only a block that holds more
+// than a piece is walked again, an entry at a time.
+std::vector<LinePiece> CutPieces(const TagList& list, std::size_t count) {
+  const std::size_t blocks = (count + kSizeBlock - 1) / kSizeBlock;
+  std::vector<std::size_t> blockBytes(blocks);
+  ParallelFor(static_cast<int64_t>(blocks), 64, [&](int64_t first, int64_t last) {
+    for (auto b = static_cast<std::size_t>(first); b < static_cast<std::size_t>(last); ++b) {
+      std::size_t bytes = 0;
+      for (std::size_t i = b * kSizeBlock + 1; i <= std::min(count, (b + 1) * kSizeBlock); ++i)
+        bytes += CopiedBytes(list.Get(i));
+      blockBytes[b] = bytes;
+    }
+  });
+  std::vector<LinePiece> pieces;
+  LinePiece piece{1, 0, 0};
+  auto close = [&] {
+    if (piece.last >= piece.first) pieces.push_back(piece);
+    piece = {piece.last + 1, piece.last, 0};
+  };
+  for (std::size_t b = 0; b < blocks; ++b) {
+    const std::size_t end = std::min(count, (b + 1) * kSizeBlock);
+    if (piece.bytes + blockBytes[b] <= writePieceBytes) {
+      piece.last = end;
+      piece.bytes += blockBytes[b];
+      continue;
+    }
+    if (blockBytes[b] <= writePieceBytes) {
+      close();
+      piece.last = end;
+      piece.bytes = blockBytes[b];
+      continue;
+    }
+    for (std::size_t i = b * kSizeBlock + 1; i <= end; ++i) {
+      const std::size_t bytes = CopiedBytes(list.Get(i));
+      if (piece.bytes > 0 && piece.bytes + bytes > writePieceBytes) close();
+      piece.last = i;
+      piece.bytes += bytes;
+    }
+  }
+  close();
+  return pieces;
+}
+
+// A long line of a gathered piece: it goes out after the piece's copied bytes up to `at`.
+struct LongText {
+  std::size_t at = 0;
+  std::string_view text;
+};
+
+// Gathers the piece's lines, each followed by its line end, into text (copied) and longLines.
+void GatherPiece(const TagList& list, std::size_t count, const LinePiece& piece, std::string& text,
+                 std::vector<LongText>& longLines) {
+  text.clear();
+  longLines.clear();
+  text.reserve(piece.bytes);
+  std::string_view next = list.Get(piece.first);
+  for (std::size_t i = piece.first; i <= piece.last; ++i) {
+    const std::string_view entry = next;
+    next = i < count ? list.Get(i + 1) : std::string_view();
+    if (entry.size() >= kLongText) {
+      longLines.push_back({text.size(), entry});
+    } else {
+      text += entry;
+    }
+    text += LineEndBefore(next, list.format);
+  }
+}
+
+// Hands a gathered piece to write in order; 0 or write's first error.
+int WriteGathered(const std::string& text, const std::vector<LongText>& longLines,
+                  const TagBytesSink& write) {
+  std::size_t written = 0;
+  for (const LongText& line : longLines) {
+    if (line.at > written) {
+      if (int err = write(text.data() + written, line.at - written)) return err;
+      written = line.at;
+    }
+    if (int err = write(line.text.data(), line.text.size())) return err;
+  }
+  if (text.size() > written) return write(text.data() + written, text.size() - written);
+  return 0;
+}
+
+int WritePiece(const TagList& list, std::size_t count, const LinePiece& piece, std::string& text,
+               std::vector<LongText>& longLines, const TagBytesSink& write) {
+  GatherPiece(list, count, piece, text, longLines);
+  return WriteGathered(text, longLines, write);
+}
+
+// The pieces gathered on threads of their own, a few ahead of the one being written, and
+// written in order by the calling thread; the first error stops them all. The writer waits on
+// `ready` and each gatherer on `room`, so that finishing a piece wakes only the thread that
+// needs it.
+int WritePiecesInOrder(const TagList& list, std::size_t count, std::span<const LinePiece> pieces,
+                       const TagBytesSink& write) {
+  const auto gatherers = static_cast<std::size_t>(std::clamp<int64_t>(
+      std::min(UsableCores() - 1, kMostGatherers), 1, static_cast<int64_t>(pieces.size())));
+  // Each gatherer has a piece in hand and one ready behind it, so no more than that is held.
+  const std::size_t window = 2 * gatherers;
+  struct Slot {
+    std::size_t piece = SIZE_MAX;  // the piece gathered here, SIZE_MAX while there is none
+    std::string text;
+    std::vector<LongText> longLines;
+  };
+  std::vector<Slot> slots(window);
+  std::mutex lock;
+  std::condition_variable ready, room;
+  std::size_t next = 0, written = 0;
+  bool stopped = false;
+  int result = 0;
+  auto stop = [&] {
+    std::lock_guard guard(lock);
+    stopped = true;
+    ready.notify_all();
+    room.notify_all();
+  };
+  RunTasks(gatherers + 1, [&](std::size_t task) {
+    if (task < gatherers) {
+      for (;;) {
+        std::size_t p = 0;
+        {
+          std::unique_lock guard(lock);
+          room.wait(guard,
+                    [&] { return stopped || next == pieces.size() || next < written + window; });
+          if (stopped || next == pieces.size()) return;
+          p = next++;
+        }
+        Slot& slot = slots[p % window];
+        try {
+          GatherPiece(list, count, pieces[p], slot.text, slot.longLines);
+        } catch (...) {
+          stop();
+          throw;
+        }
+        std::lock_guard guard(lock);
+        slot.piece = p;
+        ready.notify_one();
+      }
+    }
+    for (std::size_t p = 0; p < pieces.size(); ++p) {
+      Slot& slot = slots[p % window];
+      {
+        std::unique_lock guard(lock);
+        ready.wait(guard, [&] { return stopped || slot.piece == p; });
+        if (stopped) return;
+      }
+      int err = 0;
+      try {
+        err = WriteGathered(slot.text, slot.longLines, write);
+      } catch (...) {
+        stop();
+        throw;
+      }
+      if (err != 0) {
+        result = err;
+        stop();
+        return;
+      }
+      std::lock_guard guard(lock);
+      slot.piece = SIZE_MAX;
+      written = p + 1;
+      room.notify_one();
+    }
+  });
+  return result;
+}
+
 }  // namespace
 
 void SetReadPartBytes(int64_t bytes) {
   readPartBytes = bytes > 0 ? bytes : kPartBytes;
+}
+
+void SetWritePieceBytes(std::size_t bytes) {
+  writePieceBytes = bytes > 0 ? bytes : kWritePieceBytes;
 }
 
 int64_t ReadTagFile(const std::string& fileName, std::optional<Encoding> forced) {
@@ -188,29 +388,13 @@ void WriteTagFile(const std::string& fileName, const TagList& list) {
 
 int WriteTagLines(const TagList& list, std::size_t entries, const TagBytesSink& write) {
   const std::size_t count = LastWrittenEntry(list, entries);
-  // The text goes out about a megabyte at a time through one buffer, which stays in the cache.
-  constexpr std::size_t kChunk = 1 << 20;
-  std::string chunk;
-  chunk.reserve(kChunk + 4);
-  std::string_view next = count > 0 ? list.Get(1) : std::string_view();
-  for (std::size_t i = 1; i <= count; ++i) {
-    const std::string_view entry = next;
-    next = i < count ? list.Get(i + 1) : std::string_view();
-    if (entry.size() >= kChunk) {
-      // A long line goes out as it is, without a copy.
-      if (int err = chunk.empty() ? 0 : write(chunk.data(), chunk.size())) return err;
-      chunk.clear();
-      if (int err = write(entry.data(), entry.size())) return err;
-    } else {
-      chunk += entry;
-    }
-    chunk += LineEndBefore(next, list.format);
-    if (chunk.size() >= kChunk || i == count) {
-      if (int err = write(chunk.data(), chunk.size())) return err;
-      chunk.clear();
-    }
+  const std::vector<LinePiece> pieces = CutPieces(list, count);
+  if (pieces.size() <= 1) {
+    std::string text;
+    std::vector<LongText> longLines;
+    return pieces.empty() ? 0 : WritePiece(list, count, pieces[0], text, longLines, write);
   }
-  return 0;
+  return WritePiecesInOrder(list, count, pieces, write);
 }
 
 void WriteTagFile(const std::string& fileName, const TagList& list, std::size_t entries) {

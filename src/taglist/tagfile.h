@@ -35,9 +35,9 @@ int64_t ReadTagFile(const std::string& fileName, std::optional<Encoding> forced 
 // nothing (100).
 void FillTagList(TagList& list);
 // Creates or truncates the file and writes entries 1 to n, n the last entry that is not empty,
-// each followed by the line end of the list's format, through a buffer the size of the whole
-// text (of which only the first megabyte is used, a part at a time). The buffer is had before
-// the file is touched, so a shortage (7) never leaves the file truncated.
+// each followed by the line end of the list's format, as WriteTagLines gives them. Memory for
+// the whole text is had (and never used) before the file is touched, so a shortage (7) never
+// leaves the file truncated.
 void WriteTagFile(const std::string& fileName, const TagList& list);
 // The same for entries 1 to `entries` of the list only (the part a save keeps).
 void WriteTagFile(const std::string& fileName, const TagList& list, std::size_t entries);
@@ -46,7 +46,10 @@ void WriteTagFile(const std::string& fileName, const TagList& list, std::size_t 
 using TagBytesSink = std::function<int(const char* bytes, std::size_t size)>;
 // The one writer of a tag file's text: hands entries 1 to n of the list (n the last entry up to
 // `entries` that is not empty), each followed by the line end of the list's format, to `write`
-// a part at a time. Returns 0, or the first error write gave (the writing stops there).
+// a part at a time, in order and always on the calling thread. A text of more than one piece
+// (SetWritePieceBytes) is gathered on threads of their own, a few pieces ahead of the writing;
+// the list must not change meanwhile. Returns 0, or the first error write gave (the writing
+// stops there).
 // In CR LF, a line before one that starts with an LF ends in CR CR instead: the reader skips the
 // byte after a line's CR, so the LF stays the next line's, as it was when the line was read.
 int WriteTagLines(const TagList& list, std::size_t entries, const TagBytesSink& write);
@@ -55,3 +58,7 @@ int WriteTagLines(const TagList& list, std::size_t entries, const TagBytesSink& 
 // 0 sets that again). A file of one part is read on the calling thread. Tests set a few bytes to
 // cut small files into many parts.
 void SetReadPartBytes(int64_t bytes);
+
+// The size of the pieces the writer gathers a text in (1 MB; 0 sets that again). Tests set a
+// few bytes to cut small lists into many pieces.
+void SetWritePieceBytes(std::size_t bytes);

@@ -20,26 +20,20 @@ constexpr std::size_t kBlockSize = 64 * 1024;
 
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
 
-// Zeroed memory for the entries. Large arrays are mapped on huge-page boundaries and offered
-// huge pages: a million entries faulted in 4 KB at a time would cost as much as reading the
-// file, and pages nobody writes are never touched at all.
+// Zeroed memory for the entries; pages nobody writes are never touched at all. A large array is
+// kept in pages of the ordinary size: the threads that fill the entries of a file each fault in
+// the pages of their own part side by side, where on a huge page all but one of them would
+// wait while that one cleared two megabytes.
 void* MapZeroed(std::size_t bytes) {
   if (bytes < 2 * kHugePage) {
     void* small = std::calloc(bytes, 1);
     if (small == nullptr) throw std::bad_alloc();
     return small;
   }
-  const std::size_t mapped = bytes + kHugePage;
-  void* pages = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  void* pages = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (pages == MAP_FAILED) throw std::bad_alloc();
-  const auto start = reinterpret_cast<std::uintptr_t>(pages);
-  const std::uintptr_t aligned = (start + kHugePage - 1) / kHugePage * kHugePage;
-  if (aligned > start) munmap(pages, aligned - start);
-  const std::uintptr_t tail = aligned + bytes;
-  const std::uintptr_t end = start + mapped;
-  if (end > tail) munmap(reinterpret_cast<void*>(tail), end - tail);
-  madvise(reinterpret_cast<void*>(aligned), bytes, MADV_HUGEPAGE);
-  return reinterpret_cast<void*>(aligned);
+  madvise(pages, bytes, MADV_NOHUGEPAGE);
+  return pages;
 }
 
 void Unmap(void* memory, std::size_t bytes) {
@@ -255,6 +249,21 @@ void TagList::Reorder(std::vector<int32_t>&& order) {
   ParallelFor(n, kReorderPart, [&](int64_t first, int64_t last) {
     for (int64_t j = first; j < last; ++j)
       entries_[j] = Entry::Make(static_cast<uint32_t>(where[j]), sizes[j]);
+  });
+}
+
+void TagList::Reorder(std::span<RankedItem> sorted) {
+  // Each item is read and then holds the entry it names; the entries are written back behind
+  // the first pass, once every item has read its own.
+  const auto n = static_cast<int64_t>(sorted.size());
+  ParallelFor(n, kReorderPart, [&](int64_t first, int64_t last) {
+    for (int64_t j = first; j < last; ++j) {
+      const Entry entry = entries_[static_cast<std::size_t>(sorted[j].entry)];
+      std::memcpy(static_cast<void*>(&sorted[j]), &entry, sizeof entry);
+    }
+  });
+  ParallelFor(n, kReorderPart, [&](int64_t first, int64_t last) {
+    for (int64_t j = first; j < last; ++j) std::memcpy(&entries_[j], &sorted[j], sizeof(Entry));
   });
 }
 

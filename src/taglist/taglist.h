@@ -12,8 +12,10 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
+#include "services/sorting.h"
 #include "services/text.h"
 
 // An entry that holds exactly this text is a placeholder: a free slot the user may fill.
@@ -94,6 +96,10 @@ class TagList {
   // The same, taking order's memory for the work (order is left empty): one byte an entry beside
   // it.
   void Reorder(std::vector<int32_t>&& order);
+  // The same for the order of sorted items: entry j + 1 becomes the old entry sorted[j].entry + 1.
+  // The items' own memory takes the work, so nothing else is allocated; they are left
+  // unspecified.
+  void Reorder(std::span<RankedItem> sorted);
 
   // For the tag file reader: the list takes `text` (a file's bytes, `size` of them, kept alive
   // by owner) as the bytes entries 1 to count will view; those entries are then put with
@@ -135,6 +141,7 @@ class TagList {
     }
   };
   static_assert(sizeof(Entry) == 5);
+  static_assert(sizeof(RankedItem) >= sizeof(Entry) && std::is_trivially_copyable_v<RankedItem>);
 
   // Entries i - 1 that hold a slot give it back for reuse.
   void ReleaseSlot(std::size_t at);

@@ -15,18 +15,29 @@ namespace {
 thread_local long gAllocations = 0;
 }  // namespace
 
-// Not inlined, so that the compiler does not take a free() of what new gave for a mismatch.
-[[gnu::noinline]] void* operator new(std::size_t size) {
+void* operator new(std::size_t size) {
   ++gAllocations;
   if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
   throw std::bad_alloc();
 }
-[[gnu::noinline]] void operator delete(void* p) noexcept {
+// The form the standard library's temporary buffers take (std::stable_sort's), which the
+// replaced operator delete frees.
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  ++gAllocations;
+  return std::malloc(size == 0 ? 1 : size);
+}
+// The replacements above take their memory from malloc, so free is the right release; GCC,
+// seeing a replaced operator delete inlined where the standard one would be, takes the pair for
+// a mismatch.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void operator delete(void* p) noexcept {
   std::free(p);
 }
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept {
+void operator delete(void* p, std::size_t) noexcept {
   std::free(p);
 }
+#pragma GCC diagnostic pop
 
 namespace {
 

@@ -110,14 +110,23 @@ std::vector<int32_t> RanksOfKeys(const std::vector<std::string>& entries, Encodi
   return ranks;
 }
 
+// The ranks KeyRanks puts in items that start out holding other values; each item must name
+// its own saying.
 std::vector<int32_t> Ranks(const std::vector<std::string>& entries, Encoding encoding,
                            int threads) {
-  return KeyRanks(
+  std::vector<RankedItem> items(entries.size(), RankedItem{-7, -7});
+  KeyRanks(
       {.count = static_cast<int64_t>(entries.size()),
        .entry =
            [&](int64_t k) { return std::string_view(entries[static_cast<std::size_t>(k - 1)]); },
        .encoding = encoding},
-      threads);
+      threads, items);
+  std::vector<int32_t> ranks;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    EXPECT_EQ(items[i].entry, static_cast<int32_t>(i));
+    ranks.push_back(items[i].rank);
+  }
+  return ranks;
 }
 
 // KeyRanks compares keys eight and sixteen bytes at a time, in buckets on several threads; its

@@ -108,7 +108,7 @@ TEST(QuickSort, KeepsThePlainOrderOfEqualKeys) {
                      << n << " keys, " << distinct << " values, shape " << shape);
         const std::vector<int32_t> keys = SomeKeys(rng, n, distinct, shape);
         std::vector<RankedItem> expected = Ranked(keys);
-        PlainQuickSort(expected, RankLess);
+        const int64_t plainComparisons = PlainQuickSort(expected, RankLess);
 
         std::vector<int32_t> index(keys.size());
         FillSequence(index, 0, n);
@@ -125,6 +125,11 @@ TEST(QuickSort, KeepsThePlainOrderOfEqualKeys) {
           const QuickSortRun run = SortRanked(items, threads);
           ASSERT_FALSE(run.overBudget) << threads << " threads";
           ASSERT_EQ(Pairs(items), Pairs(expected)) << threads << " threads";
+          // The same comparisons, however they were made: the budget is spent as the plain
+          // quicksort would spend it (which partitions even a single item).
+          if (n > 1) {
+            ASSERT_EQ(run.comparisons, plainComparisons) << threads << " threads";
+          }
         }
       }
     }

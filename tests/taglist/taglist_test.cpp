@@ -147,11 +147,15 @@ TEST(TagList, OperationsMatchAnArrayOfStrings) {
         for (std::size_t j = 0; j < order.size(); ++j)
           moved[j] = model[static_cast<std::size_t>(order[j])];
         std::copy(moved.begin(), moved.end(), model.begin());
-        if (random() % 2 == 0) {
+        if (const auto way = random() % 3; way == 0) {
           list.Reorder(order);
-        } else {
+        } else if (way == 1) {
           list.Reorder(std::move(order));
           ASSERT_TRUE(order.empty());
+        } else {
+          std::vector<RankedItem> sorted;
+          for (int32_t entry : order) sorted.push_back({0, entry});
+          list.Reorder(std::span<RankedItem>(sorted));
         }
         break;
       }
