@@ -54,11 +54,11 @@ struct TextRun {
   std::string_view text;
   Encoding encoding = Encoding::kCp437;
   int row = 1, col = 1;
-  int columns = 0;          // the cells it is given; the columns after the text take `fill`
-  int attr = 7;             // kKeepAttr keeps each cell's attribute
-  uint8_t fill = ' ';       // a CP437 character
-  bool markLeft = false;    // the text goes on before its first character: kMoreLeftMark first
-  bool markRight = false;   // show kMoreRightMark in the last column when the text does not fit
+  int columns = 0;         // the cells it is given; the columns after the text take `fill`
+  int attr = 7;            // kKeepAttr keeps each cell's attribute
+  uint8_t fill = ' ';      // a CP437 character
+  bool markLeft = false;   // the text goes on before its first character: kMoreLeftMark first
+  bool markRight = false;  // show kMoreRightMark in the last column when the text does not fit
 };
 // Writes the run: each character as it shows (a CP437 byte as its glyph; a UTF-8 character as
 // itself, two cells for a wide one, a mark joined to its base, a control character as its CP437
