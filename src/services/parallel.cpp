@@ -1,5 +1,6 @@
 #include "services/parallel.h"
 
+#include <pthread.h>
 #include <sched.h>
 
 #include <algorithm>
@@ -29,6 +30,28 @@ std::vector<PartRange> SplitRange(int64_t count, int64_t minPart, int maxParts) 
   return parts;
 }
 
+namespace {
+
+// A task's thread stack. Small enough that the C library keeps the stacks of one call's threads
+// for the next call instead of mapping them afresh (each mapping waits on the lock that every
+// page fault of the process takes, and each unmapping stops every core that ran the process);
+// the tasks keep their work on the heap, and this is ample for what they hold on the stack.
+constexpr std::size_t kTaskStackBytes = std::size_t{2} << 20;
+
+// A thread running one task, joined by its owner; not running when none could be had.
+struct TaskThread {
+  pthread_t thread{};
+  std::function<void()> body;
+  bool running = false;
+};
+
+void* RunTaskThread(void* data) {
+  static_cast<TaskThread*>(data)->body();
+  return nullptr;
+}
+
+}  // namespace
+
 void RunTasks(std::size_t tasks, const std::function<void(std::size_t)>& task) {
   if (tasks == 0) return;
   std::exception_ptr failure;
@@ -45,22 +68,26 @@ void RunTasks(std::size_t tasks, const std::function<void(std::size_t)>& task) {
   // mapped under the lock that every page fault of the process takes, so one made while the
   // others fault in fresh memory waits behind them.
   std::latch start(1);
-  auto started = [&](std::size_t i) {
-    start.wait();
-    guarded(i);
-  };
-  std::vector<std::thread> threads;
-  threads.reserve(tasks - 1);
+  pthread_attr_t attributes;
+  pthread_attr_init(&attributes);
+  pthread_attr_setstacksize(&attributes, kTaskStackBytes);
+  std::vector<TaskThread> threads(tasks - 1);
   for (std::size_t i = 0; i + 1 < tasks; ++i) {
-    try {
-      threads.emplace_back(started, i);
-    } catch (const std::system_error&) {
-      guarded(i);  // no thread to be had: the part runs here
-    }
+    TaskThread& thread = threads[i];
+    thread.body = [&start, &guarded, i] {
+      start.wait();
+      guarded(i);
+    };
+    thread.running = pthread_create(&thread.thread, &attributes, RunTaskThread, &thread) == 0;
   }
+  pthread_attr_destroy(&attributes);
   start.count_down();
+  // A task no thread could be had for runs here.
+  for (std::size_t i = 0; i + 1 < tasks; ++i)
+    if (!threads[i].running) guarded(i);
   guarded(tasks - 1);
-  for (std::thread& thread : threads) thread.join();
+  for (TaskThread& thread : threads)
+    if (thread.running) pthread_join(thread.thread, nullptr);
   if (failure) std::rethrow_exception(failure);
 }
 

@@ -250,6 +250,11 @@ PartScan StartPartScan(int64_t first, int64_t last, bool checkUtf8) {
   return part;
 }
 
+// The scan counts bits four times a block: where the processor has an instruction for it, a
+// copy made for it is chosen when the program loads.
+#if defined(__x86_64__) && defined(__GNUC__)
+__attribute__((target_clones("popcnt", "default")))
+#endif
 void ScanPart(PartScan& part, const uint8_t* bytes, int64_t upTo) {
   upTo = std::min(upTo, part.last);
   int64_t at = part.scanned;

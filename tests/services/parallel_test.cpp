@@ -2,13 +2,18 @@
 
 #include <gtest/gtest.h>
 #include <sched.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <set>
 #include <stdexcept>
 #include <thread>
 #include <vector>
+
+#include "support/file_faults.h"
 
 namespace {
 
@@ -50,6 +55,28 @@ TEST(Parallel, RunTasksRunsEachOnceAndWaitsForAll) {
     for (std::size_t i = 0; i < tasks; ++i) EXPECT_EQ(runs[i], 1) << i;
     EXPECT_EQ(onCaller, tasks == 0 ? 0 : 1);
   }
+}
+
+// Where no thread can be made (the user may run no more processes), every task still runs once,
+// on the calling thread.
+TEST(Parallel, RunTasksWithoutThreadsRunsEveryTaskHere) {
+  constexpr int kSkipped = 2;
+  const int code = RunInChild([] {
+    if (geteuid() == 0 && !DropToNobody()) return kSkipped;
+    const rlimit none{1, 1};
+    if (setrlimit(RLIMIT_NPROC, &none) != 0) return kSkipped;
+    std::vector<int> runs(6);
+    bool elsewhere = false;
+    const std::thread::id caller = std::this_thread::get_id();
+    RunTasks(runs.size(), [&](std::size_t i) {
+      ++runs[i];
+      elsewhere = elsewhere || std::this_thread::get_id() != caller;
+    });
+    return !elsewhere && std::all_of(runs.begin(), runs.end(), [](int n) { return n == 1; }) ? 0
+                                                                                             : 1;
+  });
+  if (code == kSkipped) GTEST_SKIP() << "cannot limit this user's processes here";
+  EXPECT_EQ(code, 0);
 }
 
 TEST(Parallel, AFailedTaskIsReportedOnceAllHaveEnded) {
