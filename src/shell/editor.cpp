@@ -165,7 +165,7 @@ void TagEditor(ShellState& state) {
   TagList& list = state.tagList;
   state.listChanged = false;
   state.tagCount = 0;
-  list.tagged.assign(list.Capacity(), 0);
+  list.tagged = TagFlags(list.Capacity());
   state.editorPosition = {};
 
   for (;;) {

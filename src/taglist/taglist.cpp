@@ -44,22 +44,44 @@ void Unmap(void* memory, std::size_t bytes) {
     munmap(memory, bytes);
 }
 
-// Makes v `count` copies of value, offering a large array huge pages first.
-template <class T>
-void AssignLarge(std::vector<T>& v, std::size_t count, const T& value) {
-  std::vector<T>().swap(v);
-  v.reserve(count);
-  const std::size_t bytes = count * sizeof(T);
-  if (bytes >= 2 * kHugePage) {
-    const auto start = reinterpret_cast<std::uintptr_t>(v.data());
-    const std::uintptr_t first = (start + kHugePage - 1) / kHugePage * kHugePage;
-    const std::uintptr_t last = (start + bytes) / kHugePage * kHugePage;
-    if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
-  }
-  v.assign(count, value);
+}  // namespace
+
+TagFlags::TagFlags(std::size_t count) : size_(count), room_(count) {
+  if (count > 0) flags_ = static_cast<int16_t*>(MapZeroed(count * sizeof(int16_t)));
 }
 
-}  // namespace
+TagFlags::~TagFlags() {
+  Unmap(flags_, room_ * sizeof(int16_t));
+}
+
+TagFlags::TagFlags(TagFlags&& other) noexcept
+    : flags_(std::exchange(other.flags_, nullptr)),
+      size_(std::exchange(other.size_, 0)),
+      room_(std::exchange(other.room_, 0)) {}
+
+TagFlags& TagFlags::operator=(TagFlags&& other) noexcept {
+  if (this != &other) {
+    TagFlags moved(std::move(other));
+    std::swap(flags_, moved.flags_);
+    std::swap(size_, moved.size_);
+    std::swap(room_, moved.room_);
+  }
+  return *this;
+}
+
+void TagFlags::resize(std::size_t count) {
+  if (count > room_) {
+    // Room for twice as many, so that growing a few flags at a time stays linear.
+    TagFlags larger(std::max(count, 2 * room_));
+    if (size_ > 0) std::memcpy(larger.flags_, flags_, size_ * sizeof(int16_t));
+    larger.size_ = count;
+    *this = std::move(larger);
+    return;
+  }
+  // Flags once in use and given up by an earlier resize are cleared again.
+  if (count > size_) std::memset(flags_ + size_, 0, (count - size_) * sizeof(int16_t));
+  size_ = count;
+}
 
 std::string_view LineEndBytes(const TextFormat& format) {
   return format.lineEnd == LineEnd::kLf ? std::string_view("\n") : std::string_view("\r\n");
@@ -132,7 +154,7 @@ void TagList::Create(std::size_t capacity) {
   SetEntries(static_cast<Entry*>(MapZeroed(std::max<std::size_t>(capacity, 1) * sizeof(Entry))),
              std::max<std::size_t>(capacity, 1));
   capacity_ = capacity;
-  AssignLarge(tagged, capacity, int16_t{0});
+  tagged = TagFlags(capacity);
   fileText_ = nullptr;
   fileSize_ = 0;
   fileOwner_.reset();
@@ -204,7 +226,7 @@ void TagList::Grow(std::size_t count) {
   for (std::size_t at = capacity_; at < capacity; ++at)
     entries_[at] = Entry::Make(kPlaceholderSlot, kInSlot);
   capacity_ = capacity;
-  tagged.resize(capacity, 0);
+  tagged.resize(capacity);
 }
 
 void TagList::Remove(std::size_t i) {

@@ -52,6 +52,37 @@ class TextStore {
   std::vector<Block> blocks_;  // the last block is the one being filled
 };
 
+// The tag flags of a list's entries, one for each: -1 tagged, 0 not. New flags are 0 in memory
+// that is only touched where a flag is written, so the flags of a million entries cost an open
+// nothing until they are used.
+class TagFlags {
+ public:
+  TagFlags() = default;
+  explicit TagFlags(std::size_t count);  // count flags, all 0
+  ~TagFlags();
+  TagFlags(TagFlags&& other) noexcept;
+  TagFlags& operator=(TagFlags&& other) noexcept;
+  TagFlags(const TagFlags&) = delete;
+  TagFlags& operator=(const TagFlags&) = delete;
+
+  std::size_t size() const { return size_; }
+  int16_t* data() { return flags_; }
+  const int16_t* data() const { return flags_; }
+  int16_t* begin() { return flags_; }
+  int16_t* end() { return flags_ + size_; }
+  const int16_t* begin() const { return flags_; }
+  const int16_t* end() const { return flags_ + size_; }
+  int16_t& operator[](std::size_t i) { return flags_[i]; }
+  int16_t operator[](std::size_t i) const { return flags_[i]; }
+  // Makes them count flags, keeping the first ones; any new one is 0.
+  void resize(std::size_t count);
+
+ private:
+  int16_t* flags_ = nullptr;
+  std::size_t size_ = 0;
+  std::size_t room_ = 0;
+};
+
 class TagList {
  public:
   // The longest file line an entry views by itself (offset and length); longer ones take a slot.
@@ -59,7 +90,7 @@ class TagList {
   // File texts whose lines all start before this offset can be held (offsets are 32-bit).
   static constexpr uint64_t kMaxFileText = UINT32_MAX;
 
-  std::vector<int16_t> tagged;  // parallel to the entries: -1 tagged, 0 not
+  TagFlags tagged;  // parallel to the entries
   TextFormat format;
 
   TagList();

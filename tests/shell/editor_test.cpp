@@ -310,10 +310,10 @@ TEST(SortTagList, OrdersByTheLettersAndLeavesTheRest) {
   for (const Case& c : cases) {
     TagList list = ListOf(c.entries);
     for (std::size_t i = 0; i < list.tagged.size(); i += 2) list.tagged[i] = -1;
-    std::vector<int16_t> tags = list.tagged;
+    const std::vector<int64_t> tags = TaggedEntries(list);
     EXPECT_EQ(SortTagList(list), c.n);
     EXPECT_EQ(Entries(list), c.sorted);
-    EXPECT_EQ(list.tagged, tags);  // tags belong to positions
+    EXPECT_EQ(TaggedEntries(list), tags);  // tags belong to positions
   }
 }
 

@@ -80,7 +80,7 @@ TEST(TagList, OperationsMatchAnArrayOfStrings) {
   };
   auto check = [&](int step) {
     ASSERT_EQ(list.Capacity(), model.size()) << step;
-    ASSERT_EQ(list.tagged, tags) << step;
+    ASSERT_EQ(std::vector<int16_t>(list.tagged.begin(), list.tagged.end()), tags) << step;
     for (std::size_t i = 1; i <= model.size(); ++i) ASSERT_EQ(list.Get(i), model[i - 1]) << step;
   };
   auto fill = [&] {
