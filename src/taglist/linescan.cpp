@@ -251,8 +251,17 @@ PartScan StartPartScan(int64_t first, int64_t last, bool checkUtf8) {
 }
 
 // The scan counts bits four times a block: where the processor has an instruction for it, a
-// copy made for it is chosen when the program loads.
-#if defined(__x86_64__) && defined(__GNUC__)
+// copy made for it is chosen when the program loads. Not under ThreadSanitizer, whose
+// instrumented chooser would run before its runtime is set up.
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define RAVUZER_NO_CLONES
+#endif
+#endif
+#if defined(__SANITIZE_THREAD__)
+#define RAVUZER_NO_CLONES
+#endif
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(RAVUZER_NO_CLONES)
 __attribute__((target_clones("popcnt", "default")))
 #endif
 void ScanPart(PartScan& part, const uint8_t* bytes, int64_t upTo) {
