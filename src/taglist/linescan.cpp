@@ -63,7 +63,8 @@ int64_t LastBit(uint64_t mask) {
 }
 
 // The scan of n bytes (64, or fewer at a part's end) at `at`, given their masks.
-void ScanBlock(PartScan& part, int64_t at, int64_t n, const Masks& masks) {
+[[gnu::always_inline]] inline void ScanBlock(PartScan& part, int64_t at, int64_t n,
+                                             const Masks& masks) {
   const uint64_t valid = n == kBlock ? ~uint64_t{0} : (uint64_t{1} << n) - 1;
   const uint64_t cr = masks.cr & valid;
   const uint64_t lf = masks.lf & valid;
@@ -240,6 +241,27 @@ int64_t WithoutEndCrs(const uint8_t* bytes, int64_t start, int64_t stop) {
   return stop - start;
 }
 
+// The blocks of the part from part.scanned up to upTo.
+[[gnu::always_inline]] inline void ScanBlocks(PartScan& part, const uint8_t* bytes, int64_t upTo) {
+  int64_t at = part.scanned;
+  for (; at + kBlock <= upTo; at += kBlock) ScanBlock(part, at, kBlock, BlockMasks(bytes + at));
+  if (at < upTo) ScanBlock(part, at, upTo - at, ShortMasks(bytes + at, upTo - at));
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// The scan counts bits four times a block; the oldest x86-64 processors have no instruction for
+// it, so a copy that uses the instruction runs where the processor has it.
+[[gnu::target("popcnt")]] void ScanBlocksWithPopcnt(PartScan& part, const uint8_t* bytes,
+                                                    int64_t upTo) {
+  ScanBlocks(part, bytes, upTo);
+}
+
+bool HasPopcnt() {
+  static const bool has = __builtin_cpu_supports("popcnt");
+  return has;
+}
+#endif
+
 }  // namespace
 
 PartScan StartPartScan(int64_t first, int64_t last, bool checkUtf8) {
@@ -250,25 +272,14 @@ PartScan StartPartScan(int64_t first, int64_t last, bool checkUtf8) {
   return part;
 }
 
-// The scan counts bits four times a block: where the processor has an instruction for it, a
-// copy made for it is chosen when the program loads. Not under ThreadSanitizer, whose
-// instrumented chooser would run before its runtime is set up.
-#if defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define RAVUZER_NO_CLONES
-#endif
-#endif
-#if defined(__SANITIZE_THREAD__)
-#define RAVUZER_NO_CLONES
-#endif
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(RAVUZER_NO_CLONES)
-__attribute__((target_clones("popcnt", "default")))
-#endif
 void ScanPart(PartScan& part, const uint8_t* bytes, int64_t upTo) {
   upTo = std::min(upTo, part.last);
-  int64_t at = part.scanned;
-  for (; at + kBlock <= upTo; at += kBlock) ScanBlock(part, at, kBlock, BlockMasks(bytes + at));
-  if (at < upTo) ScanBlock(part, at, upTo - at, ShortMasks(bytes + at, upTo - at));
+#if defined(__x86_64__) && defined(__GNUC__)
+  if (HasPopcnt())
+    ScanBlocksWithPopcnt(part, bytes, upTo);
+  else
+#endif
+    ScanBlocks(part, bytes, upTo);
   CheckUtf8(part, bytes, upTo);
   part.scanned = upTo;
 }
