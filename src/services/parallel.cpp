@@ -38,15 +38,18 @@ namespace {
 // the tasks keep their work on the heap, and this is ample for what they hold on the stack.
 constexpr std::size_t kTaskStackBytes = std::size_t{2} << 20;
 
-// A thread running one task, joined by its owner; not running when none could be had.
+// A thread running task `index` of a call, joined by its owner; not running when none could be
+// had.
 struct TaskThread {
   pthread_t thread{};
-  std::function<void()> body;
+  const std::function<void(std::size_t)>* run = nullptr;
+  std::size_t index = 0;
   bool running = false;
 };
 
 void* RunTaskThread(void* data) {
-  static_cast<TaskThread*>(data)->body();
+  const auto& task = *static_cast<TaskThread*>(data);
+  (*task.run)(task.index);
   return nullptr;
 }
 
@@ -66,18 +69,21 @@ void RunTasks(std::size_t tasks, const std::function<void(std::size_t)>& task) {
   };
   // The threads start their tasks together, once all of them are made: a thread's stack is
   // mapped under the lock that every page fault of the process takes, so one made while the
-  // others fault in fresh memory waits behind them.
+  // others fault in fresh memory waits behind them. All the call needs is allocated before the
+  // first thread exists, so that nothing can fail while one waits.
   std::latch start(1);
+  const std::function<void(std::size_t)> started = [&](std::size_t i) {
+    start.wait();
+    guarded(i);
+  };
+  std::vector<TaskThread> threads(tasks - 1);
   pthread_attr_t attributes;
   pthread_attr_init(&attributes);
   pthread_attr_setstacksize(&attributes, kTaskStackBytes);
-  std::vector<TaskThread> threads(tasks - 1);
   for (std::size_t i = 0; i + 1 < tasks; ++i) {
     TaskThread& thread = threads[i];
-    thread.body = [&start, &guarded, i] {
-      start.wait();
-      guarded(i);
-    };
+    thread.run = &started;
+    thread.index = i;
     thread.running = pthread_create(&thread.thread, &attributes, RunTaskThread, &thread) == 0;
   }
   pthread_attr_destroy(&attributes);
