@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "bench_support.h"
-#include "services/cp437.h"
-#include "services/text.h"
+#include "text/cp437.h"
+#include "text/text.h"
 
 namespace {
 

@@ -20,14 +20,14 @@
 #include <vector>
 
 #include "bench_support.h"
-#include "services/console.h"
-#include "services/memory_device.h"
-#include "services/parallel.h"
+#include "console/console.h"
+#include "console/memory_device.h"
+#include "parallel/parallel.h"
 #include "shell/editor_commands.h"
 #include "shell/save.h"
 #include "shell/shell_state.h"
-#include "taglist/picklist.h"
 #include "taglist/tagfile.h"
+#include "ui/picklist.h"
 
 namespace {
 

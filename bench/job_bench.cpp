@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "bench_support.h"
-#include "services/console.h"
-#include "services/memory_device.h"
+#include "console/console.h"
+#include "console/memory_device.h"
 #include "shell/run.h"
 #include "shell/shell_state.h"
 #include "shell/startup.h"

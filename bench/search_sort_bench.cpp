@@ -9,13 +9,13 @@
 #include <string_view>
 #include <vector>
 
-#include "services/cp437.h"
-#include "services/parallel.h"
-#include "services/search.h"
-#include "services/sort_keys.h"
-#include "services/sorting.h"
-#include "services/strings.h"
+#include "parallel/parallel.h"
+#include "sorting/sort_keys.h"
+#include "sorting/sorting.h"
 #include "taggen.h"
+#include "text/cp437.h"
+#include "text/search.h"
+#include "text/strings.h"
 
 namespace {
 

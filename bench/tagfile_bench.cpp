@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "bench_support.h"
-#include "services/files.h"
+#include "files/files.h"
 #include "taglist/tagfile.h"
 
 namespace {

@@ -12,15 +12,15 @@
 #include <vector>
 
 #include "bench_support.h"
-#include "services/console.h"
-#include "services/cp437.h"
-#include "services/keyboard.h"
-#include "services/lineedit.h"
-#include "services/memory_device.h"
-#include "services/screen.h"
-#include "services/search.h"
-#include "services/strings.h"
+#include "console/console.h"
+#include "console/keyboard.h"
+#include "console/memory_device.h"
+#include "console/screen.h"
 #include "taggen.h"
+#include "text/cp437.h"
+#include "text/search.h"
+#include "text/strings.h"
+#include "ui/lineedit.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "services/terminal_device.h"
-#include "shell/commands/commands.h"
+#include "cli/commands.h"
 #include "shell/options.h"
 #include "shell/run.h"
+#include "terminal/terminal_device.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include <string_view>
 
-#include "services/files.h"
-#include "services/screen.h"
-#include "services/strings.h"
+#include "console/screen.h"
+#include "files/files.h"
+#include "text/strings.h"
 
 namespace {
 

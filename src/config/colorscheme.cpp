@@ -1,6 +1,6 @@
 #include "config/colorscheme.h"
 
-#include "services/screen.h"
+#include "console/screen.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <utility>
 #include <vector>
 
-#include "services/files.h"
+#include "files/files.h"
 #include "shell/main_screen.h"
-#include "taglist/picklist.h"
-#include "window/boxes.h"
+#include "ui/boxes.h"
+#include "ui/picklist.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "shell/shell_state.h"
-#include "taglist/picklist.h"
+#include "ui/picklist.h"
 
 // The list arguments that differ between the program's lists.
 struct ShellList {

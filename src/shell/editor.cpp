@@ -2,15 +2,15 @@
 
 #include <string>
 
-#include "services/keyboard.h"
-#include "services/lineedit.h"
-#include "services/screen.h"
-#include "services/strings.h"
-#include "services/timing.h"
+#include "console/keyboard.h"
+#include "console/screen.h"
+#include "console/timing.h"
 #include "shell/dialogs.h"
 #include "shell/editor_commands.h"
 #include "shell/main_screen.h"
 #include "shell/save.h"
+#include "text/strings.h"
+#include "ui/lineedit.h"
 
 namespace {
 

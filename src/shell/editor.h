@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "services/text.h"
 #include "shell/shell_state.h"
+#include "text/text.h"
 
 // Runs the editor on the loaded TagList, tagFileName and tagFilePath until the user leaves it;
 // returns after RedrawMainScreen. A save that fails keeps the editor open with every change.

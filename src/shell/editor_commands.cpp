@@ -7,10 +7,10 @@
 #include <utility>
 #include <vector>
 
-#include "services/parallel.h"
-#include "services/sort_keys.h"
-#include "services/sorting.h"
-#include "services/text.h"
+#include "parallel/parallel.h"
+#include "sorting/sort_keys.h"
+#include "sorting/sorting.h"
+#include "text/text.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "services/search.h"
 #include "taglist/taglist.h"
+#include "text/search.h"
 
 // The most columns a replacement may make a signature take.
 inline constexpr int kMaxSignatureLength = 50;

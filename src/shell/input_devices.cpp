@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "mouse/mouse.h"
-#include "services/files.h"
-#include "services/keyboard.h"
-#include "services/strings.h"
+#include "console/keyboard.h"
+#include "console/mouse.h"
+#include "files/files.h"
+#include "text/strings.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "config/colorscheme.h"
-#include "services/console.h"
-#include "services/screen.h"
+#include "console/console.h"
+#include "console/screen.h"
 
 namespace {
 

@@ -4,18 +4,18 @@
 #include <vector>
 
 #include "config/colorconfig.h"
-#include "services/files.h"
-#include "services/lineedit.h"
-#include "services/screen.h"
-#include "services/sorting.h"
-#include "services/strings.h"
-#include "services/timing.h"
+#include "console/screen.h"
+#include "console/timing.h"
+#include "files/files.h"
 #include "shell/dialogs.h"
 #include "shell/editor.h"
 #include "shell/main_screen.h"
 #include "shell/save.h"
 #include "shell/startup.h"
+#include "sorting/sorting.h"
 #include "taglist/tagfile.h"
+#include "text/strings.h"
+#include "ui/lineedit.h"
 
 namespace {
 

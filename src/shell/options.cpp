@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "shell/commands/commands.h"
+#include "cli/commands.h"
 
 #ifndef RAVUZER_VERSION
 #define RAVUZER_VERSION "unknown"

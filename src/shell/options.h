@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "services/text.h"
+#include "text/text.h"
 
 struct OptionsResult {
   bool handled = false;  // true: the run ends here with exitCode, the screen untouched

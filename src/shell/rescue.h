@@ -1,18 +1,14 @@
 // Keeping an editor's list where its tag file cannot take it: a rescue file NAME.SAV, made new
 // (never over anything), beside the tag file or in the working directory, the one the program was
-// started in. Also the contents a save writes, which a rescue file holds as well.
+// started in.
 #pragma once
 
 #include <string>
 
-#include "services/file_replace.h"
+#include "files/file_replace.h"
 #include "shell/shell_state.h"
+#include "taglist/saved_list.h"
 #include "taglist/taglist.h"
-
-// Writes the list as a save writes a tag file: entries 1 to n, n the last entry that is neither
-// empty nor one of the placeholders at the end, each followed by the list's line end; the banner
-// and a line end alone when there is no such entry. The list and the banner must outlive it.
-ContentWriter SavedListWriter(const TagList& list, const std::string& banner);
 
 // The name of a rescue file for the tag file path: path without the extension of its file name,
 // then ".SAV" for attempt 0 (FUNNY.TAG gives FUNNY.SAV) and "-N.SAV" for attempt N (FUNNY-1.SAV);

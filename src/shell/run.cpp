@@ -1,7 +1,7 @@
 #include "shell/run.h"
 
-#include "services/console.h"
-#include "services/install_paths.h"
+#include "console/console.h"
+#include "files/install_paths.h"
 #include "shell/editor.h"
 #include "shell/menu.h"
 #include "shell/rescue.h"

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "services/console.h"
-#include "services/text.h"
+#include "console/console.h"
+#include "text/text.h"
 
 // Runs the program with the command-line arguments (without the program name) on device and
 // returns the exit code. Never calls exit(): every way out returns here. When the run ends

@@ -2,9 +2,9 @@
 
 #include <filesystem>
 
-#include "services/console.h"
-#include "services/files.h"
-#include "services/timing.h"
+#include "console/console.h"
+#include "console/timing.h"
+#include "files/files.h"
 #include "shell/dialogs.h"
 #include "shell/main_screen.h"
 #include "shell/rescue.h"

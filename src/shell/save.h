@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "services/file_replace.h"
+#include "files/file_replace.h"
 #include "shell/shell_state.h"
 #include "taglist/taglist.h"
 

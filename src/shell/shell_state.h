@@ -8,14 +8,14 @@
 #include <vector>
 
 #include "config/colorscheme.h"
-#include "services/console.h"
-#include "services/files.h"
-#include "services/screen.h"
-#include "taglist/picklist.h"
+#include "console/console.h"
+#include "console/screen.h"
+#include "files/files.h"
+#include "taglist/saved_list.h"
 #include "taglist/taglist.h"
+#include "ui/picklist.h"
 
 inline constexpr int kSpareSlots = 20;
-inline constexpr const char* kBanner = "Scribblemark 2, your way to one-liner stardom";
 inline constexpr const char* kScreenFileName = "RAVUZER.SCR";
 
 // Keys as the pick lists return them: an ordinary key as its one character, an extended key as

@@ -4,10 +4,10 @@
 #include <filesystem>
 
 #include "config/colorconfig.h"
-#include "services/console.h"
-#include "services/files.h"
-#include "services/keyboard.h"
-#include "services/screen.h"
+#include "console/console.h"
+#include "console/keyboard.h"
+#include "console/screen.h"
+#include "files/files.h"
 #include "shell/input_devices.h"
 #include "shell/main_screen.h"
 

@@ -7,8 +7,8 @@
 #include <emmintrin.h>
 #endif
 
-#include "services/text.h"
-#include "services/textbuf.h"
+#include "taglist/textbuf.h"
+#include "text/text.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include <string_view>
 #include <vector>
 
-#include "services/files.h"
-#include "services/parallel.h"
+#include "files/files.h"
+#include "parallel/parallel.h"
 #include "taglist/linescan.h"
 
 namespace {

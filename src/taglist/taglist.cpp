@@ -10,7 +10,7 @@
 #include <new>
 #include <utility>
 
-#include "services/parallel.h"
+#include "parallel/parallel.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include <type_traits>
 #include <vector>
 
-#include "services/sorting.h"
-#include "services/text.h"
+#include "sorting/sorting.h"
+#include "text/text.h"
 
 // An entry that holds exactly this text is a placeholder: a free slot the user may fill.
 inline constexpr std::string_view kPlaceholder = "?";

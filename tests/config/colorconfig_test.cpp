@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "services/memory_device.h"
+#include "console/memory_device.h"
 #include "support/temp_dir.h"
 
 namespace {

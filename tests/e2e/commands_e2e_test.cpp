@@ -10,8 +10,8 @@
 #include <memory>
 #include <string>
 
+#include "cli/command_fixture.h"
 #include "e2e/tmux_session.h"
-#include "shell/command_fixture.h"
 #include "support/file_faults.h"
 #include "support/temp_dir.h"
 

@@ -16,9 +16,9 @@
 
 #include "e2e/program_steps.h"
 #include "e2e/tmux_session.h"
-#include "services/cell_look.h"
 #include "support/program_texts.h"
 #include "support/temp_dir.h"
+#include "terminal/cell_look.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include <stdexcept>
 #include <thread>
 
-#include "services/cp437.h"
-#include "services/text.h"
 #include "support/file_bytes.h"
+#include "text/cp437.h"
+#include "text/text.h"
 
 namespace {
 

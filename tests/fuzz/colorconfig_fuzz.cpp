@@ -10,10 +10,10 @@
 
 #include "config/colorconfig.h"
 #include "config/colorscheme.h"
+#include "console/console.h"
+#include "console/memory_device.h"
+#include "console/screen.h"
 #include "fuzz_support.h"
-#include "services/console.h"
-#include "services/memory_device.h"
-#include "services/screen.h"
 
 namespace {
 

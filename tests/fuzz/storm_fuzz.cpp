@@ -36,13 +36,13 @@
 #include <system_error>
 #include <vector>
 
+#include "console/console.h"
+#include "console/memory_device.h"
 #include "fuzz_support.h"
-#include "services/console.h"
-#include "services/key_map.h"
-#include "services/memory_device.h"
 #include "shell/menu.h"
 #include "shell/shell_state.h"
 #include "shell/startup.h"
+#include "terminal/key_map.h"
 
 namespace fs = std::filesystem;
 

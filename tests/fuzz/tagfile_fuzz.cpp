@@ -12,8 +12,8 @@
 
 #include "../taglist/plain_tag_reader.h"
 #include "../taglist/read_in_parts.h"
+#include "files/files.h"
 #include "fuzz_support.h"
-#include "services/files.h"
 #include "taglist/tagfile.h"
 #include "taglist/taglist.h"
 

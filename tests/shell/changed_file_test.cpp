@@ -11,10 +11,10 @@
 #include <string>
 #include <thread>
 
-#include "services/strings.h"
 #include "shell/save.h"
 #include "support/editor_fixture.h"
 #include "support/screen_text.h"
+#include "text/strings.h"
 
 namespace {
 

@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "services/console.h"
-#include "services/files.h"
-#include "services/lineedit.h"
-#include "services/text.h"
+#include "console/console.h"
+#include "files/files.h"
 #include "support/screen_text.h"
 #include "support/shell_fixture.h"
+#include "text/text.h"
+#include "ui/lineedit.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "services/sort_keys.h"
-#include "services/sorting.h"
+#include "sorting/sort_keys.h"
+#include "sorting/sorting.h"
 #include "support/editor_fixture.h"
 
 namespace {

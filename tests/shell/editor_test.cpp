@@ -8,12 +8,12 @@
 #include <ostream>
 #include <random>
 
-#include "services/sorting.h"
-#include "services/strings.h"
 #include "shell/editor_commands.h"
 #include "shell/main_screen.h"
+#include "sorting/sorting.h"
 #include "support/editor_fixture.h"
 #include "support/screen_text.h"
+#include "text/strings.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "services/console.h"
-#include "services/memory_device.h"
+#include "console/console.h"
+#include "console/memory_device.h"
 #include "support/temp_dir.h"
 
 namespace {

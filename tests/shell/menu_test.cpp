@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <map>
 
-#include "services/console.h"
+#include "console/console.h"
 #include "support/screen_text.h"
 #include "support/shell_fixture.h"
 

@@ -13,12 +13,12 @@
 #include <memory>
 #include <set>
 
-#include "services/files.h"
-#include "services/strings.h"
+#include "files/files.h"
 #include "support/editor_fixture.h"
 #include "support/file_faults.h"
 #include "support/screen_text.h"
 #include "support/temp_dir.h"
+#include "text/strings.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "services/memory_device.h"
+#include "console/memory_device.h"
 #include "shell/rescue.h"
 #include "shell/run.h"
 #include "shell/save.h"

@@ -7,13 +7,13 @@
 #include <filesystem>
 #include <functional>
 
-#include "services/console.h"
-#include "services/strings.h"
+#include "console/console.h"
 #include "shell/main_screen.h"
 #include "shell/run.h"
 #include "support/program_texts.h"
 #include "support/screen_text.h"
 #include "support/shell_fixture.h"
+#include "text/strings.h"
 
 namespace {
 

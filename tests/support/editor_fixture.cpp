@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "services/files.h"
+#include "files/files.h"
 #include "shell/editor.h"
 #include "shell/menu.h"
 

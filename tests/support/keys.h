@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "services/console.h"
+#include "console/console.h"
 
 inline constexpr char kEscChar = static_cast<char>(kEscKey);
 inline constexpr char kEnterChar = static_cast<char>(kEnterKey);

@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
-#include "services/console.h"
-#include "services/cp437.h"
-#include "services/text.h"
+#include "console/console.h"
+#include "text/cp437.h"
+#include "text/text.h"
 
 namespace {
 const Cell& At(int row, int col) {

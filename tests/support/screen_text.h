@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "services/console.h"
+#include "console/console.h"
 
 // The characters of row `row`, columns first..last, as CP437 bytes (NUL shown as a blank).
 std::string RowText(int row, int first = 1, int last = 80);

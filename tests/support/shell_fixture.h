@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "services/memory_device.h"
+#include "console/memory_device.h"
 #include "shell/shell_state.h"
 #include "support/temp_dir.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/shell_state.h"
+#include "taglist/saved_list.h"
 #include "taglist/taglist.h"
 
 // The one line a new tag file holds: the banner, ending in CR LF.

@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "services/text.h"
 #include "taglist/taglist.h"
+#include "text/text.h"
 
 struct PlainTagFile {
   std::vector<std::string> lines;

@@ -10,8 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "services/files.h"
-#include "services/memory_device.h"
+#include "files/files.h"
 #include "support/temp_dir.h"
 #include "taglist/plain_tag_reader.h"
 #include "taglist/read_in_parts.h"
@@ -80,8 +79,6 @@ TEST(TagFileParts, EveryCutGivesTheLinesOfTheWhole) {
 
 class TagFileThreads : public ::testing::Test {
  protected:
-  MemoryDevice device;
-  ConsoleScope scope{device};
   TempDir dir;
 
   ~TagFileThreads() override { SetReadPartBytes(0); }

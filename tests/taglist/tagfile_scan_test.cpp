@@ -6,11 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "services/files.h"
-#include "services/memory_device.h"
-#include "services/textbuf.h"
+#include "files/files.h"
 #include "support/temp_dir.h"
 #include "taglist/tagfile.h"
+#include "taglist/textbuf.h"
 
 namespace {
 
@@ -51,8 +50,6 @@ TEST(TagFileScan, LinesOfLargeFilesAreThoseOfTheWalk) {
       {"CR CR LF and runs of CRs", 2'100'000, 20, true, std::string("\r\n\0\0\x1a", 5)},
       {"exactly two parts, ending in CR", std::size_t{2} << 20, 40, true, "\r"},
   };
-  MemoryDevice device;
-  ConsoleScope scope(device);
   TempDir dir;
   std::mt19937 random(11);
   for (const Case& c : cases) {

@@ -13,13 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "services/files.h"
-#include "services/memory_device.h"
-#include "services/textbuf.h"
+#include "files/files.h"
 #include "support/file_faults.h"
 #include "support/tag_data.h"
 #include "support/temp_dir.h"
 #include "taglist/plain_tag_reader.h"
+#include "taglist/textbuf.h"
 
 // The sanitizers' allocators end the program rather than fail an allocation.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
@@ -36,8 +35,6 @@ using Lines = std::vector<std::string>;
 
 class TagFileTest : public ::testing::Test {
  protected:
-  MemoryDevice device;
-  ConsoleScope scope{device};
   TempDir dir;
 
   // Reads the file the way the menu opens one: a list of lines + spare entries, then filled.

@@ -22,8 +22,8 @@
 #include <iterator>
 #include <string>
 
-#include "services/console.h"
-#include "services/terminal_device.h"
+#include "console/console.h"
+#include "terminal/terminal_device.h"
 
 namespace {
 

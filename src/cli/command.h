@@ -1,0 +1,62 @@
+// What every command of the command line is given and how it ends: the words that follow its
+// name, the encoding the user forced, the locale's charset, and the standard streams, reached
+// through functions so that a test can run a command in-process.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/locale_text.h"
+#include "text/text.h"
+
+// How a command ends.
+enum CommandExit : int {
+  kCommandDone = 0,    // it did its job
+  kNothingToDo = 1,    // no saying qualified, no duplicate, nothing new to add
+  kUsageError = 2,     // the command line was wrong; nothing was read or written
+  kCommandFailed = 3,  // a file could not be read or written, or a text could not be stored;
+                       // every file is as it was (or, for dups --delete, as saved so far)
+};
+
+struct CommandRun {
+  std::string name;                  // pick, add, ...
+  std::vector<std::string> args;     // the words after the name
+  std::optional<Encoding> encoding;  // every file is read in it, when set (--encoding)
+  Charset charset = Charset::kUtf8;  // what sayings are printed in and texts given in
+  // Standard output: false when the bytes could not be written.
+  std::function<bool(std::string_view)> writeOut;
+  std::function<void(std::string_view)> writeErr;
+  // All of standard input into the text; false when it could not be read.
+  std::function<bool(std::string&)> readIn;
+  // The seed of the random choice; only tests set it, so that a run can be repeated.
+  std::optional<uint64_t> randomSeed;
+};
+
+// Writes "ravuzer NAME: message" and a newline to standard error.
+void Complain(const CommandRun& run, std::string_view message);
+// The same, then "Usage: " and the usage line, and returns kUsageError.
+int UsageError(const CommandRun& run, std::string_view message, std::string_view usage);
+
+// Standard output gathered into parts of about a megabyte, so that a million lines cost a
+// thousand writes. Remembers whether any write failed.
+class OutputBuffer {
+ public:
+  explicit OutputBuffer(const CommandRun& run) : run_(run) {}
+  std::string& Text() { return text_; }
+  // Writes the text when it has grown past a part.
+  void MaybeFlush();
+  // Writes what is left; true when every write succeeded.
+  bool Finish();
+
+ private:
+  const CommandRun& run_;
+  std::string text_;
+  bool failed_ = false;
+};
+
+// Finishes the output; a failed write is a failure of the command, said on standard error.
+int FinishOutput(const CommandRun& run, OutputBuffer& output, int exitCode);

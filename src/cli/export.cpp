@@ -1,0 +1,46 @@
+#include "cli/export.h"
+
+#include "cli/arguments.h"
+#include "cli/sayings.h"
+
+namespace {
+
+constexpr OptionSpec kOptions[] = {{"--fortune", false}};
+
+}  // namespace
+
+int RunExport(const CommandRun& run) {
+  const ParsedArguments parsed = ParseArguments(run.args, kOptions);
+  if (!parsed.error.empty()) return UsageError(run, parsed.error, kExportUsage);
+  if (parsed.operands.empty()) return UsageError(run, "no PATH given", kExportUsage);
+  const bool fortune = parsed.Has("--fortune");
+  std::vector<std::string> paths;
+  if (!PathsOfOperands(run, parsed.operands, paths)) return kCommandFailed;
+  OutputBuffer output(run);
+  std::string& out = output.Text();
+  int64_t exported = 0;
+  for (const std::string& path : paths) {
+    TagFileLines file;
+    if (const int number = ReadLines(path, run.encoding, file)) {
+      output.Finish();
+      Complain(run, FileError(path, number));
+      return kCommandFailed;
+    }
+    for (std::size_t line = 1; line <= file.lines; ++line) {
+      const std::string_view text = file.list.Get(line);
+      if (!IsSaying(text)) continue;
+      ++exported;
+      const std::size_t start = out.size();
+      AppendShown(out, text, file.list.format.encoding, run.charset);
+      if (fortune && std::string_view(out).substr(start) == "%") out += ' ';
+      out += fortune ? "\n%\n" : "\n";
+      output.MaybeFlush();
+    }
+  }
+  if (exported == 0) {
+    output.Finish();
+    Complain(run, "no saying to export");
+    return kNothingToDo;
+  }
+  return FinishOutput(run, output, kCommandDone);
+}

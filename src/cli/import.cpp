@@ -1,0 +1,350 @@
+#include "cli/import.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+#include "cli/append.h"
+#include "cli/arguments.h"
+#include "cli/saying_keys.h"
+#include "cli/sayings.h"
+#include "files/files.h"
+#include "parallel/parallel.h"
+
+namespace {
+
+constexpr OptionSpec kOptions[] = {{"-o", true}};
+constexpr int kMostRefusalsShown = 10;
+// Parts of a source are cut at line ends near multiples of this, to be read on every core.
+constexpr std::size_t kPartBytes = std::size_t{1} << 20;
+constexpr std::size_t kPageBytes = 4096;
+
+// The bytes of one source.
+struct Source {
+  std::string name;
+  std::unique_ptr<char[]> bytes;
+  std::size_t size = 0;
+  Encoding encoding = Encoding::kCp437;
+  bool fortune = false;
+
+  std::string_view Text() const { return {bytes.get(), size}; }
+};
+
+// Memory for `size` bytes whose pages are had on every core at once: a hundred megabytes of new
+// pages cost the kernel more to clear than they cost to read into.
+std::unique_ptr<char[]> NewPages(std::size_t size) {
+  auto bytes = std::make_unique_for_overwrite<char[]>(size);
+  const std::vector<PartRange> ranges =
+      SplitRange(static_cast<int64_t>((size + kPageBytes - 1) / kPageBytes), 256, UsableCores());
+  RunTasks(ranges.size(), [&](std::size_t p) {
+    for (int64_t page = ranges[p].first; page < ranges[p].last; ++page)
+      bytes[static_cast<std::size_t>(page) * kPageBytes] = 0;
+  });
+  return bytes;
+}
+
+// The whole of a file, or of standard input for "-". 0 or the error number.
+int ReadSource(const CommandRun& run, Source& source) {
+  if (source.name == "-") {
+    std::string input;
+    if (!run.readIn(input)) return kErrDeviceFault;
+    source.size = input.size();
+    source.bytes = std::make_unique_for_overwrite<char[]>(input.size());
+    std::memcpy(source.bytes.get(), input.data(), input.size());
+    return 0;
+  }
+  int handle = -1;
+  FileOpenForReading(source.name, handle);
+  if (handle == -1) return DosErrorCode();
+  const int64_t size = FileSize(handle);
+  int number = size < 0 ? DosErrorCode() : 0;
+  if (number == 0 && size > 0) {
+    source.size = static_cast<std::size_t>(size);
+    source.bytes = NewPages(source.size);
+    FileReadBlock(handle, source.bytes.get(), source.size);
+    number = DosErrorCode();
+  }
+  FileClose(handle);
+  return number;
+}
+
+// True when the text is valid UTF-8 with a character of more than one byte, looked at on every
+// core: each part starts at a byte that begins a character, so none is cut.
+bool LooksLikeUtf8OnEveryCore(std::string_view text) {
+  std::vector<std::size_t> cuts{0};
+  for (std::size_t at = kPartBytes; at < text.size(); at += kPartBytes) {
+    while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) ++at;
+    if (at > cuts.back() && at < text.size()) cuts.push_back(at);
+  }
+  cuts.push_back(text.size());
+  std::vector<uint8_t> valid(cuts.size() - 1), wide(cuts.size() - 1);
+  RunTasks(cuts.size() - 1, [&](std::size_t p) {
+    const std::string_view part = text.substr(cuts[p], cuts[p + 1] - cuts[p]);
+    wide[p] = std::any_of(part.begin(), part.end(),
+                          [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+    valid[p] = !wide[p] || IsValidUtf8(part);
+  });
+  return std::all_of(valid.begin(), valid.end(), [](uint8_t v) { return v != 0; }) &&
+         std::any_of(wide.begin(), wide.end(), [](uint8_t w) { return w != 0; });
+}
+
+bool IsLineEnd(char c) {
+  return c == '\r' || c == '\n';
+}
+
+// Where the line that holds text[at] ends, its line end included.
+std::size_t AfterLine(std::string_view text, std::size_t at) {
+  while (at < text.size() && !IsLineEnd(text[at])) ++at;
+  if (at < text.size() && text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n') ++at;
+  return std::min(at + 1, text.size());
+}
+
+// The offset of the next line at or after `from` that holds a lone "%", or npos.
+std::size_t NextSeparator(std::string_view text, std::size_t from) {
+  for (std::size_t at = from; (at = text.find('%', at)) != std::string_view::npos; ++at) {
+    const bool starts = at == 0 || IsLineEnd(text[at - 1]);
+    const bool ends = at + 1 == text.size() || IsLineEnd(text[at + 1]);
+    if (starts && ends) return at;
+  }
+  return std::string_view::npos;
+}
+
+// The lines of a text, whatever their ends: LF, CR LF or a CR alone.
+template <class Take>
+void EachLine(std::string_view text, Take take) {
+  // The next CR and the next LF, each found with memchr and looked for again only once passed.
+  auto next = [&](char c, std::size_t from) {
+    const void* found = std::memchr(text.data() + from, c, text.size() - from);
+    return found ? static_cast<std::size_t>(static_cast<const char*>(found) - text.data())
+                 : text.size();
+  };
+  std::size_t nextCr = next('\r', 0), nextLf = next('\n', 0);
+  for (std::size_t start = 0; start < text.size();) {
+    if (nextCr < start) nextCr = next('\r', start);
+    if (nextLf < start) nextLf = next('\n', start);
+    std::size_t end = std::min(nextCr, nextLf);
+    take(text.substr(start, end - start));
+    if (end < text.size() && text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n')
+      ++end;
+    start = end + 1;
+  }
+}
+
+// A part of a source to convert on a core of its own: whole lines and, in a fortune file, whole
+// records (it ends after a line of a lone "%").
+struct Part {
+  std::size_t source = 0;
+  std::string_view text;
+  std::size_t firstLine = 1;  // the line of the source it starts on
+};
+
+std::vector<Part> CutIntoParts(const std::vector<Source>& sources) {
+  std::size_t total = 0;
+  for (const Source& source : sources) total += source.size;
+  // A few parts a core: enough to even out, few enough that starting them costs nothing.
+  const std::size_t partBytes =
+      std::max(kPartBytes, total / static_cast<std::size_t>(UsableCores() * 2));
+  std::vector<Part> parts;
+  for (std::size_t s = 0; s < sources.size(); ++s) {
+    const std::string_view text = sources[s].Text();
+    for (std::size_t start = 0; start < text.size();) {
+      std::size_t end = std::min(start + partBytes, text.size());
+      if (end < text.size()) {
+        const std::size_t separator = sources[s].fortune ? NextSeparator(text, end) : end;
+        end = separator == std::string_view::npos ? text.size() : AfterLine(text, separator);
+      }
+      parts.push_back({s, text.substr(start, end - start), 1});
+      start = end;
+    }
+  }
+  return parts;
+}
+
+bool IsSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\0';
+}
+
+// Appends the line without blanks at its ends, tabs and NULs as blanks, after one blank when
+// the saying so far holds text.
+void AppendCleanLine(std::string& saying, std::string_view line) {
+  std::size_t first = 0, last = line.size();
+  while (first < last && IsSpace(line[first])) ++first;
+  while (last > first && IsSpace(line[last - 1])) --last;
+  if (first == last) return;
+  if (!saying.empty()) saying += ' ';
+  const std::size_t at = saying.size();
+  saying.append(line.substr(first, last - first));
+  std::replace_if(saying.begin() + static_cast<std::ptrdiff_t>(at), saying.end(), IsSpace, ' ');
+}
+
+// The sayings of the parts in one encoding, made on every core.
+struct Converted {
+  struct Refusal {
+    std::size_t part = 0, line = 0;  // line: of the part's source
+    char32_t refused = 0;
+  };
+  struct PartSayings {
+    std::string bytes;  // the part's sayings, one after another
+    std::vector<std::pair<std::size_t, std::size_t>> sayings;  // where each is in bytes
+    std::vector<Refusal> refusals;
+    std::size_t lines = 0;
+  };
+  std::vector<PartSayings> parts;
+  std::size_t refusals = 0;
+};
+
+Converted Convert(const std::vector<Source>& sources, std::vector<Part>& parts, Encoding encoding) {
+  Converted converted;
+  converted.parts.resize(parts.size());
+  RunTasks(parts.size(), [&](std::size_t p) {
+    const Source& source = sources[parts[p].source];
+    Converted::PartSayings& out = converted.parts[p];
+    out.bytes.reserve(parts[p].text.size());
+    std::string saying, bytes;
+    std::size_t recordLine = 0;
+    auto close = [&] {
+      char32_t refused = 0;
+      if (!Transcode(saying, source.encoding, encoding, bytes, refused)) {
+        out.refusals.push_back({p, recordLine, refused});
+      } else if (IsSaying(bytes)) {
+        out.sayings.emplace_back(out.bytes.size(), bytes.size());
+        out.bytes += bytes;
+      }
+      saying.clear();
+    };
+    EachLine(parts[p].text, [&](std::string_view line) {
+      ++out.lines;
+      if (source.fortune && line == "%") {
+        if (!saying.empty()) close();
+        return;
+      }
+      if (saying.empty()) recordLine = out.lines;
+      AppendCleanLine(saying, line);
+      if (!source.fortune && !saying.empty()) close();
+    });
+    if (!saying.empty()) close();
+  });
+  // The line numbers of the refusals, now that each part knows where it starts.
+  for (std::size_t p = 1; p < parts.size(); ++p)
+    if (parts[p].source == parts[p - 1].source)
+      parts[p].firstLine = parts[p - 1].firstLine + converted.parts[p - 1].lines;
+  for (Converted::PartSayings& part : converted.parts) {
+    for (Converted::Refusal& refusal : part.refusals)
+      refusal.line += parts[refusal.part].firstLine - 1;
+    converted.refusals += part.refusals.size();
+  }
+  return converted;
+}
+
+// A source as a message names it.
+std::string SourceName(const std::string& source) {
+  return source == "-" ? "standard input" : ShownPath(source);
+}
+
+}  // namespace
+
+int RunImport(const CommandRun& run) {
+  const ParsedArguments parsed = ParseArguments(run.args, kOptions);
+  if (!parsed.error.empty()) return UsageError(run, parsed.error, kImportUsage);
+  if (parsed.operands.empty()) return UsageError(run, "no SOURCE given", kImportUsage);
+  const std::optional<std::string> target = parsed.Value("-o");
+
+  std::vector<Source> sources(parsed.operands.size());
+  for (std::size_t s = 0; s < sources.size(); ++s) {
+    Source& source = sources[s];
+    source.name = parsed.operands[s];
+    if (const int number = ReadSource(run, source)) {
+      Complain(run, FileError(SourceName(source.name), number));
+      return kCommandFailed;
+    }
+    source.encoding = run.encoding                              ? *run.encoding
+                      : LooksLikeUtf8OnEveryCore(source.Text()) ? Encoding::kUtf8
+                                                                : Encoding::kCp437;
+    source.fortune = NextSeparator(source.Text(), 0) != std::string_view::npos;
+  }
+  std::vector<Part> parts = CutIntoParts(sources);
+
+  // The file the sayings go into, when there is one already.
+  TagFileLines existing;
+  bool exists = false;
+  if (target) {
+    // Any file of lines will do, whatever its name: its backup is made beside it by the save.
+    const int read = ReadLines(*target, run.encoding, existing);
+    exists = read != kErrNotFound;
+    if (exists && read != 0) {
+      Complain(run, FileError(*target, read));
+      return kCommandFailed;
+    }
+  }
+  // The encoding: the file's; for a new one the forced encoding, else CP437 when it holds every
+  // saying, else UTF-8.
+  Encoding encoding = existing.list.format.encoding;
+  if (!exists && run.encoding) encoding = *run.encoding;
+  Converted converted = Convert(sources, parts, encoding);
+  if (!exists && !run.encoding && converted.refusals > 0) {
+    encoding = Encoding::kUtf8;
+    converted = Convert(sources, parts, encoding);
+  }
+  if (converted.refusals > 0) {
+    int shown = 0;
+    for (const Converted::PartSayings& part : converted.parts) {
+      for (const Converted::Refusal& refusal : part.refusals) {
+        if (shown++ == kMostRefusalsShown) break;
+        Complain(run, SourceName(sources[parts[refusal.part].source].name) + ":" +
+                          std::to_string(refusal.line) + ": " + EncodingName(encoding) +
+                          " has no " + ShowChar(refusal.refused, run.charset));
+      }
+    }
+    if (converted.refusals > kMostRefusalsShown)
+      Complain(run, "and " + std::to_string(converted.refusals - kMostRefusalsShown) +
+                        " more such sayings");
+    Complain(run, "nothing was imported");
+    return kCommandFailed;
+  }
+
+  // The sayings, then those that stand before them (in the file, or earlier among those
+  // imported) left out.
+  std::size_t count = 0;
+  for (const Converted::PartSayings& part : converted.parts) count += part.sayings.size();
+  std::vector<std::string_view> sayings;
+  sayings.reserve(count);
+  for (const Converted::PartSayings& part : converted.parts)
+    for (const auto& [at, size] : part.sayings)
+      sayings.push_back(std::string_view(part.bytes).substr(at, size));
+  const SayingLines imported{.lines = sayings.size(),
+                             .encoding = encoding,
+                             .line = [&](std::size_t line) { return sayings[line - 1]; }};
+  std::vector<bool> left(sayings.size() + 1, false);
+  for (const auto& group : FindRepeats({LinesOf(existing), imported}))
+    for (std::size_t k = 1; k < group.size(); ++k)
+      if (group[k].file == 1) left[group[k].line] = true;
+  std::vector<std::string_view> kept;
+  kept.reserve(sayings.size());
+  for (std::size_t i = 1; i <= sayings.size(); ++i)
+    if (!left[i]) kept.push_back(sayings[i - 1]);
+  if (kept.empty()) {
+    Complain(run,
+             target ? "nothing new to import into " + ShownPath(*target) : "nothing to import");
+    return kNothingToDo;
+  }
+
+  if (!target) {
+    OutputBuffer output(run);
+    for (const std::string_view saying : kept) {
+      output.Text() += saying;
+      output.Text() += "\r\n";
+      output.MaybeFlush();
+    }
+    return FinishOutput(run, output, kCommandDone);
+  }
+  existing.path = *target;
+  if (!exists) existing.list.format = {.encoding = encoding, .lineEnd = LineEnd::kCrLf};
+  const TagFileSave save = AppendAndSave(existing, exists, kept);
+  if (save.number != 0) {
+    Complain(run, FileError(*target, save.number) + "; nothing was imported");
+    return kCommandFailed;
+  }
+  if (const std::string notice = BackupNotice(*target, save); !notice.empty())
+    Complain(run, notice);
+  return kCommandDone;
+}

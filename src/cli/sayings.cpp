@@ -1,0 +1,146 @@
+#include "cli/sayings.h"
+
+#include <set>
+#include <utility>
+
+#include "files/files.h"
+#include "sorting/sorting.h"
+#include "taglist/saved_list.h"
+#include "taglist/tagfile.h"
+#include "text/strings.h"
+
+namespace {
+
+bool IsBlank(char c) {
+  return c == ' ' || c == '\0';
+}
+
+// The *.TAG files of a directory (its path ending in "/"), as the file picker lists them.
+std::vector<std::string> TagFilesIn(const std::string& directory) {
+  const std::string pattern = directory + "*.TAG";
+  const int count = FileCount(pattern);
+  if (count <= 0) return {};
+  std::vector<std::string> names(static_cast<std::size_t>(count) + 1, std::string(12, ' '));
+  names[0] = pattern;
+  FileList(names, 0);
+  names.erase(names.begin());
+  SortStrings(names, static_cast<int64_t>(names.size()), 0);
+  std::vector<std::string> paths;
+  for (const std::string& name : names) {
+    const std::string trimmed = TrimRight(name);
+    if (!trimmed.empty()) paths.push_back(directory + trimmed);
+  }
+  return paths;
+}
+
+// True when the path leads to a directory. Its "." is looked up as it stands, so that a name
+// holding "*" or "?" is never taken for a pattern.
+bool IsDirectory(const std::string& path) {
+  return PathExists(path.back() == '/' ? path + "." : path + "/.") != 0;
+}
+
+// 0 when the file can be opened for reading, else the error number that says why not (a pipe or
+// a directory included).
+int ReadableFile(const std::string& file) {
+  int handle = -1;
+  FileOpenForReading(file, handle);
+  if (handle == -1) return DosErrorCode();
+  FileClose(handle);
+  return 0;
+}
+
+}  // namespace
+
+std::string_view TrimmedSaying(std::string_view line) {
+  std::size_t first = 0, last = line.size();
+  while (first < last && IsBlank(line[first])) ++first;
+  while (last > first && IsBlank(line[last - 1])) --last;
+  return line.substr(first, last - first);
+}
+
+bool IsSaying(std::string_view line) {
+  if (line.empty()) return false;
+  // Most lines begin and end with text: nothing to trim, and too short or long to be the banner.
+  const std::string_view trimmed =
+      IsBlank(line.front()) || IsBlank(line.back()) ? TrimmedSaying(line) : line;
+  return !trimmed.empty() && trimmed != kPlaceholder && trimmed != kBanner;
+}
+
+bool ExpandPaths(const std::vector<std::string>& paths, std::vector<std::string>& files,
+                 std::string& error) {
+  files.clear();
+  std::set<std::pair<uint64_t, uint64_t>> seen;
+  auto add = [&](const std::string& file) {
+    const int number = ReadableFile(file);
+    const FileIdentity identity = FileIdentityOf(file);
+    if (number != 0 || !identity.known) {
+      error = FileError(file, number != 0 ? number : static_cast<int>(kErrOther));
+      return false;
+    }
+    if (seen.insert({identity.device, identity.inode}).second) files.push_back(file);
+    return true;
+  };
+  for (const std::string& path : paths) {
+    if (path.empty()) {
+      error = FileError(path, kErrBadName);
+      return false;
+    }
+    if (IsDirectory(path)) {
+      const std::string directory = path.back() == '/' ? path : path + "/";
+      for (const std::string& file : TagFilesIn(directory))
+        if (!add(file)) return false;
+    } else if (!add(path)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+int ReadLines(const std::string& path, std::optional<Encoding> forced, TagFileLines& file) {
+  file.path = path;
+  file.lines = 0;
+  const int64_t lines = ReadTagFile(path, forced);
+  if (DosErrorFlag()) {
+    const int number = DosErrorCode();
+    if (number != kErrEndOfFile) return number;
+  }
+  file.list.Create(static_cast<std::size_t>(lines));
+  FillTagList(file.list);
+  if (DosErrorFlag()) return DosErrorCode();
+  file.lines = static_cast<std::size_t>(lines);
+  return 0;
+}
+
+std::string ShownPath(const std::string& path) {
+  std::string shown;
+  for (const char c : path) {
+    const auto byte = static_cast<unsigned char>(c);
+    shown += byte < 0x20 || byte == 0x7F ? ShowBytes(std::string_view(&c, 1)) : std::string(1, c);
+  }
+  return shown;
+}
+
+std::string FileError(const std::string& path, int number) {
+  return ShownPath(path) + ": " + DosErrorText(number);
+}
+
+bool PathsOfOperands(const CommandRun& run, const std::vector<std::string>& operands,
+                     std::vector<std::string>& paths) {
+  std::string error;
+  if (ExpandPaths(operands, paths, error)) return true;
+  Complain(run, error);
+  return false;
+}
+
+bool ReadEveryFile(const CommandRun& run, const std::vector<std::string>& paths,
+                   std::vector<TagFileLines>& files) {
+  files.clear();
+  files.resize(paths.size());
+  for (std::size_t f = 0; f < paths.size(); ++f) {
+    if (const int number = ReadLines(paths[f], run.encoding, files[f])) {
+      Complain(run, FileError(paths[f], number));
+      return false;
+    }
+  }
+  return true;
+}

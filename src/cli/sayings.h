@@ -1,0 +1,50 @@
+// The tag files a command works on, and which of their lines are sayings.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/command.h"
+#include "taglist/taglist.h"
+#include "text/text.h"
+
+// The line without the blanks (and NULs) at its ends.
+std::string_view TrimmedSaying(std::string_view line);
+
+// True for a line that is a saying: not blank, not the placeholder "?", not the banner line
+// the editor writes at the top of a new file.
+bool IsSaying(std::string_view line);
+
+// The files that paths name, in order: a file as it is, a directory as its *.TAG files matched
+// and sorted as the file picker lists them. A file reached twice (named again, or through a link
+// or another path) comes once, at its first place. False, with "PATH: reason" in error, when a
+// path names nothing or a file that cannot be opened for reading (a named pipe among them).
+bool ExpandPaths(const std::vector<std::string>& paths, std::vector<std::string>& files,
+                 std::string& error);
+
+// A tag file as the editor reads it: every line, from entry 1 of the list.
+struct TagFileLines {
+  std::string path;
+  TagList list;
+  std::size_t lines = 0;
+};
+
+// Reads the file whole with the tag file reader, in the forced encoding when given. An empty
+// file has no lines. 0, or the error number of the reader.
+int ReadLines(const std::string& path, std::optional<Encoding> forced, TagFileLines& file);
+
+// The path for a message: a name read from a directory may hold any byte but "/", so its control
+// characters are shown as \xNN, and none acts on the terminal.
+std::string ShownPath(const std::string& path);
+// "PATH: reason" for an error number of the file services, the path as ShownPath shows it.
+std::string FileError(const std::string& path, int number);
+
+// For a command: the files of its PATH operands (ExpandPaths), or false after saying why.
+bool PathsOfOperands(const CommandRun& run, const std::vector<std::string>& operands,
+                     std::vector<std::string>& paths);
+// For a command: every file read (ReadLines), or false after saying which could not be and why.
+bool ReadEveryFile(const CommandRun& run, const std::vector<std::string>& paths,
+                   std::vector<TagFileLines>& files);

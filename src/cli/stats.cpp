@@ -1,0 +1,119 @@
+#include "cli/stats.h"
+
+#include <algorithm>
+#include <cinttypes>
+#include <cstdio>
+#include <limits>
+#include <set>
+
+#include "cli/arguments.h"
+#include "cli/saying_keys.h"
+#include "cli/sayings.h"
+
+namespace {
+
+// The figures of one row.
+struct Figures {
+  int64_t sayings = 0;
+  int64_t duplicates = 0;
+  int64_t shortest = std::numeric_limits<int64_t>::max();
+  int64_t longest = 0;
+  int64_t characters = 0;
+  std::set<Encoding> encodings;
+  std::set<LineEnd> lineEnds;
+
+  void Add(const Figures& other) {
+    sayings += other.sayings;
+    shortest = std::min(shortest, other.shortest);
+    longest = std::max(longest, other.longest);
+    characters += other.characters;
+    encodings.insert(other.encodings.begin(), other.encodings.end());
+    lineEnds.insert(other.lineEnds.begin(), other.lineEnds.end());
+  }
+};
+
+Figures FiguresOf(const TagFileLines& file) {
+  Figures figures;
+  figures.encodings.insert(file.list.format.encoding);
+  figures.lineEnds.insert(file.list.format.lineEnd);
+  for (std::size_t line = 1; line <= file.lines; ++line) {
+    const std::string_view text = file.list.Get(line);
+    if (!IsSaying(text)) continue;
+    const auto length = static_cast<int64_t>(CharCount(text, file.list.format.encoding));
+    ++figures.sayings;
+    figures.shortest = std::min(figures.shortest, length);
+    figures.longest = std::max(figures.longest, length);
+    figures.characters += length;
+  }
+  return figures;
+}
+
+std::string EncodingText(const std::set<Encoding>& encodings) {
+  if (encodings.size() != 1) return encodings.empty() ? "-" : "mixed";
+  return EncodingName(*encodings.begin());
+}
+
+std::string LineEndText(const std::set<LineEnd>& lineEnds) {
+  if (lineEnds.size() != 1) return lineEnds.empty() ? "-" : "mixed";
+  return *lineEnds.begin() == LineEnd::kLf ? "LF" : "CR LF";
+}
+
+std::string Row(const Figures& f) {
+  char row[160];
+  if (f.sayings == 0) {
+    std::snprintf(row, sizeof row, "%8d %10" PRId64 " %8s %7s %7s  %-8s %-9s ", 0, f.duplicates,
+                  "-", "-", "-", EncodingText(f.encodings).c_str(),
+                  LineEndText(f.lineEnds).c_str());
+  } else {
+    std::snprintf(row, sizeof row,
+                  "%8" PRId64 " %10" PRId64 " %8" PRId64 " %7" PRId64 " %7.1f  %-8s %-9s ",
+                  f.sayings, f.duplicates, f.shortest, f.longest,
+                  static_cast<double>(f.characters) / static_cast<double>(f.sayings),
+                  EncodingText(f.encodings).c_str(), LineEndText(f.lineEnds).c_str());
+  }
+  return row;
+}
+
+}  // namespace
+
+int RunStats(const CommandRun& run) {
+  const ParsedArguments parsed = ParseArguments(run.args, {});
+  if (!parsed.error.empty()) return UsageError(run, parsed.error, kStatsUsage);
+  if (parsed.operands.empty()) return UsageError(run, "no PATH given", kStatsUsage);
+  const std::vector<std::string>& operands = parsed.operands;
+  std::vector<std::string> paths;
+  if (!PathsOfOperands(run, operands, paths)) return kCommandFailed;
+  if (paths.empty()) {
+    Complain(run, "no tag file in the paths given");
+    return kNothingToDo;
+  }
+  std::vector<TagFileLines> files;
+  if (!ReadEveryFile(run, paths, files)) return kCommandFailed;
+  std::vector<Figures> figures;
+  Figures all;
+  for (const TagFileLines& file : files) {
+    figures.push_back(FiguresOf(file));
+    all.Add(figures.back());
+  }
+  // The duplicates: within each file its places after the first; in all, every place after the
+  // first anywhere.
+  std::vector<const TagFileLines*> searched;
+  for (const TagFileLines& file : files) searched.push_back(&file);
+  for (const auto& group : FindRepeats(searched)) {
+    all.duplicates += static_cast<int64_t>(group.size()) - 1;
+    std::set<uint32_t> seen;
+    for (const SayingPlace& place : group)
+      if (!seen.insert(place.file).second) ++figures[place.file].duplicates;
+  }
+
+  OutputBuffer output(run);
+  std::string& out = output.Text();
+  out += " sayings duplicates shortest longest    mean  encoding line ends file\n";
+  for (std::size_t f = 0; f < files.size(); ++f) {
+    out += Row(figures[f]);
+    AppendShown(out, files[f].path, Encoding::kUtf8, run.charset);
+    out += '\n';
+  }
+  out += Row(all) + "(all)\n";
+  return FinishOutput(run, output, kCommandDone);
+}

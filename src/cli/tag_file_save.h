@@ -1,0 +1,24 @@
+// Saving a tag file a command changed, with the editor's safe replacement: the file's previous
+// version kept as its backup beside it, or, for a file that was not there, a new file that
+// appears whole and never in the place of one made meanwhile.
+#pragma once
+
+#include <string>
+
+#include "cli/sayings.h"
+
+// How a save went.
+struct TagFileSave {
+  int number = 0;            // 0, or the error number; the files on disk are then as they were
+  std::string backup;        // where the previous version went; "" for a new file
+  bool backupMoved = false;  // the usual backup name is the file itself, so it has another
+};
+
+// Writes the file's list to file.path as the editor's save writes it (the banner alone when no
+// saying is left): over the file with its backup when it `exists`, else as a new file, which is
+// refused with 58 when one has appeared there since it was found missing.
+TagFileSave SaveTagFileLines(const TagFileLines& file, bool exists);
+
+// A line for standard error about where the previous version of a saved file went, when it is
+// not the usual backup name; "" otherwise.
+std::string BackupNotice(const std::string& path, const TagFileSave& save);

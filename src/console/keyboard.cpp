@@ -1,0 +1,84 @@
+#include "console/keyboard.h"
+
+#include <algorithm>
+
+namespace {
+
+bool PopKey(PcKey& key) {
+  std::deque<PcKey>& keys = TheConsole().input.keys;
+  if (keys.empty()) return false;
+  key = keys.front();
+  keys.pop_front();
+  return true;
+}
+
+uint8_t UpperCase(uint8_t ch) {
+  return ch >= 'a' && ch <= 'z' ? static_cast<uint8_t>(ch - 32) : ch;
+}
+
+}  // namespace
+
+bool ReadKeyNoWait(PcKey& key) {
+  Console& c = TheConsole();
+  if (c.device) c.device->Pump(c.input, 0);
+  return PopKey(key);
+}
+
+PcKey ReadKey() {
+  Console& c = TheConsole();
+  PcKey key;
+  for (;;) {
+    if (PopKey(key)) return key;
+    // Without a device no key can ever come; waiting would never end.
+    if (!c.device) throw InputEnded("no console device to read keys from", 1);
+    PresentScreen();
+    c.device->Pump(c.input, kIdleWaitMs);
+  }
+}
+
+int WaitKey() {
+  FlushKeyboard();
+  PcKey key = ReadKey();
+  return key.charCode != 0 ? key.charCode : -static_cast<int>(key.scanCode);
+}
+
+void GetKeyFrom(const std::string& validKeys, std::string& keyOut) {
+  for (;;) {
+    PcKey key = ReadKey();
+    if (key.charCode == 0) continue;
+    char ch = static_cast<char>(UpperCase(key.charCode));
+    if (validKeys.empty() || validKeys.find(ch) != std::string::npos) {
+      keyOut.assign(1, ch);
+      return;
+    }
+  }
+}
+
+void FlushKeyboard() {
+  Console& c = TheConsole();
+  if (c.device) c.device->Pump(c.input, 0);
+  c.input.keys.clear();
+}
+
+void SetTypematic(int delay, int rate) {
+  if (delay < 0 || delay > 3 || rate < 2 || rate > 30) return;
+  TheConsole().typematicDelay = delay;
+  TheConsole().typematicRate = rate;
+}
+
+void SetLockKeys(int insert, int capsLock, int numLock, int scrollLock) {
+  uint8_t flags = TheConsole().keyFlags & 0x0F;
+  if (insert) flags |= kFlagInsert;
+  if (capsLock) flags |= kFlagCapsLock;
+  if (numLock) flags |= kFlagNumLock;
+  if (scrollLock) flags |= kFlagScrollLock;
+  TheConsole().keyFlags = flags;
+}
+
+uint8_t KeyboardFlags() {
+  return TheConsole().keyFlags;
+}
+
+void SetKeyboardFlags(uint8_t flags) {
+  TheConsole().keyFlags = flags;
+}

@@ -1,0 +1,76 @@
+// The console device of the tests: scripted keys and pointer events in, the grid kept for
+// inspection, a virtual clock that moves only when the program waits, and a record of tones.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <string_view>
+#include <vector>
+
+#include "console/console.h"
+
+class MemoryDevice : public ConsoleDevice {
+ public:
+  // What arrives together at one wait of the program.
+  struct Step {
+    std::vector<PcKey> keys;
+    int pointerRows = 0;
+    int pointerCols = 0;
+    int leftReleases = 0;
+    int rightReleases = 0;
+    std::function<void()> action;  // run when the step is delivered (to change files meanwhile)
+  };
+  struct ToneRecord {
+    int frequencyHz;
+    int ticks;
+    bool operator==(const ToneRecord&) const = default;
+  };
+
+  explicit MemoryDevice(int rows = 25, bool color = true, bool pointer = true)
+      : rows_(rows), color_(color), pointer_(pointer) {}
+
+  // Script building: each call adds one step, delivered at the program's next wait for input.
+  MemoryDevice& Key(char ch);
+  MemoryDevice& Keys(std::string_view text);       // one step per character
+  MemoryDevice& Ext(uint8_t scanCode);             // an extended key
+  MemoryDevice& Text(std::string_view utf8);       // typed as text, one step per character
+  MemoryDevice& Click(int button);                 // a release of button 0 (left) or 1 (right)
+  MemoryDevice& ClickBoth();                       // both buttons released together
+  MemoryDevice& Move(int rows, int cols = 0);      // the pointer moved
+  MemoryDevice& Do(std::function<void()> action);  // runs at that wait; delivers no input
+  MemoryDevice& Add(Step step);
+  bool ScriptDone() const { return script_.empty(); }
+
+  void SetAvailableRows(int rows) { rows_ = rows; }
+
+  // Records.
+  const std::vector<ToneRecord>& Tones() const { return tones_; }
+  int Presents() const { return presents_; }
+  // The grid as it was at every Present (unless recording was turned off, as long runs do).
+  const std::vector<VideoMemory>& Frames() const { return frames_; }
+  void RecordFrames(bool on) { recordFrames_ = on; }
+
+  int AvailableRows() override { return rows_; }
+  bool HasColor() override { return color_; }
+  bool HasPointer() override { return pointer_; }
+  void Present(const VideoMemory& video) override;
+  // Delivers the next step only when the program blocks (maxWaitMs > 0); throws InputEnded
+  // with exit code kScriptEndedExitCode when the script has run out then.
+  void Pump(InputQueue& input, int maxWaitMs) override;
+  int64_t NowMs() override { return nowMs_; }
+  void SleepMs(int ms) override { nowMs_ += ms > 0 ? ms : 0; }
+  void Beep(int frequencyHz, int ticks) override { tones_.push_back({frequencyHz, ticks}); }
+
+  static constexpr int kScriptEndedExitCode = 86;
+
+ private:
+  int rows_;
+  bool color_;
+  bool pointer_;
+  int64_t nowMs_ = 0;
+  int presents_ = 0;
+  std::vector<VideoMemory> frames_;
+  bool recordFrames_ = true;
+  std::deque<Step> script_;
+  std::vector<ToneRecord> tones_;
+};

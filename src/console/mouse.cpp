@@ -1,0 +1,112 @@
+#include "console/mouse.h"
+
+#include <algorithm>
+#include <array>
+
+#include "console/console.h"
+#include "console/keyboard.h"
+
+namespace {
+
+void PumpNow() {
+  Console& c = TheConsole();
+  if (c.device) c.device->Pump(c.input, 0);
+}
+
+int Clamp(int value, int low, int high) {
+  return std::max(low, std::min(value, high));
+}
+
+void KeepWithinLimits(PointerState& p) {
+  p.row = Clamp(p.row, p.top, p.bottom);
+  p.col = Clamp(p.col, p.left, p.right);
+}
+
+// Moves the virtual pointer by the motion the device has delivered. A driver tracks motion as it
+// happens, so every operation that places, confines or reads the pointer absorbs the pending
+// motion first: a move made before the pointer was parked never shows up after it.
+void AbsorbMotion() {
+  PumpNow();
+  Console& c = TheConsole();
+  PointerState& p = c.pointer;
+  p.row = Clamp(p.row + c.input.pointerRows, p.top, p.bottom);
+  p.col = Clamp(p.col + c.input.pointerCols, p.left, p.right);
+  c.input.pointerRows = 0;
+  c.input.pointerCols = 0;
+}
+
+}  // namespace
+
+void MouseReset(int& buttons) {
+  Console& c = TheConsole();
+  buttons = c.device && c.device->HasPointer() ? 2 : 0;
+  PumpNow();
+  c.pointer = PointerState{};
+  c.input.pointerRows = 0;
+  c.input.pointerCols = 0;
+  c.input.releases = {0, 0};
+}
+
+void MouseGetPosition(int& row, int& col) {
+  AbsorbMotion();
+  const PointerState& p = TheConsole().pointer;
+  row = p.row;
+  col = p.col;
+}
+
+void MouseSetPosition(int row, int col) {
+  AbsorbMotion();
+  PointerState& p = TheConsole().pointer;
+  p.row = row;
+  p.col = col;
+  KeepWithinLimits(p);
+}
+
+void MouseSetLimits(int top, int left, int bottom, int right) {
+  AbsorbMotion();
+  PointerState& p = TheConsole().pointer;
+  // As a mouse driver does, a range given the wrong way round is taken the right way round.
+  p.top = std::min(top, bottom);
+  p.bottom = std::max(top, bottom);
+  p.left = std::min(left, right);
+  p.right = std::max(left, right);
+  KeepWithinLimits(p);
+}
+
+void MouseReleases(int& left, int& right) {
+  PumpNow();
+  std::array<int, 2>& releases = TheConsole().input.releases;
+  left = releases[0];
+  right = releases[1];
+  releases = {0, 0};
+}
+
+void MouseSetMickeys(int horizontal, int vertical) {
+  PointerState& p = TheConsole().pointer;
+  p.mickeysH = horizontal;
+  p.mickeysV = vertical;
+}
+
+void PollInput(int mouseOn, int& key, int& extKey, int& leftClicks, int& rightClicks) {
+  key = extKey = leftClicks = rightClicks = 0;
+  Console& c = TheConsole();
+  PumpNow();
+  const InputQueue& in = c.input;
+  bool mouseInput =
+      in.releases[0] != 0 || in.releases[1] != 0 || in.pointerRows != 0 || in.pointerCols != 0;
+  if (in.keys.empty() && !(mouseOn && mouseInput)) {
+    // Without a device nothing can ever arrive, and the caller's loop would spin for good.
+    if (!c.device) throw InputEnded("no console device to poll", 1);
+    PresentScreen();
+    c.device->Pump(c.input, kIdleWaitMs);
+  }
+  PcKey pc;
+  if (ReadKeyNoWait(pc)) {
+    if (pc.charCode != 0) {
+      key = pc.charCode;
+    } else {
+      extKey = pc.scanCode;
+    }
+  }
+  if (mouseOn) MouseReleases(leftClicks, rightClicks);
+}

@@ -1,0 +1,34 @@
+#include "taglist/saved_list.h"
+
+#include "files/files.h"
+#include "taglist/tagfile.h"
+
+namespace {
+
+// The entries a save keeps: the list without the placeholders at its end.
+std::size_t KeptEntries(const TagList& list) {
+  std::size_t kept = list.Capacity();
+  while (kept > 0 && list.Get(kept) == kPlaceholder) --kept;
+  return kept;
+}
+
+// A list of nothing but placeholders (its first entry empty once they are dropped) is saved as
+// the banner line alone.
+bool SavedAsBanner(std::size_t kept, const TagList& list) {
+  return kept == 0 || (kept == 1 && list.Get(1).empty());
+}
+
+}  // namespace
+
+ContentWriter SavedListWriter(const TagList& list, const std::string& banner) {
+  return [&list, &banner](int fd) {
+    const std::size_t kept = KeptEntries(list);
+    if (SavedAsBanner(kept, list)) {
+      const std::string line = banner + std::string(LineEndBytes(list.format));
+      return WriteAllBytes(fd, line.data(), line.size());
+    }
+    return WriteTagLines(list, kept, [fd](const char* bytes, std::size_t size) {
+      return WriteAllBytes(fd, bytes, size);
+    });
+  };
+}

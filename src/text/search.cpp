@@ -1,0 +1,269 @@
+#include "text/search.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+#include "text/unicode_tables.h"
+
+namespace {
+
+constexpr std::size_t kNone = std::string_view::npos;
+
+// How common a byte is in text (lower is more common), to anchor on a rare one: English
+// letters by frequency, other ASCII after them, and the leads of other characters rarest.
+int Rarity(uint8_t byte) {
+  constexpr std::string_view kByFrequency = " ETAOINSHRDLCUMWFGYPBVKJXQZ";
+  if (byte >= 0x80) return 60;
+  const auto upper = static_cast<char>(byte >= 'a' && byte <= 'z' ? byte - 32 : byte);
+  const std::size_t at = kByFrequency.find(upper);
+  return at == kNone ? 40 : static_cast<int>(at);
+}
+
+uint8_t LeadByte(char32_t cp) {
+  std::string bytes;
+  AppendUtf8(bytes, cp);
+  return static_cast<uint8_t>(bytes[0]);
+}
+
+// The byte search of a CP437 text, or of an ASCII text with an ASCII pattern.
+TextMatch FindBytes(const SearchPattern& p, std::string_view pattern, std::string_view text,
+                    std::size_t from) {
+  if (pattern.empty()) return from <= text.size() ? TextMatch{from, 0} : TextMatch{};
+  if (from >= text.size()) return {};
+  const std::size_t at = FindWildWith(from + 1, text, pattern, p.ignoreCase, p.bytes);
+  if (at == 0) return {};
+  return {at - 1, pattern.size()};
+}
+
+// Sixteen text bytes compared at once.
+using Block = uint8_t __attribute__((vector_size(16)));
+constexpr std::size_t kBlock = sizeof(Block);
+
+Block Splat(uint8_t value) {
+  Block b;
+  std::memset(&b, value, kBlock);
+  return b;
+}
+
+// A scan of a text for the lead bytes of a pattern's anchor, set up once per search.
+struct LeadScan {
+  const uint8_t* leads;
+  std::size_t count;
+  Block wanted[4];
+
+  explicit LeadScan(const SearchPattern& pattern)
+      : leads(pattern.anchorLeads), count(pattern.anchorLeadCount) {
+    for (std::size_t k = 0; k < 4; ++k) wanted[k] = Splat(leads[k < count ? k : 0]);
+  }
+
+  // The first position at or after `from` whose byte is one of the leads; npos if none.
+  std::size_t Next(std::string_view text, std::size_t from) const {
+    const auto* t = reinterpret_cast<const uint8_t*>(text.data());
+    const std::size_t size = text.size();
+    std::size_t at = from;
+    for (; at + kBlock <= size; at += kBlock) {
+      Block block;
+      std::memcpy(&block, t + at, kBlock);
+      const auto hits =
+          (block == wanted[0]) | (block == wanted[1]) | (block == wanted[2]) | (block == wanted[3]);
+      uint64_t lanes[2];
+      std::memcpy(lanes, &hits, kBlock);
+      for (std::size_t lane = 0; lane < 2; ++lane) {
+        if (lanes[lane] == 0) continue;
+        const int zeros = std::endian::native == std::endian::little
+                              ? std::countr_zero(lanes[lane])
+                              : std::countl_zero(lanes[lane]);
+        return at + lane * 8 + static_cast<std::size_t>(zeros / 8);
+      }
+    }
+    for (; at < size; ++at) {
+      if (std::find(leads, leads + count, t[at]) != leads + count) return at;
+    }
+    return kNone;
+  }
+};
+
+// The end of a match that starts at byte `at` of text (a character start), or npos.
+std::size_t MatchEnd(const SearchPattern& pattern, std::string_view text, std::size_t at) {
+  for (const SearchPattern::Char& want : pattern.chars) {
+    if (at >= text.size()) return kNone;
+    const TextChar ch = NextChar(text, at, Encoding::kUtf8);
+    if (want.count != 0) {
+      // The character's code points, one for one; the text's may not go on past the pattern's.
+      std::size_t in = ch.at;
+      const std::size_t end = ch.at + ch.size;
+      for (uint32_t k = 0; k < want.count; ++k) {
+        if (in >= end) return kNone;
+        std::size_t length = 1;
+        const auto byte = static_cast<uint8_t>(text[in]);
+        char32_t cp = byte < 0x80 ? byte : DecodeUtf8(text, in, length);
+        if (pattern.ignoreCase) cp = FoldCase(cp);
+        if (cp != pattern.points[want.first + k]) return kNone;
+        in += length;
+      }
+      if (in != end) return kNone;
+    }
+    at += ch.size;
+  }
+  return at;
+}
+
+// Tries every character start of the text in turn.
+TextMatch ScanChars(const SearchPattern& pattern, std::string_view text) {
+  for (std::size_t at = 0; at < text.size(); at += NextChar(text, at, Encoding::kUtf8).size) {
+    const std::size_t end = MatchEnd(pattern, text, at);
+    if (end != kNone) return {at, end - at};
+  }
+  return {};
+}
+
+// What the bytes alone tell of a pattern all of ASCII at `start`: where the bytes it would
+// cover and the one behind them are ASCII, each of its characters is one byte of the text and
+// none of them is followed by a mark, so it matches exactly when the bytes do, folded.
+enum class ByteVerdict { kMatch, kNoMatch, kUnknown };
+
+ByteVerdict AsciiBytesAt(const SearchPattern& pattern, std::string_view text, std::size_t start) {
+  const std::string& folded = pattern.folded;
+  const std::size_t end = start + folded.size();
+  if (end > text.size()) return ByteVerdict::kNoMatch;  // fewer characters than bytes left
+  if (end < text.size() && static_cast<uint8_t>(text[end]) >= 0x80) return ByteVerdict::kUnknown;
+  bool same = true;
+  for (std::size_t k = 0; k < folded.size(); ++k) {
+    const auto byte = static_cast<uint8_t>(text[start + k]);
+    if (byte >= 0x80) return ByteVerdict::kUnknown;
+    const auto want = static_cast<uint8_t>(folded[k]);
+    const bool lower = byte >= 'a' && byte <= 'z';
+    const auto got = static_cast<uint8_t>(pattern.ignoreCase && lower ? byte - 32 : byte);
+    same = same && (want == '?' || want == got);
+  }
+  return same ? ByteVerdict::kMatch : ByteVerdict::kNoMatch;
+}
+
+// Tries only the starts that lie anchorChar characters before a character that begins with the
+// anchor's code point. A lead byte always starts a code point, and one that is no mark starts a
+// character; the starts grow with the anchors, so the first that matches is the leftmost match.
+// Where the bytes around an anchor are ASCII they decide at once; elsewhere the characters are
+// walked.
+TextMatch ScanAnchors(const SearchPattern& pattern, std::string_view text) {
+  const LeadScan scan(pattern);
+  for (std::size_t hit = scan.Next(text, 0); hit != kNone; hit = scan.Next(text, hit + 1)) {
+    if (pattern.asciiOnly && static_cast<uint8_t>(text[hit]) < 0x80) {
+      // Fewer bytes than characters before the anchor: no start there.
+      if (hit < pattern.anchorChar) continue;
+      const std::size_t start = hit - pattern.anchorChar;
+      const ByteVerdict verdict = AsciiBytesAt(pattern, text, start);
+      if (verdict == ByteVerdict::kMatch) return {start, pattern.folded.size()};
+      if (verdict == ByteVerdict::kNoMatch) continue;
+    }
+    std::size_t length = 1;
+    const auto byte = static_cast<uint8_t>(text[hit]);
+    const char32_t cp = byte < 0x80 ? byte : DecodeUtf8(text, hit, length);
+    if ((pattern.ignoreCase ? FoldCase(cp) : cp) != pattern.anchorPoint) continue;
+    std::size_t start = hit;
+    std::size_t back = 0;
+    for (; back < pattern.anchorChar && start > 0; ++back) {
+      start = PrevChar(text, start, Encoding::kUtf8).at;
+    }
+    if (back < pattern.anchorChar) continue;
+    const std::size_t end = MatchEnd(pattern, text, start);
+    if (end != kNone) return {start, end - start};
+  }
+  return {};
+}
+
+// The lead bytes of every character that matches `point` as the first code point of a
+// character; false when there are more than four, when the point is a mark (which begins no
+// character but the text's first), or U+FFFD (which any invalid byte decodes as).
+bool LeadsOf(char32_t point, bool ignoreCase, uint8_t (&leads)[4], uint8_t& count) {
+  if (CharColumns(point) == 0 || point == 0xFFFD) return false;
+  count = 0;
+  auto add = [&](char32_t cp) {
+    const uint8_t lead = LeadByte(cp);
+    if (std::find(leads, leads + count, lead) != leads + count) return true;
+    if (count == 4) return false;
+    leads[count++] = lead;
+    return true;
+  };
+  if (!add(point)) return false;
+  if (!ignoreCase) return true;
+  for (const unicode_tables::CodeFold& pair : unicode_tables::kFoldPairs) {
+    if (pair.to == point && !add(pair.from)) return false;
+  }
+  return true;
+}
+
+void ChooseAnchor(SearchPattern& pattern) {
+  int best = -1;
+  for (std::size_t k = 0; k < pattern.chars.size(); ++k) {
+    const SearchPattern::Char& c = pattern.chars[k];
+    if (c.count == 0) continue;
+    const char32_t point = pattern.points[c.first];
+    uint8_t leads[4];
+    uint8_t count = 0;
+    if (!LeadsOf(point, pattern.ignoreCase, leads, count)) continue;
+    int rarity = 99;
+    for (uint8_t n = 0; n < count; ++n) rarity = std::min(rarity, Rarity(leads[n]));
+    if (rarity <= best) continue;
+    best = rarity;
+    pattern.anchorChar = k;
+    pattern.anchorPoint = point;
+    std::copy(leads, leads + count, pattern.anchorLeads);
+    pattern.anchorLeadCount = count;
+  }
+}
+
+}  // namespace
+
+SearchPattern MakeSearchPattern(std::string_view text, Encoding encoding, bool ignoreCase) {
+  SearchPattern pattern;
+  pattern.text = text;
+  pattern.encoding = encoding;
+  pattern.ignoreCase = ignoreCase;
+  if (encoding == Encoding::kCp437) {
+    pattern.bytes = ChooseWildFilter(pattern.text);
+    return pattern;
+  }
+  for (const TextChar& ch : SplitChars(text, Encoding::kUtf8)) {
+    SearchPattern::Char c{static_cast<uint32_t>(pattern.points.size()), 0};
+    if (!(ch.size == 1 && text[ch.at] == '?')) {
+      for (std::size_t at = ch.at; at < ch.at + ch.size; ++c.count) {
+        std::size_t length = 0;
+        const char32_t cp = DecodeUtf8(text, at, length);
+        pattern.points += ignoreCase ? FoldCase(cp) : cp;
+        at += length;
+      }
+    }
+    pattern.chars.push_back(c);
+  }
+  pattern.asciiOnly = std::all_of(pattern.points.begin(), pattern.points.end(),
+                                  [](char32_t cp) { return cp < 0x80; });
+  if (pattern.asciiOnly) {
+    // Each character is then one code point (marks lie above ASCII), or "?".
+    for (const SearchPattern::Char& c : pattern.chars)
+      pattern.folded += c.count == 0 ? '?' : static_cast<char>(pattern.points[c.first]);
+    pattern.bytes = ChooseWildFilter(pattern.folded);
+  }
+  ChooseAnchor(pattern);
+  return pattern;
+}
+
+TextMatch FindPattern(const SearchPattern& pattern, std::string_view text, std::size_t from) {
+  if (pattern.encoding == Encoding::kCp437) return FindBytes(pattern, pattern.text, text, from);
+  if (pattern.chars.empty()) return from <= text.size() ? TextMatch{from, 0} : TextMatch{};
+  if (from >= text.size()) return {};
+  const std::string_view rest = text.substr(from);
+  if (AsciiPrefix(rest) == rest.size()) {
+    // An ASCII text can match only a pattern that folds to ASCII, and then byte for byte.
+    if (!pattern.asciiOnly) return {};
+    return FindBytes(pattern, pattern.folded, text, from);
+  }
+  TextMatch match =
+      pattern.anchorChar != kNone ? ScanAnchors(pattern, rest) : ScanChars(pattern, rest);
+  if (match.Found()) match.at += from;
+  return match;
+}
+
+bool ContainsPattern(const SearchPattern& pattern, std::string_view text) {
+  return FindPattern(pattern, text).Found();
+}

@@ -1,0 +1,138 @@
+#include "ui/boxes.h"
+
+#include <utility>
+
+#include "console/keyboard.h"
+#include "console/screen.h"
+#include "text/strings.h"
+#include "ui/lineedit.h"
+#include "ui/window.h"
+
+namespace {
+
+constexpr int kBoxCentre = 41;
+constexpr int kPromptCentre = 39;
+constexpr int kErrorAttr = 79;  // bright white on red
+constexpr int kBoxShadow = -2;
+constexpr int kSingleLines = 1;
+constexpr char kFieldFill[] = "\xFA";  // a small centred dot
+
+int Columns(const BoxText& text) {
+  return static_cast<int>(TextColumns(text.text, text.encoding));
+}
+
+// The text of a box's line at (row, col), in its own encoding.
+void PrintLine(const BoxText& line, int row, int col, int attr) {
+  PrintText({.text = line.text,
+             .encoding = line.encoding,
+             .row = row,
+             .col = col,
+             .columns = Columns(line),
+             .attr = attr});
+}
+
+// The window of a one-line box on the inner rows 7 to 9, in the standard look.
+void DrawTextBox(int left, int right, int foreground, int background, int titleColor,
+                 std::string& title) {
+  Window window{.top = 7,
+                .left = left,
+                .bottom = 9,
+                .right = right,
+                .frameStyle = kSingleLines,
+                .foreground = foreground,
+                .background = background,
+                .explode = 0,
+                .shadow = kBoxShadow,
+                .titleColor = titleColor,
+                .title = std::move(title)};
+  DrawWindow(window);
+  title = std::move(window.title);
+}
+
+// A box of one line of text in attr (a note or a question), centred, with its title.
+void DrawTextInBox(const BoxText& message, std::string& title, int attr, int blinkMode) {
+  int foreground = 0, background = 0;
+  SplitAttr(attr, foreground, background, blinkMode);
+  int left = BoxLeft(kBoxCentre, Columns(message));
+  int right = left + Columns(message) + 1;
+  DrawTextBox(left, right, foreground, background, foreground, title);
+  PrintLine(message, 8, left + 1, attr);
+}
+
+}  // namespace
+
+int BoxLeft(int centre, int width) {
+  // centre - width / 2 = n / 2; an odd n lies half way and goes to the even neighbour.
+  int n = 2 * centre - width;
+  int low = (n >= 0 ? n : n - 1) / 2;  // n / 2 rounded down
+  if (n % 2 == 0) return low;
+  return low % 2 == 0 ? low : low + 1;
+}
+
+void InfoBox(const BoxText& message, std::string& title, int attr, int blinkMode) {
+  DrawTextInBox(message, title, attr, blinkMode);
+}
+
+void MessageBox(const BoxText& message, std::string& title) {
+  int left = BoxLeft(kBoxCentre, Columns(message));
+  int right = left + Columns(message) + 1;
+  DrawTextBox(left, right, 15, 4, 15, title);
+  PrintLine(message, 8, left + 1, kErrorAttr);
+  PrintAt("[Press Any Key]", 10, right - 15, kErrorAttr);
+  // A key typed before the box appeared ends it as well; whatever it was, it is used up here.
+  ReadKey();
+}
+
+void PromptBox(PromptEdit& p) {
+  p.exitKey = 0;
+  int width = MaxInt(p.fieldWidth, Columns(p.prompt));
+  int left = BoxLeft(kPromptCentre, width);
+  int right = left + width + 1;
+  Window window{.top = 8,
+                .left = left,
+                .bottom = 9,
+                .right = right,
+                .frameStyle = p.frameStyle,
+                .foreground = p.foreground,
+                .background = p.background,
+                .explode = p.explode,
+                .shadow = p.shadow,
+                .titleColor = p.titleColor,
+                .title = std::move(p.title)};
+  DrawWindow(window);
+  p.frameStyle = window.frameStyle;
+  p.explode = window.explode;
+  p.shadow = window.shadow;
+  p.title = std::move(window.title);
+  PrintLine(p.prompt, 8, left + 1, p.promptAttr);
+  SetCursorPosition(9, left + 1);
+  HideCursor();
+
+  // Every field starts in overwrite mode and without Caps Lock, whatever the user left on.
+  SetLockKeys(0, 0, 0, 0);
+  SetEditOptions(kFieldFill, 0, 0, 0, p.noRetraceWait ? -1 : 0);
+  SetEditStart(1, 0);
+  SetEditCase(0, 0);
+  if (p.fieldWidth <= 0) {
+    p.text.clear();
+    return;
+  }
+  std::string start = TrimRight(p.text);
+  if (!p.scrolls) start.resize(BytesFitting(start, p.fieldWidth, p.encoding));
+  FieldEdit edit{.text = std::move(start),
+                 .width = p.fieldWidth,
+                 .scrolls = p.scrolls,
+                 .encoding = p.encoding,
+                 .classes = p.classes,
+                 .mustFill = 0,
+                 .attr = p.fieldAttr};
+  EditField(edit);
+  p.text = std::move(edit.text);
+  p.exitKey = edit.exitKey;
+}
+
+void ConfirmBox(const std::string& validKeys, const BoxText& message, std::string& title, int attr,
+                int blinkMode, std::string& answer) {
+  DrawTextInBox(message, title, attr, blinkMode);
+  GetKeyFrom(validKeys, answer);
+}

@@ -1,0 +1,258 @@
+// ravuzer add: sayings added at the end of a tag file in its encoding, duplicates refused
+// (ignoring case and blanks at the ends), a character the file cannot hold refusing everything,
+// a missing file made as the editor makes one, and the save with its backup.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <map>
+
+#include "cli/add.h"
+#include "cli/command_fixture.h"
+#include "files/file_replace.h"
+
+namespace {
+
+using namespace std::string_literals;
+namespace fs = std::filesystem;
+
+const std::string kBefore = kBannerCrLf + "Old one\r\nCaf\x82 \x84 la\r\n";
+
+TEST_F(CommandTest, AddPutsNewSayingsAtTheEndAndRefusesDuplicates) {
+  struct Case {
+    std::string name;
+    std::string before;  // "" for no file
+    std::vector<std::string> texts;
+    std::string input;  // standard input, for "-"
+    int exitCode;
+    std::string after;              // the file's bytes afterwards
+    std::vector<std::string> said;  // lines standard error must hold
+  } cases[] = {
+      {"new", kBefore, {"New one"}, "", kCommandDone, kBefore + "New one\r\n", {}},
+      {"the file's encoding",
+       kBefore,
+       {"Tr\u00E8s bien", "\u2554\u2550\u2557"},
+       "",
+       kCommandDone,
+       kBefore + "Tr\x8A"
+                 "s bien\r\n\xC9\xCD\xBB\r\n",
+       {}},
+      {"duplicate ignoring case and blanks",
+       kBefore,
+       {"  OLD ONE ", "CAF\u00C9 \u00C4 LA"},
+       "",
+       kNothingToDo,
+       kBefore,
+       {"already in A.TAG, not added:   OLD ONE ", "already in A.TAG, not added: CAFÉ Ä LA",
+        "nothing new to add to A.TAG"}},
+      {"some new, some not",
+       kBefore,
+       {"old one", "Fresh", "fresh "},
+       "",
+       kCommandDone,
+       kBefore + "Fresh\r\n",
+       {"already in A.TAG", "given twice, added once: fresh "}},
+      {"no sayings",
+       kBefore,
+       {"", "   ", "?", "Scribblemark 2, your way to one-liner stardom"},
+       "",
+       kNothingToDo,
+       kBefore,
+       {"not a saying, not added: ", "not a saying, not added: ?"}},
+      {"after the last line that is not empty",
+       "One\r\n\r\n\r\n",
+       {"Two"},
+       "",
+       kCommandDone,
+       "One\r\nTwo\r\n",
+       {}},
+      {"a blank line stays",
+       "One\r\n  \r\n",
+       {"Two"},
+       "",
+       kCommandDone,
+       "One\r\n  \r\nTwo\r\n",
+       {}},
+      {"a last line without its end",
+       "One\r\nTwo",
+       {"Three"},
+       "",
+       kCommandDone,
+       "One\r\nTwo\r\nThree\r\n",
+       {}},
+      {"standard input",
+       kBefore,
+       {"-", "Last"},
+       "From input\r\n\nold one\nSecond line",
+       kCommandDone,
+       kBefore + "From input\r\nSecond line\r\nLast\r\n",
+       {"already in A.TAG"}},
+      {"a missing file is made with the banner",
+       "",
+       {"First"},
+       "",
+       kCommandDone,
+       kBannerCrLf + "First\r\n",
+       {}},
+      {"a missing file in UTF-8 when CP437 lacks a character",
+       "",
+       {"Caf\u00E9", "5 \u20AC"},
+       "",
+       kCommandDone,
+       kBannerCrLf + "Caf\u00E9\r\n5 \u20AC\r\n",
+       {}},
+  };
+  for (const Case& c : cases) {
+    fs::remove(dir / "A.TAG");
+    fs::remove(dir / "A.BAK");
+    if (!c.before.empty()) dir.Write("A.TAG", c.before);
+    std::vector<std::string> words{"add", "A.TAG"};
+    words.insert(words.end(), c.texts.begin(), c.texts.end());
+    CommandSetting setting;
+    setting.input = c.input;
+    const CommandResult r = RunWords(words, setting);
+    EXPECT_EQ(r.exitCode, c.exitCode) << c.name << ": " << r.err;
+    EXPECT_EQ(dir.Read("A.TAG"), c.after) << c.name;
+    for (const std::string& line : c.said)
+      EXPECT_NE(r.err.find("ravuzer add: " + line), std::string::npos) << c.name << ": " << r.err;
+    // The previous version is the backup whenever the file changed, and only then.
+    const bool changed = !c.before.empty() && c.after != c.before;
+    EXPECT_EQ(dir.Exists("A.BAK"), changed) << c.name;
+    if (changed) {
+      EXPECT_EQ(dir.Read("A.BAK"), c.before) << c.name;
+    }
+    EXPECT_EQ(r.out, "") << c.name;
+  }
+}
+
+TEST_F(CommandTest, AddRefusesWhatTheFileCannotHoldAndWritesNothing) {
+  struct Case {
+    std::vector<std::string> texts;
+    std::string said;
+  } cases[] = {
+      {{"Fine", "5 \u20AC", "Also fine"}, "A.TAG is CP437, which has no €: 5 €"},
+      {{"Fine", "emoji \U0001F600"}, "A.TAG is CP437, which has no \U0001F600"},
+      {{"two\nlines"}, "a saying is one line: two◙lines"},
+      {{"a\rb"}, "a saying is one line: a♪b"},
+  };
+  for (const Case& c : cases) {
+    dir.Write("A.TAG", kBefore);
+    std::vector<std::string> words{"add", "A.TAG"};
+    words.insert(words.end(), c.texts.begin(), c.texts.end());
+    const CommandResult r = RunWords(words);
+    EXPECT_EQ(r.exitCode, kCommandFailed) << c.said;
+    EXPECT_NE(r.err.find("ravuzer add: " + c.said), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("nothing was added to A.TAG"), std::string::npos) << r.err;
+    EXPECT_EQ(dir.Read("A.TAG"), kBefore);
+    EXPECT_FALSE(dir.Exists("A.BAK"));
+  }
+  // A text that is not text in the locale's charset: in the C locale, any byte above 127.
+  dir.Write("A.TAG", kBefore);
+  CommandSetting ascii;
+  ascii.charset = Charset::kLocale;
+  const CommandResult r = RunWords({"add", "A.TAG", "caf\xC3\xA9"}, ascii);
+  EXPECT_EQ(r.exitCode, kCommandFailed);
+  EXPECT_NE(r.err.find("not text in the locale's character set: caf\\xC3\\xA9\n"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(dir.Read("A.TAG"), kBefore);
+}
+
+TEST_F(CommandTest, AddUsageErrors) {
+  dir.Write("A.TAG", kBefore);
+  fs::create_directory(dir / "adir");
+  struct Case {
+    std::vector<std::string> words;
+    int exitCode;
+    std::string said;
+  } cases[] = {
+      {{"add"}, kUsageError, "FILE and a TEXT are needed"},
+      {{"add", "A.TAG"}, kUsageError, "FILE and a TEXT are needed"},
+      {{"add", "NO/SUCH/DIR.TAG", "x"}, kCommandFailed, "NO/SUCH/DIR.TAG: path not found"},
+      {{"add", "adir", "x"}, kCommandFailed, "adir: is a directory"},
+  };
+  for (const Case& c : cases) {
+    const CommandResult r = RunWords(c.words);
+    EXPECT_EQ(r.exitCode, c.exitCode) << c.said;
+    EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
+  }
+  EXPECT_EQ(dir.Read("A.TAG"), kBefore);
+  EXPECT_TRUE(fs::is_empty(dir / "adir"));
+  // A text may begin with "-"; "--" ends the options, here none.
+  EXPECT_EQ(RunWords({"add", "A.TAG", "-- Anonymous", "--", "-x"}).exitCode, kCommandDone);
+  EXPECT_EQ(dir.Read("A.TAG"), kBefore + "-- Anonymous\r\n-x\r\n");
+}
+
+// Every file under the directory, by its path there, as its bytes.
+std::map<std::string, std::string> FilesUnder(const std::string& directory) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(directory))
+    if (entry.is_regular_file())
+      files[fs::relative(entry.path(), directory).string()] = ReadFileBytes(entry.path().string());
+  return files;
+}
+
+// Any file may be a tag file: its backup is its name with its extension replaced by BAK, or with
+// .BAK added, in its own directory, and no other file is touched; in particular not the one the
+// last three letters replaced by BAK would name ("sBAK" for sigs).
+TEST_F(CommandTest, AddTakesAFileOfAnyNameAndKeepsItsBackupBesideIt) {
+  const std::string old = "An old one\n";
+  struct Case {
+    std::string file;
+    std::string backup;  // "" for a new file
+    std::string said;    // on standard error
+  } cases[] = {
+      {"sigs", "sigs.BAK", ""},
+      {"taglines.txt", "taglines.BAK", ""},
+      {"notes.md", "notes.BAK", ""},
+      {"sub/quotes", "sub/quotes.BAK", ""},
+      {"sub.d/FUNNY", "sub.d/FUNNY.BAK", ""},
+      // The usual backup would be the file itself.
+      {"OLD.BAK", "OLD.BAK.BAK", "ravuzer add: OLD.BAK saved; its backup is OLD.BAK.BAK\n"},
+      {"sub/fresh", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    TempDir here{true};
+    fs::create_directory(here / "sub");
+    fs::create_directory(here / "sub.d");
+    for (const char* name :
+         {"sigs", "taglines.txt", "notes.md", "sub/quotes", "sub.d/FUNNY", "OLD.BAK"})
+      here.Write(name, old);
+    // What a backup rule that cut names short would hit.
+    for (const char* name : {"sBAK", "taglinesBAK", "notesBAK", "sub/quBAK", "sub.BAK", "OBAK"})
+      here.Write(name, "someone else's\n");
+    auto expected = FilesUnder(here.Path());
+
+    const CommandResult r = RunWords({"add", c.file, "A new one"});
+    EXPECT_EQ(r.exitCode, kCommandDone) << r.err;
+    EXPECT_EQ(r.err, c.said);
+    expected[c.file] = c.backup.empty() ? kBannerCrLf + "A new one\r\n" : old + "A new one\n";
+    if (!c.backup.empty()) expected[c.backup] = old;
+    EXPECT_EQ(FilesUnder(here.Path()), expected);
+  }
+}
+
+TEST_F(CommandTest, AddLeavesTheFileAsItWasWhenTheSaveFails) {
+  dir.Write("A.TAG", kBefore);
+  SetReplaceStepHook([](ReplaceStep step) { return step == ReplaceStep::kWriteTemp ? ENOSPC : 0; });
+  const CommandResult r = RunWords({"add", "A.TAG", "New"});
+  SetReplaceStepHook({});
+  EXPECT_EQ(r.exitCode, kCommandFailed);
+  EXPECT_NE(r.err.find("ravuzer add: A.TAG: disk full; nothing was added"), std::string::npos)
+      << r.err;
+  EXPECT_EQ(dir.Read("A.TAG"), kBefore);
+  EXPECT_FALSE(dir.Exists("A.BAK"));
+}
+
+TEST_F(CommandTest, AddWritesUtf8AndLfFilesInTheirOwnFormat) {
+  const std::string before = "Caf\u00E9\n\u65E5\u672C\n";
+  dir.Write("U.TAG", before);
+  const CommandResult r = RunWords({"add", "U.TAG", "CAF\u00C9", "5 \u20AC"});
+  EXPECT_EQ(r.exitCode, kCommandDone) << r.err;
+  EXPECT_NE(r.err.find("already in U.TAG, not added: CAFÉ"), std::string::npos) << r.err;
+  EXPECT_EQ(dir.Read("U.TAG"), before + "5 \u20AC\n");
+  EXPECT_EQ(dir.Read("U.BAK"), before);
+}
+
+}  // namespace

@@ -1,0 +1,182 @@
+// ravuzer import and export: fortune files and plain lists in UTF-8 or CP437 with any line ends
+// become sayings without duplicates, on standard output or added to a tag file saved with its
+// backup; export writes them back one a line or as a fortune file, and import reads that back.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "cli/command_fixture.h"
+#include "cli/export.h"
+#include "cli/import.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST_F(CommandTest, ImportReadsFortuneFilesAndPlainLists) {
+  struct Case {
+    std::string name;
+    std::string source;
+    std::string out;  // standard output: the lines of a tag file
+  } cases[] = {
+      {"fortune, LF", "First one\n%\nTwo lines\n  joined\n%\nLast\n%\n",
+       "First one\r\nTwo lines joined\r\nLast\r\n"},
+      {"fortune, CR LF, no % at the end, blank lines and tabs",
+       "%\r\n\tA poem\r\n\r\n\t\t-- Its\tauthor  \r\n%\r\n%\r\n \r\nEnd",
+       "A poem -- Its author\r\nEnd\r\n"},
+      {"fortune, CR alone", "One\r%\rTwo\r", "One\r\nTwo\r\n"},
+      {"a % with more on its line is text", "50%\n% off\n%\nNext\n", "50% % off\r\nNext\r\n"},
+      {"plain list, mixed line ends", "One\nTwo\r\n\r\nThree\rFour",
+       "One\r\nTwo\r\nThree\r\nFour\r\n"},
+      {"plain list: no banner, no blank, no \"?\"",
+       "Scribblemark 2, your way to one-liner stardom\r\n   \r\n?\r\nKept\r\n", "Kept\r\n"},
+      {"duplicates left out, the first kept", "Same\nother\n  SAME \nOther\n", "Same\r\nother\r\n"},
+      {"UTF-8 that CP437 holds becomes CP437", "Caf\u00E9\n\u2554\u2557\n",
+       "Caf\x82\r\n\xC9\xBB\r\n"},
+      {"UTF-8 that CP437 cannot hold stays UTF-8", "Caf\u00E9\n5 \u20AC\n",
+       "Caf\u00E9\r\n5 \u20AC\r\n"},
+      {"8-bit text is CP437", "Caf\x82\n", "Caf\x82\r\n"},
+  };
+  for (const Case& c : cases) {
+    dir.Write("SOURCE", c.source);
+    const CommandResult r = RunWords({"import", "SOURCE"});
+    EXPECT_EQ(r.exitCode, kCommandDone) << c.name << ": " << r.err;
+    EXPECT_EQ(r.out, c.out) << c.name;
+    EXPECT_EQ(r.err, "") << c.name;
+  }
+}
+
+TEST_F(CommandTest, ImportAddsToATagFileWithoutDuplicates) {
+  const std::string before = kBannerCrLf + "Already here\r\n";
+  dir.Write("A.TAG", before);
+  dir.Write("one.txt", "ALREADY HERE\nNew from one\n");
+  dir.Write("two", "new FROM one\n%\nNew from two\n%\n");
+  CommandSetting setting;
+  setting.input = "From input\n";
+  const CommandResult r = RunWords({"import", "-o", "A.TAG", "one.txt", "two", "-"}, setting);
+  EXPECT_EQ(r.exitCode, kCommandDone) << r.err;
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(dir.Read("A.TAG"), before + "New from one\r\nNew from two\r\nFrom input\r\n");
+  EXPECT_EQ(dir.Read("A.BAK"), before);
+
+  // Again: nothing is new, nothing is written.
+  const CommandResult again = RunWords({"import", "-o", "A.TAG", "one.txt", "two"});
+  EXPECT_EQ(again.exitCode, kNothingToDo);
+  EXPECT_EQ(again.err, "ravuzer import: nothing new to import into A.TAG\n");
+  EXPECT_EQ(dir.Read("A.BAK"), before);
+
+  // A new file is made as the editor makes one, with the banner line first.
+  EXPECT_EQ(RunWords({"import", "-o", "NEW.TAG", "one.txt"}).exitCode, kCommandDone);
+  EXPECT_EQ(dir.Read("NEW.TAG"), kBannerCrLf + "ALREADY HERE\r\nNew from one\r\n");
+  EXPECT_FALSE(dir.Exists("NEW.BAK"));
+
+  // A file of any name takes them in its own format, its backup beside it.
+  dir.Write("taglines.txt", "Mine\n");
+  EXPECT_EQ(RunWords({"import", "-o", "taglines.txt", "two"}).exitCode, kCommandDone);
+  EXPECT_EQ(dir.Read("taglines.txt"), "Mine\nnew FROM one\nNew from two\n");
+  EXPECT_EQ(dir.Read("taglines.BAK"), "Mine\n");
+}
+
+TEST_F(CommandTest, ImportRefusesWhatTheTagFileCannotHold) {
+  const std::string before = kBannerCrLf + "Old\r\n";
+  dir.Write("A.TAG", before);
+  std::string many;
+  for (int i = 0; i < 12; ++i) many += "price " + std::to_string(i) + " \u20AC\n";
+  dir.Write("euros", "Fine\n" + many);
+  const CommandResult r = RunWords({"import", "-o", "A.TAG", "euros"});
+  EXPECT_EQ(r.exitCode, kCommandFailed);
+  EXPECT_NE(r.err.find("ravuzer import: euros:2: CP437 has no €\n"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("ravuzer import: and 2 more such sayings\n"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("nothing was imported"), std::string::npos) << r.err;
+  EXPECT_EQ(dir.Read("A.TAG"), before);
+  EXPECT_FALSE(dir.Exists("A.BAK"));
+}
+
+TEST_F(CommandTest, ImportExitCodes) {
+  dir.Write("A.TAG", "x\r\n");
+  dir.Write("empty", "");
+  fs::create_directory(dir / "adir");
+  struct Case {
+    std::vector<std::string> words;
+    int exitCode;
+    std::string err;
+  } cases[] = {
+      {{"import"}, kUsageError, "ravuzer import: no SOURCE given\n"},
+      {{"import", "-o"}, kUsageError, "ravuzer import: -o needs a value\n"},
+      {{"import", "-o", "adir", "A.TAG"}, kCommandFailed, "ravuzer import: adir: is a directory\n"},
+      {{"import", "--fortune", "A.TAG"}, kUsageError, "ravuzer import: unknown option"},
+      {{"import", "empty"}, kNothingToDo, "ravuzer import: nothing to import\n"},
+      {{"import", "GONE"}, kCommandFailed, "ravuzer import: GONE: file not found\n"},
+      {{"import", "adir"}, kCommandFailed, "ravuzer import: adir: is a directory\n"},
+  };
+  for (const Case& c : cases) {
+    const CommandResult r = RunWords(c.words);
+    EXPECT_EQ(r.exitCode, c.exitCode) << c.err;
+    EXPECT_EQ(r.err.substr(0, c.err.size()), c.err);
+    EXPECT_EQ(r.out, "");
+  }
+}
+
+TEST_F(CommandTest, ExportPrintsSayingsAndImportReadsThemBack) {
+  // The banner, the blank line and "?" are no sayings; a saying of a lone "%" must stay one.
+  const std::string tags = kBannerCrLf + "Caf\x82 \xC9\xCD\xBB\r\n\r\n?\r\n%\r\nLast  one\r\n";
+  dir.Write("A.TAG", tags);
+  dir.Write("B.TAG", "From b\r\n");
+  const CommandResult plain = RunWords({"export", "A.TAG", "B.TAG"});
+  EXPECT_EQ(plain.exitCode, kCommandDone);
+  EXPECT_EQ(plain.out, "Café ╔═╗\n%\nLast  one\nFrom b\n");
+  const CommandResult fortune = RunWords({"export", "--fortune", "A.TAG", "B.TAG"});
+  EXPECT_EQ(fortune.out, "Café ╔═╗\n%\n% \n%\nLast  one\n%\nFrom b\n%\n");
+  CommandSetting ascii;
+  ascii.charset = Charset::kLocale;
+  EXPECT_EQ(RunWords({"export", "B.TAG", "A.TAG"}, ascii).out, "From b\nCaf? ???\n%\nLast  one\n");
+
+  // Read back, the fortune file gives the sayings it came from, byte for byte in CP437, and
+  // made into a tag file again, its export is the export of the originals.
+  dir.Write("fortunes", fortune.out);
+  EXPECT_EQ(RunWords({"import", "fortunes"}).out,
+            "Caf\x82 \xC9\xCD\xBB\r\n%\r\nLast  one\r\nFrom b\r\n");
+  EXPECT_EQ(RunWords({"import", "-o", "BACK.TAG", "fortunes"}).exitCode, kCommandDone);
+  EXPECT_EQ(RunWords({"export", "BACK.TAG"}).out, plain.out);
+  // So does a plain list (whose lines could not hold a lone "%" saying: that makes a fortune
+  // file of it).
+  dir.Write("C.TAG", "\x01 Caf\x82 \xC9\xCD\xBB\r\nLast  one\r\n");
+  dir.Write("plain.txt", RunWords({"export", "C.TAG"}).out);
+  EXPECT_EQ(RunWords({"import", "plain.txt"}).out, "\x01 Caf\x82 \xC9\xCD\xBB\r\nLast  one\r\n");
+}
+
+TEST_F(CommandTest, ExportExitCodes) {
+  dir.Write("BARE.TAG", kBannerCrLf);
+  const CommandResult none = RunWords({"export", "BARE.TAG"});
+  EXPECT_EQ(none.exitCode, kNothingToDo);
+  EXPECT_EQ(none.err, "ravuzer export: no saying to export\n");
+  EXPECT_EQ(RunWords({"export"}).exitCode, kUsageError);
+  EXPECT_EQ(RunWords({"export", "--fortunes", "BARE.TAG"}).exitCode, kUsageError);
+  EXPECT_EQ(RunWords({"export", "GONE.TAG"}).exitCode, kCommandFailed);
+  // Standard output that cannot be written is a failure, not a success.
+  dir.Write("A.TAG", "x\r\n");
+  CommandResult full;
+  const CommandRun run{
+      .name = "export",
+      .args = {"A.TAG"},
+      .encoding = std::nullopt,
+      .charset = Charset::kUtf8,
+      .writeOut = [](std::string_view) { return false; },
+      .writeErr = [&](std::string_view bytes) { full.err += bytes; },
+      .readIn = [](std::string&) { return true; },
+      .randomSeed = std::nullopt,
+  };
+  EXPECT_EQ(RunCommand(run), kCommandFailed);
+  EXPECT_EQ(full.err, "ravuzer export: cannot write to standard output\n");
+}
+
+TEST_F(CommandTest, ImportAndExportOfUtf8TagFiles) {
+  const std::string before = "\u65E5\u672C\n";
+  dir.Write("U.TAG", before);
+  dir.Write("src", "5 \u20AC\n%\n\u65E5\u672C\n%\n");
+  EXPECT_EQ(RunWords({"import", "-o", "U.TAG", "src"}).exitCode, kCommandDone);
+  EXPECT_EQ(dir.Read("U.TAG"), before + "5 \u20AC\n");
+  EXPECT_EQ(RunWords({"export", "--fortune", "U.TAG"}).out, "\u65E5\u672C\n%\n5 \u20AC\n%\n");
+}
+
+}  // namespace

@@ -1,0 +1,179 @@
+#include "sorting/sort_keys.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "parallel/parallel.h"
+#include "sorting/sorting.h"
+#include "text/strings.h"
+
+namespace {
+
+using namespace std::string_literals;
+
+TEST(SortKey, FromTheFirstLetterWithItsCaseFolded) {
+  struct Case {
+    std::string entry;
+    Encoding encoding;
+    std::string key;
+  };
+  const Case cases[] = {
+      {"  123 zebra", Encoding::kCp437, "ZEBRA"},
+      {"Mango  \0 "s, Encoding::kCp437, "MANGO"},
+      {"#apple pie!", Encoding::kCp437, "APPLE PIE!"},
+      {"", Encoding::kCp437, "\xFF"},
+      {"  42 ?! ", Encoding::kCp437, "\xFF"},
+      {"\x82t\x82", Encoding::kCp437, "T\x82"},  // CP437 letters are a-z and A-Z only
+      {"a\0b"s, Encoding::kCp437, "A\0B"s},
+      {"  123 zebra", Encoding::kUtf8, "ZEBRA"},
+      {"  «élan» vital", Encoding::kUtf8, "ÉLAN» VITAL"},
+      {"Straße ẞ", Encoding::kUtf8, "STRAßE ß"},  // the two cases of ß fold alike
+      {"ſıK", Encoding::kUtf8, "SıK"},  // long s folds onto S; the dotless ı stays apart from i
+      {"Ωmega", Encoding::kUtf8, "ΩMEGA"},
+      {"ωmega", Encoding::kUtf8, "ΩMEGA"},
+      {"42 日本語", Encoding::kUtf8, "日本語"},  // a letter of any script starts the key
+      {"😀 🎉 !", Encoding::kUtf8, "\xFF"},
+      {"\u0301e\u0301", Encoding::kUtf8, "E\u0301"},  // a mark before the first letter goes
+      {"x\xFFy", Encoding::kUtf8, "X\xFFY"},          // a byte that is no character stays
+      {"\xC3 Ab", Encoding::kUtf8, "AB"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(SortKey(c.entry, c.encoding), c.key) << c.entry;
+}
+
+// Pieces of sayings: letters of several scripts and cases, marks, wide characters, bytes that
+// are no characters, blanks and NULs, and beginnings long enough to pass the bytes compared at
+// once.
+const std::vector<std::string> kPieces = {
+    "",
+    " ",
+    "  ",
+    "1",
+    "#",
+    "a",
+    "A",
+    "b",
+    "B",
+    "ab",
+    "aB",
+    "\xFF",
+    "z",
+    "Z",
+    "\0"s,
+    "\t",
+    "?",
+    "[",
+    "é",
+    "É",
+    "e\u0301",
+    "ß",
+    "ẞ",
+    "ı",
+    "I",
+    "ſ",
+    "S",
+    "Ω",
+    "ω",
+    "字",
+    "😀",
+    "\xC3",
+    "\x80",
+    "\u0301",
+    "Ä",
+    "ä",
+    "A wise man once said that the early bird ",
+    "a WISE man once said that the early bird",
+    "A wise man once said that the early bird catches the worm and never ",
+    "a wise man once said that the early bird catches the worm and never\0\0\0\0\0\0\0\0x"s};
+
+std::vector<std::string> RandomEntries(std::mt19937& rng, std::size_t count) {
+  std::vector<std::string> entries(count);
+  for (std::string& entry : entries)
+    for (auto k = rng() % 5; k > 0; --k) entry += kPieces[rng() % kPieces.size()];
+  return entries;
+}
+
+// The ranks as their definition gives them: the number of keys below each one.
+std::vector<int32_t> RanksOfKeys(const std::vector<std::string>& entries, Encoding encoding) {
+  std::vector<std::string> keys(entries.size());
+  for (std::size_t i = 0; i < entries.size(); ++i) keys[i] = SortKey(entries[i], encoding);
+  auto less = [](const std::string& a, const std::string& b) { return CompareKeys(a, b) < 0; };
+  std::vector<std::string> sorted = keys;
+  std::sort(sorted.begin(), sorted.end(), less);
+  std::vector<int32_t> ranks(keys.size());
+  for (std::size_t i = 0; i < keys.size(); ++i)
+    ranks[i] = static_cast<int32_t>(std::lower_bound(sorted.begin(), sorted.end(), keys[i], less) -
+                                    sorted.begin());
+  return ranks;
+}
+
+// The ranks KeyRanks puts in items that start out holding other values; each item must name
+// its own saying.
+std::vector<int32_t> Ranks(const std::vector<std::string>& entries, Encoding encoding,
+                           int threads) {
+  std::vector<RankedItem> items(entries.size(), RankedItem{-7, -7});
+  KeyRanks(
+      {.count = static_cast<int64_t>(entries.size()),
+       .entry =
+           [&](int64_t k) { return std::string_view(entries[static_cast<std::size_t>(k - 1)]); },
+       .encoding = encoding},
+      threads, items);
+  std::vector<int32_t> ranks;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    EXPECT_EQ(items[i].entry, static_cast<int32_t>(i));
+    ranks.push_back(items[i].rank);
+  }
+  return ranks;
+}
+
+// KeyRanks compares keys eight and sixteen bytes at a time, in buckets on several threads; its
+// ranks must be those of the keys compared whole, in both encodings and on any number of
+// threads, for lists small enough for one piece and large enough for buckets.
+TEST(KeyRanks, RankTheKeysAsTheyCompare) {
+  std::mt19937 rng(17);
+  for (std::size_t count : {0, 1, 2, 9, 3000, 70000}) {
+    const std::vector<std::string> entries = RandomEntries(rng, count);
+    for (Encoding encoding : {Encoding::kCp437, Encoding::kUtf8}) {
+      const std::vector<int32_t> expected = RanksOfKeys(entries, encoding);
+      for (int threads : {1, 4, UsableCores()}) {
+        SCOPED_TRACE(testing::Message()
+                     << count << " entries, encoding " << static_cast<int>(encoding) << ", "
+                     << threads << " threads");
+        EXPECT_EQ(Ranks(entries, encoding, threads), expected);
+      }
+    }
+  }
+}
+
+// When the sampled keys leave nearly every saying between two of them, that one bucket is too
+// large for the wide items and is ranked eight bytes at a time. The samples are every hundredth
+// saying of this many; the others share long beginnings and hold many equal keys.
+TEST(KeyRanks, ALopsidedListIsRankedTheSame) {
+  constexpr std::size_t kCount = 208000;
+  std::mt19937 rng(23);
+  std::vector<std::string> entries(kCount);
+  for (std::size_t i = 0; i < kCount; ++i) {
+    entries[i] = i % 100 == 0 ? "A" + std::to_string(1000000 + i)
+                              : "Beyond the sampled keys, " + kPieces[rng() % kPieces.size()] +
+                                    std::to_string(rng() % 5000);
+  }
+  for (Encoding encoding : {Encoding::kCp437, Encoding::kUtf8}) {
+    const std::vector<int32_t> expected = RanksOfKeys(entries, encoding);
+    for (int threads : {1, 4}) EXPECT_EQ(Ranks(entries, encoding, threads), expected) << threads;
+  }
+}
+
+// A hundred million one-byte sayings must be ranked beside themselves: most of them fall into
+// the buckets of the sampled keys themselves, which need no sorting at all.
+TEST(KeyRanks, ManyEqualShortKeys) {
+  std::mt19937 rng(29);
+  std::vector<std::string> entries(300000);
+  for (std::string& entry : entries) entry = std::string(1, static_cast<char>(' ' + rng() % 95));
+  for (Encoding encoding : {Encoding::kCp437, Encoding::kUtf8})
+    EXPECT_EQ(Ranks(entries, encoding, UsableCores()), RanksOfKeys(entries, encoding));
+}
+
+}  // namespace
