@@ -161,7 +161,7 @@ void SortOfferedRanges(SharedSort& sort) {
 int64_t QuickSortBudget(int64_t count) {
   if (count < 2) return 0;
   const auto log2 = static_cast<int64_t>(std::bit_width(static_cast<uint64_t>(count - 1)));
-  return count * (2 * log2 + 16);
+  return std::max(count * (2 * log2 + 16), kQuickSortFloor);
 }
 
 QuickSortRun SortRanked(std::span<RankedItem> items, int threads) {

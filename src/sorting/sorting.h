@@ -1,7 +1,8 @@
 // Sorting and array services. Every sort uses one quicksort whose order for equal keys callers
 // rely on (it is not stable): the middle element is the pivot and follows its exchanges, and the
 // right-hand part of every partition waits on a stack of pending ranges. An order arranged against
-// that pivot is caught by a budget of comparisons and sorted another way in n log n.
+// that pivot is caught by a budget of comparisons and sorted another way in n log n; the budget
+// is generous enough that no ordinary list of any size reaches it.
 #pragma once
 
 #include <algorithm>
@@ -20,9 +21,13 @@ int CompareKeys(std::string_view a, std::string_view b);
 int CompareKeysNoCase(std::string_view a, std::string_view b);
 
 // The comparisons the quicksort may make on count items before it gives up on its own order:
-// about twice n log2 n and then some. Ordinary inputs, many equal keys included, take 1 to 1.7
-// n log2 n; only an order arranged against the middle pivot goes past it.
+// the larger of n (2 ceil(log2 n) + 16) and kQuickSortFloor. Ordinary inputs take 1 to 1.7
+// n log2 n, and orders that are merely unlucky for the middle pivot (a list that rises and
+// then falls, a sorted list followed by its copy in capitals) stay far below the floor at the
+// sizes where they are slow; only an order arranged against the pivot at large sizes passes it.
 int64_t QuickSortBudget(int64_t count);
+// The smallest budget: a fifth of a second or so of comparisons, whatever the count.
+inline constexpr int64_t kQuickSortFloor = 200'000'000;
 
 // One partition of the quicksort over positions lo to hi (lo < hi): the middle item is the
 // pivot and follows its exchanges. Returns {i, j}: lo to j and i to hi are left to sort.

@@ -136,16 +136,17 @@ TEST(QuickSort, KeepsThePlainOrderOfEqualKeys) {
   }
 }
 
-// An order arranged against the middle pivot makes the plain quicksort quadratic; the parallel
-// sort stops within a small multiple of a random order's comparisons and puts equal ranks in
-// the order of their entries.
+// An order arranged against the middle pivot makes the plain quicksort quadratic. At a size where
+// it passes the budget, the parallel sort stops within a small multiple of a random order's
+// comparisons and puts equal ranks in the order of their entries.
 TEST(QuickSort, AnOrderAgainstThePivotCannotStallTheRankedSort) {
   {
     // The arrangement does defeat the plain quicksort: about n * n / 2 comparisons.
     std::vector<RankedItem> small = Ranked(MiddlePivotKiller(2000));
     EXPECT_GT(PlainQuickSort(small, RankLess), int64_t{2000} * 2000 / 4);
   }
-  constexpr int32_t kCount = 100000;
+  constexpr int32_t kCount = int32_t{1} << 22;  // where n (2 log2 n + 16) passes the floor
+  ASSERT_GT(QuickSortBudget(kCount), kQuickSortFloor);
   std::mt19937 rng(5);
   std::vector<RankedItem> random = Ranked(SomeKeys(rng, kCount, kCount, 0));
   const QuickSortRun ordinary = SortRanked(random, UsableCores());
@@ -162,10 +163,10 @@ TEST(QuickSort, AnOrderAgainstThePivotCannotStallTheRankedSort) {
 }
 
 // McIlroy's adversary makes up the keys while the sort runs, always so that the pivot is the
-// worst choice; the position sort under SortStrings and IndexSort stays within a small multiple
-// of a random order's comparisons against it, and its result is still in order.
+// worst choice; the position sort under SortStrings and IndexSort stops it at the budget (the
+// floor, at this size) plus one partition, and its result is still in order.
 TEST(QuickSort, McIlroysAdversaryCannotStallThePositionSort) {
-  constexpr int64_t kCount = 100000;
+  constexpr int64_t kCount = 40000;  // quadratic, it would take 800 million comparisons
   struct Adversary {
     std::vector<int64_t> value;  // of each item; `gas` while not yet decided
     int64_t gas = kCount, solid = 0, candidate = 0;
@@ -183,35 +184,89 @@ TEST(QuickSort, McIlroysAdversaryCannotStallThePositionSort) {
       return vx < vy;
     }
   };
-  auto sortWith = [](auto less, std::vector<int64_t>& items) {
-    QuickSortPositions(
-        static_cast<int64_t>(items.size()),
-        [&](int64_t a, int64_t b) {
-          return less(items[static_cast<std::size_t>(a)], items[static_cast<std::size_t>(b)]);
-        },
-        [&](int64_t a, int64_t b) {
-          std::swap(items[static_cast<std::size_t>(a)], items[static_cast<std::size_t>(b)]);
-        });
-  };
   std::vector<int64_t> items(kCount);
   for (int64_t i = 0; i < kCount; ++i) items[static_cast<std::size_t>(i)] = i;
   Adversary adversary;
   adversary.value.assign(kCount, adversary.gas);
-  sortWith([&](int64_t x, int64_t y) { return adversary.Less(x, y); }, items);
+  QuickSortPositions(
+      kCount,
+      [&](int64_t a, int64_t b) {
+        return adversary.Less(items[static_cast<std::size_t>(a)],
+                              items[static_cast<std::size_t>(b)]);
+      },
+      [&](int64_t a, int64_t b) {
+        std::swap(items[static_cast<std::size_t>(a)], items[static_cast<std::size_t>(b)]);
+      });
   for (std::size_t i = 1; i < items.size(); ++i)
     ASSERT_LE(adversary.value[static_cast<std::size_t>(items[i - 1])],
               adversary.value[static_cast<std::size_t>(items[i])]);
+  const int64_t heapSort = 2 * kCount * 17;  // 2 n log2 n and then some
+  EXPECT_GT(adversary.comparisons, QuickSortBudget(kCount));
+  EXPECT_LT(adversary.comparisons, QuickSortBudget(kCount) + 2 * kCount + heapSort);
+}
 
-  std::mt19937 rng(3);
-  std::shuffle(items.begin(), items.end(), rng);
-  int64_t ordinary = 0;
-  sortWith(
-      [&](int64_t x, int64_t y) {
-        ++ordinary;
-        return x < y;
-      },
-      items);
-  EXPECT_LT(adversary.comparisons, 6 * ordinary);
+// Orders that are only unlucky for the middle pivot stay exact: a sorted list followed by the
+// same words in capitals (past n (2 log2 n + 16) comparisons at 102 lines) and a list that rises
+// and then falls, sorted by S's ranks, by IndexSort and by SortStrings, each against the plain
+// quicksort.
+TEST(QuickSort, UnluckyOrdersKeepThePlainOrder) {
+  auto upper = [](std::string s) {
+    for (char& c : s)
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return s;
+  };
+  std::vector<Strings> inputs;
+  Strings recased;
+  for (int w = 0; w < 51; ++w)
+    recased.push_back(std::string(1, static_cast<char>('a' + w / 26)) +
+                      static_cast<char>('a' + w % 26) + "aa");
+  for (int w = 0; w < 51; ++w) recased.push_back(upper(recased[static_cast<std::size_t>(w)]));
+  inputs.push_back(recased);
+  for (int n = 105; n <= 1499; n += n < 200 ? 1 : 97) {
+    Strings riseFall;
+    for (int k = 0; k < n; ++k) {
+      const int height = k < n / 2 ? k : n - k;
+      riseFall.push_back((k % 3 == 0 ? "N" : "n") + std::to_string(10000 + height) + ".tag");
+    }
+    inputs.push_back(riseFall);
+  }
+  for (const Strings& words : inputs) {
+    SCOPED_TRACE(testing::Message() << words.size() << " words from " << words.front());
+    const auto n = static_cast<int64_t>(words.size());
+    // By case-folded keys, the ranks S sorts.
+    Strings keys;
+    for (const std::string& w : words) keys.push_back(upper(w));
+    std::vector<int32_t> expected(words.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) expected[i] = static_cast<int32_t>(i);
+    const int64_t comparisons = PlainQuickSort(expected, [&](int32_t a, int32_t b) {
+      return keys[static_cast<std::size_t>(a)] < keys[static_cast<std::size_t>(b)];
+    });
+    if (n == 102) {
+      ASSERT_GT(comparisons, n * (2 * 7 + 16));  // past the old budget
+    }
+    Strings sorted = keys;
+    std::sort(sorted.begin(), sorted.end());
+    std::vector<RankedItem> items(words.size());
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      const auto rank = std::lower_bound(sorted.begin(), sorted.end(), keys[i]) - sorted.begin();
+      items[i] = {static_cast<int32_t>(rank), static_cast<int32_t>(i)};
+    }
+    EXPECT_FALSE(SortRanked(items, 1).overBudget);
+    std::vector<int32_t> ranked;
+    for (const RankedItem& item : items) ranked.push_back(item.entry);
+    EXPECT_EQ(ranked, expected);
+
+    std::vector<int32_t> index(words.size());
+    FillSequence(index, 0, n);
+    IndexSort(keys, index, n, 0);
+    EXPECT_EQ(index, expected);
+
+    Strings names = words;
+    SortStrings(names, n, 0);
+    Strings expectedNames;
+    for (int32_t k : expected) expectedNames.push_back(words[static_cast<std::size_t>(k)]);
+    EXPECT_EQ(names, expectedNames);
+  }
 }
 
 TEST(CompareKeys, Table) {
