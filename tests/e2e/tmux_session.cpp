@@ -173,7 +173,6 @@ TmuxSession::TmuxSession(const std::string& command, TmuxOptions options) {
   WriteWhole(controlDir_ + "/command.sh", command + "\n");
 
   std::string script = "cd " + ShellQuoted(workDir_) + " || exit 1\n";
-  script += "unset LC_ALL LC_CTYPE LC_MESSAGES LINES COLUMNS ESCDELAY NO_COLOR TMUX\n";
   script +=
       "export TERM=" + ShellQuoted(options.term) + " LANG=" + ShellQuoted(options.lang) + "\n";
   if (options.noColor) script += "export NO_COLOR=1\n";
@@ -191,9 +190,19 @@ TmuxSession::TmuxSession(const std::string& command, TmuxOptions options) {
   script += "exec sleep 600\n";
   WriteWhole(controlDir_ + "/run.sh", script);
 
+  // The pane starts from an empty environment: the program sees PATH, TMPDIR, a HOME of its own
+  // and what the script exports, never the user's locale, terminal, display or configuration.
+  const std::string home = controlDir_ + "/home";
+  std::filesystem::create_directory(home);
+  const char* path = std::getenv("PATH");
+  const char* tmp = std::getenv("TMPDIR");
+  std::string start = "env -i PATH=" + ShellQuoted(path != nullptr ? path : "/usr/bin:/bin") +
+                      " HOME=" + ShellQuoted(home);
+  if (tmp != nullptr && tmp[0] != '\0') start += " TMPDIR=" + ShellQuoted(tmp);
+  start += " sh " + ShellQuoted(controlDir_ + "/run.sh");
   Tmux({"-f", controlDir_ + "/tmux.conf", "new-session", "-d", "-s", "rz", "-x",
         std::to_string(options.width), "-y", std::to_string(options.height), "-c", workDir_,
-        "sh " + controlDir_ + "/run.sh"});
+        start});
   alive_ = true;
 }
 

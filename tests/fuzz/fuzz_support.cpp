@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "support/test_environment.h"
+
 namespace fs = std::filesystem;
 
 void FuzzFail(const char* file, int line, const std::string& what) {
@@ -54,4 +56,11 @@ void ScratchDir::Write(std::string_view name, std::string_view bytes) const {
   if (fs::exists(status) && !fs::is_regular_file(status)) fs::remove_all(*this / name, ignored);
   if (!WriteFileBytes(*this / name, std::string(bytes)))
     FuzzFail(__FILE__, __LINE__, "cannot write " + std::string(name));
+}
+
+// libFuzzer calls this once before the first input; the replay program does the same. The
+// targets run the program, so they start in the same known environment as the tests.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  IsolateTestEnvironment();
+  return 0;
 }

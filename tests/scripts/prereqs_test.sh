@@ -3,6 +3,8 @@
 # it names what is missing and, where allowed, installs it through apt-get (and sudo when not
 # root) — stand-ins that record how they were called, so nothing is ever installed.
 set -uo pipefail
+# Only what each case sets counts: the user's own switches for the set-up are cleared.
+unset RAVUZER_NO_INSTALL RAVUZER_HEADER_ROOT
 ROOT=$(cd "$(dirname "$0")/../.." && pwd)
 work=$(mktemp -d)
 CHMOD=$(command -v chmod)
