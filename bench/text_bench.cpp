@@ -133,7 +133,6 @@ void BM_KeysInAMegabyteLine(benchmark::State& state) {
     }
     device.Key('\r');
     SetLockKeys(1, 0, 0, 0);
-    SetEditStart(1, 0);
     SetCursorPosition(5, 16);
     FieldEdit edit{.text = line,
                    .width = 50,
@@ -141,6 +140,7 @@ void BM_KeysInAMegabyteLine(benchmark::State& state) {
                    .encoding = Encoding::kUtf8,
                    .mustFill = 0,
                    .attr = 0x1F,
+                   .settings = {.startPos = 1},
                    .exitKey = 0};
     state.ResumeTiming();
     EditField(edit);

@@ -152,19 +152,6 @@ class ConsoleDevice {
   virtual void Beep(int frequencyHz, int ticks) = 0;
 };
 
-// The line editor's settings that persist between fields.
-struct EditSettings {
-  uint8_t fillChar = '_';
-  bool exitOnExtended = false;
-  bool beepOnInvalid = false;
-  bool beepAtEnd = false;
-  bool noRetraceWait = false;
-  int startPos = 0;
-  bool exitWhenFull = false;
-  int caseMode = 0;
-  bool exitOnTab = false;
-};
-
 // The mouse driver's state: a virtual pointer cell confined to limits, and the stored speed.
 struct PointerState {
   int row = 1;
@@ -188,7 +175,6 @@ struct Console {
   int adapterCode = 0;  // cached display detection, 0 until detected
   uint8_t keyFlags = 0;
   int typematicDelay = 1, typematicRate = 20;  // stored only: a terminal has no repeat setting
-  EditSettings edit;
   PointerState pointer;
 };
 
@@ -196,7 +182,7 @@ struct Console {
 Console& TheConsole();
 
 // Installs a device for the lifetime of the scope with a fresh grid, queues and service state
-// (cached adapter, editor settings, keyboard flags, mouse state), and puts back what
+// (cached adapter, keyboard flags, mouse state), and puts back what
 // was there before when it ends.
 class ConsoleScope {
  public:

@@ -126,8 +126,7 @@ int AskText(ShellState& state, ShellPrompt& prompt) {
                   .titleColor = box.foreground,
                   .title = prompt.title,
                   .explode = 0,
-                  .shadow = kListShadow,
-                  .noRetraceWait = true};
+                  .shadow = kListShadow};
   PromptBox(edit);
   RestoreWholeScreen(state);
   prompt.text = std::move(edit.text);

@@ -143,15 +143,14 @@ void AlertTones() {
 void EditSignature(SignatureEdit& edit) {
   SetLockKeys(0, 0, 0, 0);
   SetCursorPosition(edit.row, kListLeft);
-  SetEditOptions(" ", 0, 0, 0, -1);
-  SetEditStart(1, 0);
   FieldEdit field{.text = std::move(edit.text),
                   .width = kFieldWidth,
                   .scrolls = true,
                   .encoding = edit.encoding,
                   .classes = kAnyCharacter,
                   .mustFill = 0,
-                  .attr = edit.fieldAttr};
+                  .attr = edit.fieldAttr,
+                  .settings = {.fillChar = ' ', .startPos = 1}};
   EditField(field);
   SetCursorPosition(edit.row, kListLeft);
   HideCursor();

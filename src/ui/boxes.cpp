@@ -15,7 +15,7 @@ constexpr int kPromptCentre = 39;
 constexpr int kErrorAttr = 79;  // bright white on red
 constexpr int kBoxShadow = -2;
 constexpr int kSingleLines = 1;
-constexpr char kFieldFill[] = "\xFA";  // a small centred dot
+constexpr uint8_t kFieldFill = 0xFA;  // a small centred dot
 
 int Columns(const BoxText& text) {
   return static_cast<int>(TextColumns(text.text, text.encoding));
@@ -110,9 +110,6 @@ void PromptBox(PromptEdit& p) {
 
   // Every field starts in overwrite mode and without Caps Lock, whatever the user left on.
   SetLockKeys(0, 0, 0, 0);
-  SetEditOptions(kFieldFill, 0, 0, 0, p.noRetraceWait ? -1 : 0);
-  SetEditStart(1, 0);
-  SetEditCase(0, 0);
   if (p.fieldWidth <= 0) {
     p.text.clear();
     return;
@@ -125,7 +122,8 @@ void PromptBox(PromptEdit& p) {
                  .encoding = p.encoding,
                  .classes = p.classes,
                  .mustFill = 0,
-                 .attr = p.fieldAttr};
+                 .attr = p.fieldAttr,
+                 .settings = {.fillChar = kFieldFill, .startPos = 1}};
   EditField(edit);
   p.text = std::move(edit.text);
   p.exitKey = edit.exitKey;

@@ -41,12 +41,10 @@ struct PromptEdit {
   std::string title{};  // consumed by the window
   int explode = 0;      // consumed by the window
   int shadow = 0;       // consumed by the window
-  bool noRetraceWait = false;
-  int exitKey = 0;  // out: 13 Enter, 27 Esc
+  int exitKey = 0;      // out: 13 Enter, 27 Esc
 };
 // Draws the box and edits its field from its first character, in overwrite mode without Caps
-// Lock, the rest of the field shown as small dots. Leaves the lock keys off and the field
-// editor's settings as it set them.
+// Lock, the rest of the field shown as small dots. Leaves the lock keys off.
 void PromptBox(PromptEdit& prompt);
 
 // A question; waits for a key whose upper-cased character is one of validKeys and returns it.

@@ -131,7 +131,6 @@ struct Field {
   int row = 1;
   int col = 1;
   FieldView shown;
-  std::size_t highWater = 0;  // the most bytes the text has held
 
   std::string& Text() { return edit.text; }
   std::string_view View() const { return edit.text; }
@@ -162,7 +161,7 @@ struct Field {
                       .col = col,
                       .columns = edit.width,
                       .attr = edit.attr,
-                      .fill = TheConsole().edit.fillChar,
+                      .fill = edit.settings.fillChar,
                       .markLeft = shown.markLeft,
                       .markRight = shown.markRight});
     const int64_t cursor = std::min<int64_t>(col + shown.cursorColumn, kScreenColumns);
@@ -224,21 +223,20 @@ struct Field {
     std::size_t p = from == 0 ? 0 : Before(from);
     while (p < from + bytes.size()) p = After(p);
     pos = p;
-    highWater = std::max(highWater, Size());
     return true;
   }
 };
 
 enum class Outcome { kGoOn, kRefused, kEnd };
 
-void Refuse() {
-  if (TheConsole().edit.beepOnInvalid) Bell();
+void Refuse(const EditSettings& settings) {
+  if (settings.beepOnInvalid) Bell();
 }
 
 // A key that types a character: its code point when it came as text, else its CP437 byte.
 // kEnd when it filled the field and the edit ends by itself.
 Outcome Type(Field& f, const PcKey& key) {
-  const EditSettings& settings = TheConsole().edit;
+  const EditSettings& settings = f.edit.settings;
   std::string bytes;
   if (key.text != 0) {
     if (!EncodeChar(ApplyCase(key.text, settings.caseMode), f.Enc(), bytes)) {
@@ -264,8 +262,8 @@ Outcome Type(Field& f, const PcKey& key) {
 
 // An extended key other than the cursor and editing keys: it may end the edit, unless it is
 // an Alt key, which is never meant for the field.
-Outcome OtherExtended(uint8_t scan, int& code) {
-  if (!TheConsole().edit.exitOnExtended || IsAltScan(scan)) return Outcome::kRefused;
+Outcome OtherExtended(const Field& f, uint8_t scan, int& code) {
+  if (!f.edit.settings.exitOnExtended || IsAltScan(scan)) return Outcome::kRefused;
   code = -static_cast<int>(scan);
   return Outcome::kEnd;
 }
@@ -306,7 +304,7 @@ Outcome ExtendedKey(Field& f, uint8_t scan, int& code) {
       ToggleInsert();
       break;
     default:
-      return OtherExtended(scan, code);
+      return OtherExtended(f, scan, code);
   }
   return Outcome::kGoOn;
 }
@@ -354,40 +352,41 @@ Outcome ControlKey(Field& f, uint8_t ch, bool prefixed, int& code) {
       code = ch;
       return Outcome::kEnd;
     case kTabKey:
-      if (!TheConsole().edit.exitOnTab) return Outcome::kRefused;
+      if (!f.edit.settings.exitOnTab) return Outcome::kRefused;
       code = ch;
       return Outcome::kEnd;
     case kCtrlE:
-      return OtherExtended(kScanUp, code);
+      return OtherExtended(f, kScanUp, code);
     case kCtrlX:
-      return OtherExtended(kScanDown, code);
+      return OtherExtended(f, kScanDown, code);
     case kCtrlR:
-      return OtherExtended(kScanPgUp, code);
+      return OtherExtended(f, kScanPgUp, code);
     case kCtrlC:
-      return OtherExtended(kScanPgDn, code);
+      return OtherExtended(f, kScanPgDn, code);
     default:
       return Outcome::kRefused;
   }
   return Outcome::kGoOn;
 }
 
-// Runs the edit; returns the most bytes the text held during it.
-std::size_t RunEdit(FieldEdit& edit) {
+}  // namespace
+
+void EditField(FieldEdit& edit) {
   if (edit.width <= 0) {
     edit.exitKey = 0;
-    return edit.text.size();
+    return;
   }
   if (!edit.scrolls) {
     edit.text.resize(BytesFitting(edit.text, edit.width, edit.encoding));
   }
-  Field f{.edit = edit, .shown = {}, .highWater = edit.text.size()};
+  Field f{.edit = edit, .shown = {}};
   GetCursorPosition(f.row, f.col);
   int savedStart, savedEnd;
   GetCursorShape(savedStart, savedEnd);
 
   // A start beyond the text would put typed characters where the text does not reach, unseen
   // and lost; the cursor then starts after the text instead.
-  const int startPos = TheConsole().edit.startPos;
+  const int startPos = edit.settings.startPos;
   if (startPos == 0) {
     f.pos = f.Size();
   } else if (edit.encoding == Encoding::kCp437) {
@@ -421,61 +420,14 @@ std::size_t RunEdit(FieldEdit& edit) {
       outcome = ControlKey(f, key.charCode, wasPrefixed, code);
     }
     f.Draw();
-    if (outcome == Outcome::kRefused) Refuse();
+    if (outcome == Outcome::kRefused) Refuse(edit.settings);
     if (outcome != Outcome::kEnd) continue;
     if (edit.mustFill && !f.Fills()) {
-      Refuse();
+      Refuse(edit.settings);
       continue;
     }
     edit.exitKey = code;
     break;
   }
   SetCursorShape(savedStart, savedEnd);
-  return f.highWater;
-}
-
-}  // namespace
-
-void SetEditOptions(const std::string& fillChar, int exitOnExtended, int beepOnInvalid,
-                    int beepAtEnd, int noRetraceWait) {
-  EditSettings& s = TheConsole().edit;
-  if (!fillChar.empty()) s.fillChar = static_cast<uint8_t>(fillChar[0]);
-  s.exitOnExtended = exitOnExtended != 0;
-  s.beepOnInvalid = beepOnInvalid != 0;
-  s.beepAtEnd = beepAtEnd != 0;
-  s.noRetraceWait = noRetraceWait != 0;
-}
-
-void SetEditStart(int startPos, int exitWhenFull) {
-  TheConsole().edit.startPos = startPos;
-  TheConsole().edit.exitWhenFull = exitWhenFull != 0;
-}
-
-void SetEditCase(int caseMode, int exitOnTab) {
-  TheConsole().edit.caseMode = (caseMode > 0) - (caseMode < 0);
-  TheConsole().edit.exitOnTab = exitOnTab != 0;
-}
-
-void EditField(FieldEdit& edit) {
-  RunEdit(edit);
-}
-
-void EditField(std::string& buffer, int& length, int classes, int mustFill, int attr,
-               int& exitKey) {
-  if (buffer.empty()) {
-    exitKey = 0;
-    return;
-  }
-  const auto width = static_cast<int>(buffer.size());
-  FieldEdit edit{.text = buffer.substr(0, static_cast<std::size_t>(std::clamp(length, 0, width))),
-                 .width = width,
-                 .classes = classes,
-                 .mustFill = mustFill,
-                 .attr = attr};
-  const std::size_t highWater = RunEdit(edit);
-  buffer.replace(0, edit.text.size(), edit.text);
-  std::fill(buffer.begin() + static_cast<std::ptrdiff_t>(edit.text.size()),
-            buffer.begin() + static_cast<std::ptrdiff_t>(highWater), ' ');
-  length = static_cast<int>(edit.text.size());
-  exitKey = edit.exitKey;
 }

@@ -1,8 +1,8 @@
 // The one-line field editor: edits a field of text in place on the screen, in either encoding
-// of a tag file. Its settings (EditSettings in the console state) persist between fields until
-// changed.
+// of a tag file, with the settings its caller gives for that field.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "text/text.h"
@@ -17,13 +17,17 @@ constexpr int kClassControlGlyph = 8;
 constexpr int kClassHigh = 16;  // CP437 128-255; in UTF-8 every character beyond ASCII
 constexpr int kClassBlank = 32;
 
-// fillChar becomes the first character of fillChar (empty keeps it); the four flags are stored.
-void SetEditOptions(const std::string& fillChar, int exitOnExtended, int beepOnInvalid,
-                    int beepAtEnd, int noRetraceWait);
-// startPos: 1-based start of the cursor, 0 after the text. exitWhenFull: end once the field fills.
-void SetEditStart(int startPos, int exitWhenFull);
-// Stores the sign of caseMode (1 upper, -1 lower, 0 as typed) and whether Tab ends the edit.
-void SetEditCase(int caseMode, int exitOnTab);
+// How one field behaves. A caller that edits several fields alike passes the same settings.
+struct EditSettings {
+  uint8_t fillChar = '_';       // shown in the field's columns after the text
+  bool exitOnExtended = false;  // an extended key the editor does not handle ends the edit
+  bool beepOnInvalid = false;   // a refused key or character sounds the bell
+  bool beepAtEnd = false;       // typing past the last column of a fixed field sounds the bell
+  int startPos = 0;             // 1-based start of the cursor; 0 puts it after the text
+  bool exitWhenFull = false;    // the edit ends as soon as the text fills the field
+  int caseMode = 0;             // above 0 turns typed a-z upper, below 0 A-Z lower, 0 keeps them
+  bool exitOnTab = false;       // Tab ends the edit
+};
 
 // One edit of a field, as a record: what the caller sets and what the edit writes back.
 struct FieldEdit {
@@ -38,12 +42,13 @@ struct FieldEdit {
   int classes = 255;
   int mustFill = 0;  // the edit ends only once the text fills `width` columns
   int attr = 7;
+  EditSettings settings{};
   // out: 13 (Enter), 27 (Esc), 9 (Tab with exitOnTab), 0 (the text filled the field with
   // exitWhenFull, or a width of 0), or minus the scan code of an extended key that ended the
   // edit with exitOnExtended.
   int exitKey = 0;
 };
-// Edits the field at the cursor position with the settings of EditSettings; the cursor starts
+// Edits the field at the cursor position with edit.settings; the cursor starts
 // at character startPos (counted from 1; 0 or past the text: after the text). The cursor, Del,
 // Backspace, the word moves and Ctrl+End count characters and columns of the encoding (a wide
 // character takes two), never bytes: a character is never split. A key that arrives as text
@@ -52,10 +57,3 @@ struct FieldEdit {
 // never end the edit. The field shows the text followed by the fill character. Each key costs
 // work in proportion to the field's width, besides moving the bytes after the cursor.
 void EditField(FieldEdit& edit);
-
-// The same edit on a fixed buffer of CP437 text, kept for callers that hold one: the field is as
-// wide as `buffer`, the text its first `length` bytes (a length outside 0 to the width is taken
-// as the nearer bound). On return the text stands at the start of buffer and `length` holds its
-// size; positions the text gave up during the edit hold blanks and the rest of the buffer stays.
-// An empty buffer returns at once with exitKey 0.
-void EditField(std::string& buffer, int& length, int classes, int mustFill, int attr, int& exitKey);

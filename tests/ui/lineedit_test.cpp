@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,34 @@ std::string Ctrl(char letter) {
 
 constexpr int kRow = 5, kCol = 10, kAttr = 0x1F;
 
+// An edit of a fixed buffer of CP437 text: the field is as wide as `buffer`, the text its first
+// `length` bytes (a length outside 0 to the width is taken as the nearer bound). Afterwards the
+// text stands at the start of the buffer and `length` holds its size; positions the text gave up
+// hold blanks and the rest of the buffer stays.
+void EditBuffer(std::string& buffer, int& length, const EditSettings& settings, int classes,
+                int mustFill, int attr, int& exitKey) {
+  if (buffer.empty()) {
+    exitKey = 0;
+    return;
+  }
+  const auto width = static_cast<int>(buffer.size());
+  const auto start = static_cast<std::size_t>(std::clamp(length, 0, width));
+  FieldEdit edit{.text = buffer.substr(0, start),
+                 .width = width,
+                 .classes = classes,
+                 .mustFill = mustFill,
+                 .attr = attr,
+                 .settings = settings};
+  EditField(edit);
+  buffer.replace(0, edit.text.size(), edit.text);
+  if (edit.text.size() < start) {
+    std::fill(buffer.begin() + static_cast<std::ptrdiff_t>(edit.text.size()),
+              buffer.begin() + static_cast<std::ptrdiff_t>(start), ' ');
+  }
+  length = static_cast<int>(edit.text.size());
+  exitKey = edit.exitKey;
+}
+
 struct Options {
   int startPos = 0;
   bool insert = false;
@@ -48,6 +77,16 @@ struct Options {
   int width = 10;
   bool scrolls = false;
   Encoding encoding = Encoding::kUtf8;
+
+  EditSettings Settings() const {
+    return {.exitOnExtended = exitOnExtended,
+            .beepOnInvalid = beepOnInvalid,
+            .beepAtEnd = beepAtEnd,
+            .startPos = startPos,
+            .exitWhenFull = exitWhenFull,
+            .caseMode = caseMode,
+            .exitOnTab = exitOnTab};
+  }
 };
 
 struct Result {
@@ -71,13 +110,10 @@ class LineEditTest : public ::testing::Test {
       }
     }
     SetLockKeys(o.insert, 0, 0, 0);
-    SetEditOptions("", o.exitOnExtended, o.beepOnInvalid, o.beepAtEnd, 0);
-    SetEditStart(o.startPos, o.exitWhenFull);
-    SetEditCase(o.caseMode, o.exitOnTab);
     SetCursorPosition(kRow, kCol);
     std::size_t tonesBefore = device.Tones().size();
     int exitKey = 99;
-    EditField(text, length, o.classes, o.mustFill, kAttr, exitKey);
+    EditBuffer(text, length, o.Settings(), o.classes, o.mustFill, kAttr, exitKey);
     EXPECT_TRUE(device.ScriptDone()) << "the edit ended before the script did: " << script;
     int bells = 0;
     for (std::size_t i = tonesBefore; i < device.Tones().size(); ++i) {
@@ -220,7 +256,7 @@ TEST_F(LineEditTest, EmptyBufferReturnsAtOnce) {
   std::string buffer;
   int length = 3;
   int exitKey = 99;
-  EditField(buffer, length, 255, 0, kAttr, exitKey);
+  EditBuffer(buffer, length, {}, 255, 0, kAttr, exitKey);
   EXPECT_EQ(exitKey, 0);
   EXPECT_EQ(length, 3);
   EXPECT_TRUE(device.cursors.empty());
@@ -228,13 +264,11 @@ TEST_F(LineEditTest, EmptyBufferReturnsAtOnce) {
 
 TEST_F(LineEditTest, DrawsTextAndFillInTheAttributeWithinTheRow) {
   FillRect(1, 1, 25, 80, 0x07);
-  SetEditOptions(".", 0, 0, 0, 0);
-  SetEditOptions("", 0, 0, 0, 0);  // an empty fill text keeps the dot
   device.Keys("\r");
   SetCursorPosition(3, 77);
   std::string buffer = "abcdef";
   int length = 2, exitKey = 0;
-  EditField(buffer, length, 255, 0, 0x4E, exitKey);
+  EditBuffer(buffer, length, {.fillChar = '.'}, 255, 0, 0x4E, exitKey);
   EXPECT_EQ(RowText(3, 76, 80), " ab..");
   EXPECT_EQ(RowAttrs(3, 76, 80), "07 4E 4E 4E 4E");
   EXPECT_EQ(RowText(4, 1, 2), "  ") << "a field too wide for its row does not spill";
@@ -246,7 +280,7 @@ TEST_F(LineEditTest, CursorFollowsPosAndStopsAtTheLastColumn) {
   device.Keys("abcde\r");
   std::string buffer(5, ' ');
   int length = 0, exitKey = 0;
-  EditField(buffer, length, 255, 0, kAttr, exitKey);
+  EditBuffer(buffer, length, {}, 255, 0, kAttr, exitKey);
   std::vector<int> cols;
   for (const CursorState& c : device.cursors) {
     EXPECT_EQ(c.row, 7);
@@ -274,15 +308,16 @@ TEST_F(LineEditTest, InsertStateShowsInTheCursorAndIsRestoredAfter) {
   EXPECT_EQ(r.exitKey, 13);
 }
 
-// The settings hold for every field until they are changed; any positive or negative case mode
-// is upper or lower case, any non-zero flag is on, and an empty fill text keeps the fill.
-TEST_F(LineEditTest, SettingsHoldForEveryFieldUntilChanged) {
+// One set of settings serves every field it is given to; any positive or negative case mode is
+// upper or lower case.
+TEST_F(LineEditTest, SettingsHoldForEveryFieldTheyAreGivenTo) {
   struct Field {
     std::string shown;
     int exitKey;
     std::size_t bells;
   };
-  auto edit = [&](std::string text, int length, const std::string& script) {
+  auto edit = [&](std::string text, int length, const std::string& script,
+                  const EditSettings& settings) {
     for (std::size_t i = 0; i < script.size(); ++i) {
       if (script[i] == '\0') {
         device.Ext(static_cast<uint8_t>(script[++i]));
@@ -293,7 +328,7 @@ TEST_F(LineEditTest, SettingsHoldForEveryFieldUntilChanged) {
     SetCursorPosition(kRow, kCol);
     const std::size_t tonesBefore = device.Tones().size();
     int exitKey = 99;
-    EditField(text, length, 255, 0, kAttr, exitKey);
+    EditBuffer(text, length, settings, 255, 0, kAttr, exitKey);
     EXPECT_TRUE(device.ScriptDone()) << "the edit ended before the script did: " << script;
     const int width = static_cast<int>(text.size());
     return Field{RowText(kRow, kCol, kCol + width - 1), exitKey,
@@ -305,19 +340,22 @@ TEST_F(LineEditTest, SettingsHoldForEveryFieldUntilChanged) {
     EXPECT_EQ(field.bells, expected.bells) << what;
   };
   SetLockKeys(0, 0, 0, 0);
-  SetEditOptions("*-", -1, 1, 0, 0);
-  SetEditStart(0, 0);
-  SetEditCase(5, 1);
-  expect(edit("    ", 0, "ab\t"), {"AB**", 9, 0}, "upper case, Tab ends the edit");
-  expect(edit("    ", 0, "c" + X(kScanF1)), {"C***", -kScanF1, 0},
+  const EditSettings first{.fillChar = '*',
+                           .exitOnExtended = true,
+                           .beepOnInvalid = true,
+                           .startPos = 0,
+                           .exitWhenFull = false,
+                           .caseMode = 5,
+                           .exitOnTab = true};
+  expect(edit("    ", 0, "ab\t", first), {"AB**", 9, 0}, "upper case, Tab ends the edit");
+  expect(edit("    ", 0, "c" + X(kScanF1), first), {"C***", -kScanF1, 0},
          "the next field alike; an extended key ends it");
 
-  SetEditOptions("", 0, 1, 0, 0);
-  SetEditStart(2, -1);
-  SetEditCase(-9, 0);
-  expect(edit("QR    ", 2, "\tABCD\r"), {"Qabcd*", 13, 1},
-         "lower case from character 2, Tab refused, the fill kept");
-  expect(edit("    ", 0, X(kScanF1) + "wxyz"), {"wxyz", 0, 1},
+  const EditSettings second{
+      .fillChar = '*', .beepOnInvalid = true, .startPos = 2, .exitWhenFull = true, .caseMode = -9};
+  expect(edit("QR    ", 2, "\tABCD\r", second), {"Qabcd*", 13, 1},
+         "lower case from character 2, Tab refused");
+  expect(edit("    ", 0, X(kScanF1) + "wxyz", second), {"wxyz", 0, 1},
          "an extended key refused, the edit ended once the field is full");
 }
 
@@ -383,9 +421,6 @@ class FieldEditTest : public ::testing::Test {
       }
     }
     SetLockKeys(o.insert, 0, 0, 0);
-    SetEditOptions("_", o.exitOnExtended, o.beepOnInvalid, o.beepAtEnd, 0);
-    SetEditStart(o.startPos, o.exitWhenFull);
-    SetEditCase(o.caseMode, o.exitOnTab);
     SetCursorPosition(kRow, kCol);
     device.cursors.clear();
     const std::size_t tonesBefore = device.Tones().size();
@@ -396,6 +431,7 @@ class FieldEditTest : public ::testing::Test {
                    .classes = o.classes,
                    .mustFill = o.mustFill,
                    .attr = kAttr,
+                   .settings = o.Settings(),
                    .exitKey = 99};
     EditField(edit);
     EXPECT_TRUE(device.ScriptDone()) << "the edit ended before its keys did";
