@@ -96,6 +96,7 @@ std::string RunShellList(ShellState& state, const ShellList& list, const PickIte
                 .title = list.title,
                 .titleEncoding = NameEncoding(list.title),
                 .hotKeys = list.hotKeys,
+                .exactKeys = list.exactKeys,
                 .mouseKeys = "\r\xFF\x1B\xFF",
                 .position = position,
                 .closeOnLimit = list.closeOnLimit,

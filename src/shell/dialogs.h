@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "shell/shell_state.h"
 #include "ui/picklist.h"
@@ -15,6 +16,7 @@ struct ShellList {
   int topRow = 0, leftCol = 0, width = 0, maxRows = 0;
   std::string title{};  // shown in its own look: a file name in it may be UTF-8
   std::string hotKeys{};
+  std::vector<std::string> exactKeys{};  // keys that end the list only as themselves
   int tagLimit = 0;
   bool closeOnLimit = false;
   bool numbering = false;

@@ -200,7 +200,8 @@ void TagEditor(ShellState& state) {
       NextTagCommand(state, entry);
     } else if (key == kEscText) {
       if (LeaveCommand(state)) return;
-    } else {
+    } else if (key == "D" || key == "?") {
+      // A "?" matches every hot key, so the list lets it through, and it deletes as D does.
       DeleteCommand(state, entry);
     }
     KeepFreeSlots(list);

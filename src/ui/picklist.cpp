@@ -375,7 +375,8 @@ void RunPickList(PickList& call, const PickItems& items, std::span<int16_t> tagg
     // Only an ordinary key's letter is upper-cased: the scan byte of an extended key (Alt+1 is
     // 120, a lower-case "x") must not turn it into another key (Shift+F5 is 88, "X").
     if (key.charCode != 0) UpperCaseInPlace(key.text);
-    if (FindWild(1, call.hotKeys, key.text) != 0) {
+    if (FindWild(1, call.hotKeys, key.text) != 0 ||
+        std::ranges::find(call.exactKeys, key.text) != call.exactKeys.end()) {
       hotKey = true;
       break;
     }

@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "text/text.h"
 
@@ -47,8 +48,13 @@ struct PickList {
   Encoding titleEncoding = Encoding::kCp437;
   std::string resultKey{};  // out: the upper-cased hot key, or "" when the tag limit closed it
   // The keys that end the list, an extended key as NUL and its scan code; a key matches where
-  // its text stands in them, "?" matching any character.
+  // its text stands in them, "?" matching any character, so an ordinary key also matches the
+  // scan-code byte of an extended one ("<" matches F2, NUL and 60).
   std::string hotKeys{};
+  // Further keys that end the list, each only when that very key is pressed: an ordinary key as
+  // its character (a letter as its capital, matching either case), an extended key as NUL and
+  // its scan code. No other key reaches one of them ("?" and ";" never reach F1).
+  std::vector<std::string> exactKeys{};
   // Up to three fields split by character 255: the keys of a left click, a right click and a
   // click of both buttons. An empty or missing field is NUL.
   std::string mouseKeys{};

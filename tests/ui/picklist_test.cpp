@@ -71,6 +71,7 @@ struct Picker {
   std::string title = "List";
   std::string resultKey = "unset";
   std::string hotKeys = "\r\x1B";
+  std::vector<std::string> exactKeys;
   std::string mouseKeys = "\r\xFF\x1B\xFF";
   ListPosition position;
   int closeOnLimit = 0, numbering = 0, gauge = 0;
@@ -147,6 +148,7 @@ struct Picker {
                   .title = title,
                   .resultKey = resultKey,
                   .hotKeys = hotKeys,
+                  .exactKeys = exactKeys,
                   .mouseKeys = mouseKeys,
                   .position = position,
                   .closeOnLimit = closeOnLimit != 0,
@@ -452,6 +454,36 @@ TEST(PickList, HotKeysEndTheListUpperCased) {
     p.Entries(5);
     p.hotKeys = c.hotKeys;
     p.tagLimit = c.tagLimit;
+    p.Press(c.keys);
+    p.Run();
+    EXPECT_EQ(p.resultKey, c.result);
+    EXPECT_TRUE(p.device.ScriptDone());
+  }
+}
+
+// A key added beside the hot keys ends the list only as itself: the character of its scan code
+// and the "?" that matches any hot key never reach it, and it matches whatever the hot keys are.
+TEST(PickList, ExactKeysEndTheListOnlyAsThemselves) {
+  struct Case {
+    const char* name;
+    std::string hotKeys;
+    std::vector<PcKey> keys;
+    std::string result;
+  };
+  const std::vector<Case> cases = {
+      {"F1 itself", "E\x1B", {ExtendedKey(kScanF1)}, "\0;"s},
+      {"the character of F1's scan code does not reach it", "E\x1B", {PlainKey(';'), kEsc}, "\x1B"},
+      {"a question mark does not reach it", "", {PlainKey('?'), ExtendedKey(kScanF1)}, "\0;"s},
+      {"a question mark still matches the hot keys", "E\x1B", {PlainKey('?')}, "?"},
+      {"a letter matches either case", "\x1B", {PlainKey('c')}, "C"},
+      {"F9, whose scan code is the letter's, does not", "\x1B", {ExtendedKey('C'), kEsc}, "\x1B"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Picker p;
+    p.Entries(5);
+    p.hotKeys = c.hotKeys;
+    p.exactKeys = {"\0;"s, "C"};
     p.Press(c.keys);
     p.Run();
     EXPECT_EQ(p.resultKey, c.result);
