@@ -8,9 +8,9 @@
 
 // The tests' main has cleared what the user set: a test that needs a variable sets it itself.
 TEST(TestEnvironment, NoneOfTheUsersSettingsReachATest) {
-  for (const char* name : {"LANG", "LC_ALL", "TERM", "NO_COLOR", "ESCDELAY", "COLUMNS", "LINES",
-                           "DISPLAY", "WAYLAND_DISPLAY", "TMUX", "XDG_CONFIG_HOME",
-                           "XDG_CACHE_HOME", "RAVUZER_NO_INSTALL"})
+  for (const char* name :
+       {"LANG", "LC_ALL", "TERM", "NO_COLOR", "ESCDELAY", "COLUMNS", "LINES", "DISPLAY",
+        "WAYLAND_DISPLAY", "TMUX", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "RAVUZER_NO_INSTALL"})
     EXPECT_EQ(std::getenv(name), nullptr) << name;
   const char* home = std::getenv("HOME");
   ASSERT_NE(home, nullptr);
