@@ -18,8 +18,19 @@
 
 namespace {
 
+// The exit code of a run that stops before it starts (what --help writes cannot be written).
+constexpr int kStartFailed = 1;
+
 bool WriteStdout(std::string_view bytes) {
   return std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size();
+}
+
+// Standard output flushed: 0, or the error number of the write that failed, now or before (a
+// full disk behind a redirection is a failure, not a success).
+int FlushStdout() {
+  errno = 0;
+  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
+  return errno != 0 ? errno : EIO;
 }
 
 void WriteStderr(std::string_view bytes) {
@@ -41,8 +52,7 @@ bool ReadStdin(std::string& bytes) {
   }
 }
 
-// A command, with standard output flushed and checked at the end: a full disk behind a
-// redirection is a failure, not a success.
+// A command, with standard output flushed and checked at the end.
 int RunCommandLine(const OptionsResult& options) {
   std::setlocale(LC_ALL, "");
   CommandRun run{
@@ -56,9 +66,9 @@ int RunCommandLine(const OptionsResult& options) {
       .randomSeed = std::nullopt,
   };
   int exitCode = RunCommand(run);
-  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+  if (const int number = FlushStdout()) {
     if (exitCode == kCommandDone || exitCode == kNothingToDo) {
-      std::fputs(("ravuzer " + run.name + ": cannot write to standard output\n").c_str(), stderr);
+      Complain(run, OutputErrorText(number));
       exitCode = kCommandFailed;
     }
   }
@@ -71,8 +81,12 @@ int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   OptionsResult options = HandleOptions(args);
   if (options.handled) {
-    std::fputs(options.out.c_str(), stdout);
-    std::fputs(options.err.c_str(), stderr);
+    WriteStdout(options.out);
+    WriteStderr(options.err);
+    if (const int number = FlushStdout()) {
+      WriteStderr("ravuzer: " + OutputErrorText(number) + "\n");
+      return kStartFailed;
+    }
     return options.exitCode;
   }
   // A write past the file-size limit then fails with an error the save reports, instead of

@@ -5,6 +5,7 @@
 
 #include "cli/append.h"
 #include "cli/arguments.h"
+#include "cli/command_help.h"
 #include "cli/saying_keys.h"
 #include "cli/sayings.h"
 #include "files/files.h"
@@ -69,6 +70,7 @@ std::string Shown(const std::u32string& chars, Charset charset) {
 int RunAdd(const CommandRun& run) {
   const ParsedArguments parsed = ParseArguments(run.args, {}, true);
   if (!parsed.error.empty()) return UsageError(run, parsed.error, kAddUsage);
+  if (parsed.help) return ShowCommandHelp(run, kAddUsage);
   if (parsed.operands.size() < 2) return UsageError(run, "FILE and a TEXT are needed", kAddUsage);
   const std::string& path = parsed.operands[0];
   std::vector<Candidate> candidates;

@@ -51,6 +51,10 @@ ParsedArguments ParseArguments(const std::vector<std::string>& words,
       optionsEnded = true;
       continue;
     }
+    if (word == "-h" || word == "--help") {
+      parsed.help = true;
+      return parsed;
+    }
     std::size_t valueAt = 0;
     const OptionSpec* spec = Named(word, specs, valueAt);
     if (spec == nullptr) {

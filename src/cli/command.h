@@ -27,7 +27,7 @@ struct CommandRun {
   std::vector<std::string> args;     // the words after the name
   std::optional<Encoding> encoding;  // every file is read in it, when set (--encoding)
   Charset charset = Charset::kUtf8;  // what sayings are printed in and texts given in
-  // Standard output: false when the bytes could not be written.
+  // Standard output: false, with errno saying why, when the bytes could not be written.
   std::function<bool(std::string_view)> writeOut;
   std::function<void(std::string_view)> writeErr;
   // All of standard input into the text; false when it could not be read.
@@ -42,7 +42,7 @@ void Complain(const CommandRun& run, std::string_view message);
 int UsageError(const CommandRun& run, std::string_view message, std::string_view usage);
 
 // Standard output gathered into parts of about a megabyte, so that a million lines cost a
-// thousand writes. Remembers whether any write failed.
+// thousand writes. Remembers why the first write that failed did; nothing is written after it.
 class OutputBuffer {
  public:
   explicit OutputBuffer(const CommandRun& run) : run_(run) {}
@@ -51,12 +51,20 @@ class OutputBuffer {
   void MaybeFlush();
   // Writes what is left; true when every write succeeded.
   bool Finish();
+  // The error number of the failed write (EIO when the writer gave none); 0 while none failed.
+  int Error() const { return error_; }
 
  private:
+  void Write();
+
   const CommandRun& run_;
   std::string text_;
-  bool failed_ = false;
+  int error_ = 0;
 };
 
-// Finishes the output; a failed write is a failure of the command, said on standard error.
+// "cannot write to standard output: " and the system's text for the error number.
+std::string OutputErrorText(int number);
+
+// Finishes the output; a failed write is a failure of the command, said on standard error with
+// its reason.
 int FinishOutput(const CommandRun& run, OutputBuffer& output, int exitCode);

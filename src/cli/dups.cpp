@@ -1,8 +1,10 @@
 #include "cli/dups.h"
 
+#include <algorithm>
 #include <numeric>
 
 #include "cli/arguments.h"
+#include "cli/command_help.h"
 #include "cli/saying_keys.h"
 #include "cli/sayings.h"
 #include "cli/tag_file_save.h"
@@ -33,8 +35,12 @@ TagFileSave RemoveLines(TagFileLines& file, const std::vector<bool>& removed) {
 int RunDups(const CommandRun& run) {
   const ParsedArguments parsed = ParseArguments(run.args, kOptions);
   if (!parsed.error.empty()) return UsageError(run, parsed.error, kDupsUsage);
+  if (parsed.help) return ShowCommandHelp(run, kDupsUsage);
   if (parsed.operands.empty()) return UsageError(run, "no PATH given", kDupsUsage);
   const bool remove = parsed.Has("--delete");
+  if (remove && std::find(parsed.operands.begin(), parsed.operands.end(), kStandardInput) !=
+                    parsed.operands.end())
+    return UsageError(run, "--delete cannot change standard input (-)", kDupsUsage);
 
   std::vector<std::string> paths;
   if (!PathsOfOperands(run, parsed.operands, paths)) return kCommandFailed;

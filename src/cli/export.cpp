@@ -1,6 +1,7 @@
 #include "cli/export.h"
 
 #include "cli/arguments.h"
+#include "cli/command_help.h"
 #include "cli/sayings.h"
 
 namespace {
@@ -12,6 +13,7 @@ constexpr OptionSpec kOptions[] = {{"--fortune", false}};
 int RunExport(const CommandRun& run) {
   const ParsedArguments parsed = ParseArguments(run.args, kOptions);
   if (!parsed.error.empty()) return UsageError(run, parsed.error, kExportUsage);
+  if (parsed.help) return ShowCommandHelp(run, kExportUsage);
   if (parsed.operands.empty()) return UsageError(run, "no PATH given", kExportUsage);
   const bool fortune = parsed.Has("--fortune");
   std::vector<std::string> paths;
@@ -21,7 +23,7 @@ int RunExport(const CommandRun& run) {
   int64_t exported = 0;
   for (const std::string& path : paths) {
     TagFileLines file;
-    if (const int number = ReadLines(path, run.encoding, file)) {
+    if (const int number = ReadPath(run, path, file)) {
       output.Finish();
       Complain(run, FileError(path, number));
       return kCommandFailed;

@@ -6,6 +6,7 @@
 
 #include "cli/append.h"
 #include "cli/arguments.h"
+#include "cli/command_help.h"
 #include "cli/saying_keys.h"
 #include "cli/sayings.h"
 #include "files/files.h"
@@ -246,6 +247,7 @@ std::string SourceName(const std::string& source) {
 int RunImport(const CommandRun& run) {
   const ParsedArguments parsed = ParseArguments(run.args, kOptions);
   if (!parsed.error.empty()) return UsageError(run, parsed.error, kImportUsage);
+  if (parsed.help) return ShowCommandHelp(run, kImportUsage);
   if (parsed.operands.empty()) return UsageError(run, "no SOURCE given", kImportUsage);
   const std::optional<std::string> target = parsed.Value("-o");
 

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "cli/arguments.h"
+#include "cli/command_help.h"
 #include "cli/sayings.h"
 #include "files/file_replace.h"
 #include "files/files.h"
@@ -136,6 +137,7 @@ int WriteSignature(const std::string& path, std::string_view saying) {
 int RunPick(const CommandRun& run) {
   const ParsedArguments parsed = ParseArguments(run.args, kOptions);
   if (!parsed.error.empty()) return UsageError(run, parsed.error, kPickUsage);
+  if (parsed.help) return ShowCommandHelp(run, kPickUsage);
   if (parsed.operands.empty()) return UsageError(run, "no PATH given", kPickUsage);
   PickRules rules;
   if (const auto text = parsed.Value("-m")) {

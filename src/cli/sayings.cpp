@@ -1,5 +1,9 @@
 #include "cli/sayings.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <set>
 #include <utility>
 
@@ -80,7 +84,13 @@ bool ExpandPaths(const std::vector<std::string>& paths, std::vector<std::string>
     if (seen.insert({identity.device, identity.inode}).second) files.push_back(file);
     return true;
   };
+  bool standardInput = false;
   for (const std::string& path : paths) {
+    if (path == kStandardInput) {
+      if (!standardInput) files.push_back(path);
+      standardInput = true;
+      continue;
+    }
     if (path.empty()) {
       error = FileError(path, kErrBadName);
       return false;
@@ -124,6 +134,32 @@ std::string FileError(const std::string& path, int number) {
   return ShownPath(path) + ": " + DosErrorText(number);
 }
 
+namespace {
+
+// Standard input read whole as a tag file. The reader reads a file by its name, at offsets, which
+// a pipe cannot give, so the bytes go into a file in memory, read through its name in /proc.
+// 0 or the error number.
+int ReadStandardInput(const CommandRun& run, TagFileLines& file) {
+  std::string bytes;
+  if (!run.readIn(bytes)) return kErrDeviceFault;
+  const int fd = memfd_create("ravuzer-standard-input", MFD_CLOEXEC);
+  if (fd < 0) return ErrorNumberFromErrno(errno, "");
+  const int written = WriteAllBytes(fd, bytes.data(), bytes.size());
+  bytes = std::string();
+  int number = written != 0 ? ErrorNumberFromErrno(written, "") : 0;
+  if (number == 0) number = ReadLines("/proc/self/fd/" + std::to_string(fd), run.encoding, file);
+  close(fd);
+  file.path = kStandardInput;
+  return number;
+}
+
+}  // namespace
+
+int ReadPath(const CommandRun& run, const std::string& path, TagFileLines& file) {
+  return path == kStandardInput ? ReadStandardInput(run, file)
+                                : ReadLines(path, run.encoding, file);
+}
+
 bool PathsOfOperands(const CommandRun& run, const std::vector<std::string>& operands,
                      std::vector<std::string>& paths) {
   std::string error;
@@ -137,7 +173,7 @@ bool ReadEveryFile(const CommandRun& run, const std::vector<std::string>& paths,
   files.clear();
   files.resize(paths.size());
   for (std::size_t f = 0; f < paths.size(); ++f) {
-    if (const int number = ReadLines(paths[f], run.encoding, files[f])) {
+    if (const int number = ReadPath(run, paths[f], files[f])) {
       Complain(run, FileError(paths[f], number));
       return false;
     }

@@ -18,10 +18,14 @@ std::string_view TrimmedSaying(std::string_view line);
 // the editor writes at the top of a new file.
 bool IsSaying(std::string_view line);
 
-// The files that paths name, in order: a file as it is, a directory as its *.TAG files matched
-// and sorted as the file picker lists them. A file reached twice (named again, or through a link
-// or another path) comes once, at its first place. False, with "PATH: reason" in error, when a
-// path names nothing or a file that cannot be opened for reading (a named pipe among them).
+// The operand that stands for standard input, read as a tag file.
+inline constexpr std::string_view kStandardInput = "-";
+
+// The files that paths name, in order ("-", standard input, as it stands, once): a file as it is, a
+// directory as its *.TAG files matched and sorted as the file picker lists them. A file reached
+// twice (named again, or through a link or another path) comes once, at its first place. False,
+// with "PATH: reason" in error, when a path names nothing or a file that cannot be opened for
+// reading (a named pipe among them).
 bool ExpandPaths(const std::vector<std::string>& paths, std::vector<std::string>& files,
                  std::string& error);
 
@@ -42,9 +46,13 @@ std::string ShownPath(const std::string& path);
 // "PATH: reason" for an error number of the file services, the path as ShownPath shows it.
 std::string FileError(const std::string& path, int number);
 
+// For a command: the file at path read (ReadLines in the run's forced encoding), or standard
+// input read as a tag file for "-". 0 or the error number.
+int ReadPath(const CommandRun& run, const std::string& path, TagFileLines& file);
+
 // For a command: the files of its PATH operands (ExpandPaths), or false after saying why.
 bool PathsOfOperands(const CommandRun& run, const std::vector<std::string>& operands,
                      std::vector<std::string>& paths);
-// For a command: every file read (ReadLines), or false after saying which could not be and why.
+// For a command: every file read (ReadPath), or false after saying which could not be and why.
 bool ReadEveryFile(const CommandRun& run, const std::vector<std::string>& paths,
                    std::vector<TagFileLines>& files);

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "cli/arguments.h"
+#include "cli/command_help.h"
 #include "cli/saying_keys.h"
 #include "cli/sayings.h"
 
@@ -79,6 +80,7 @@ std::string Row(const Figures& f) {
 int RunStats(const CommandRun& run) {
   const ParsedArguments parsed = ParseArguments(run.args, {});
   if (!parsed.error.empty()) return UsageError(run, parsed.error, kStatsUsage);
+  if (parsed.help) return ShowCommandHelp(run, kStatsUsage);
   if (parsed.operands.empty()) return UsageError(run, "no PATH given", kStatsUsage);
   const std::vector<std::string>& operands = parsed.operands;
   std::vector<std::string> paths;

@@ -1,6 +1,9 @@
 #include "shell/options.h"
 
+#include <algorithm>
+#include <filesystem>
 #include <string_view>
+#include <system_error>
 
 #include "cli/commands.h"
 
@@ -23,10 +26,10 @@ const char* const kUsage =
     "switch to 43 or 50 rows (50 without one).\n"
     "  --encoding=cp437|utf-8   read every tag file in this encoding\n"
     "  -h, --help, -V, --version   show this help, or the version, and exit\n"
-    "Commands, which need no terminal (a PATH is a tag file or a directory of them):\n"
-    "  pick [-m TEXT] [-n N] [-o FILE] PATH...   print a saying chosen at random that\n"
-    "        holds TEXT (? any character; case ignored unless TEXT begins with ^)\n"
-    "        and is at most N columns wide; -o writes it to FILE in one piece\n"
+    "Commands, which need no terminal (a PATH is a tag file, a directory of them or -\n"
+    "for standard input; 'ravuzer COMMAND --help' tells more):\n"
+    "  pick [-m TEXT] [-n N] [-o FILE] PATH...   print a saying chosen at random,\n"
+    "        holding TEXT (? any character), at most N columns; -o writes FILE whole\n"
     "  add FILE TEXT...   add each TEXT (- reads lines) unless already there\n"
     "  dups [--delete] PATH...   show, or remove, sayings that stand more than once\n"
     "  stats PATH...   sayings, duplicates, lengths, encoding and line ends\n"
@@ -53,6 +56,27 @@ OptionsResult Refused(const std::string& message) {
   return result;
 }
 
+// A word that can only have been meant as a command: lower-case letters alone, naming nothing in
+// the working directory (a file or directory of that name opens as the program's argument).
+bool MeantAsCommand(const std::string& word) {
+  if (word.empty()) return false;
+  for (const char c : word)
+    if (c < 'a' || c > 'z') return false;
+  std::error_code error;
+  return !std::filesystem::exists(std::filesystem::symlink_status(word, error));
+}
+
+OptionsResult UnknownCommand(const std::string& word) {
+  std::string message = "'" + word + "' is not a command, nor a file or directory here";
+  const std::string nearest = NearestCommandWord(word);
+  if (!nearest.empty()) message += "; did you mean '" + nearest + "'?";
+  return Refused(message + "\nThe commands: " + CommandWordList() + ".");
+}
+
+bool IsRowSwitch(const std::string& word) {
+  return word == "/43" || word == "/50";
+}
+
 std::optional<Encoding> EncodingNamed(std::string name) {
   for (char& c : name) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
   if (name == "cp437") return Encoding::kCp437;
@@ -74,8 +98,9 @@ OptionsResult HandleOptions(const std::vector<std::string>& args) {
       result.rest.insert(result.rest.end(), from, args.end());
       break;
     }
-    if (arg == "--help" || arg == "-h") return Answered(kUsage);
-    if (arg == "--version" || arg == "-V")
+    // After the command word, --help is the command's own.
+    if (!command && (arg == "--help" || arg == "-h")) return Answered(kUsage);
+    if (!command && (arg == "--version" || arg == "-V"))
       return Answered(std::string("ravuzer ") + RAVUZER_VERSION + "\n");
     if (arg.starts_with(kEncodingOption)) {
       const std::string_view value = std::string_view(arg).substr(kEncodingOption.size());
@@ -88,8 +113,11 @@ OptionsResult HandleOptions(const std::vector<std::string>& args) {
       result.encoding = encoding;
       continue;
     }
+    const bool first = std::none_of(result.rest.begin(), result.rest.end(),
+                                    [](const std::string& word) { return !IsRowSwitch(word); });
     if (result.rest.empty() && IsCommandWord(arg)) command = true;
     if (!command && arg.size() > 1 && arg[0] == '-') return Refused("unknown option '" + arg + "'");
+    if (!command && first && MeantAsCommand(arg)) return UnknownCommand(arg);
     result.rest.push_back(arg);
   }
   return result;

@@ -3,6 +3,7 @@
 // backup; export writes them back one a line or as a fortune file, and import reads that back.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 
 #include "cli/command_fixture.h"
@@ -161,13 +162,17 @@ TEST_F(CommandTest, ExportExitCodes) {
       .args = {"A.TAG"},
       .encoding = std::nullopt,
       .charset = Charset::kUtf8,
-      .writeOut = [](std::string_view) { return false; },
+      .writeOut =
+          [](std::string_view) {
+            errno = EPIPE;
+            return false;
+          },
       .writeErr = [&](std::string_view bytes) { full.err += bytes; },
       .readIn = [](std::string&) { return true; },
       .randomSeed = std::nullopt,
   };
   EXPECT_EQ(RunCommand(run), kCommandFailed);
-  EXPECT_EQ(full.err, "ravuzer export: cannot write to standard output\n");
+  EXPECT_EQ(full.err, "ravuzer export: cannot write to standard output: Broken pipe\n");
 }
 
 TEST_F(CommandTest, ImportAndExportOfUtf8TagFiles) {

@@ -8,10 +8,13 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "cli/command_fixture.h"
 #include "e2e/tmux_session.h"
+#include "support/file_bytes.h"
 #include "support/file_faults.h"
 #include "support/temp_dir.h"
 
@@ -166,12 +169,86 @@ TEST(CommandsE2e, StrfileReadsTheFortuneFileOfExport) {
   EXPECT_TRUE(dir.Exists("mine.dat"));
 }
 
-TEST(CommandsE2e, StandardOutputThatCannotBeWrittenIsAFailure) {
+// The habits of the shell: each command's own help, a mistyped command word, "-" for standard
+// input wherever sayings are read, and standard output that cannot be written, with the reason.
+TEST(CommandsE2e, TheUsageCasesOfTheCommandLine) {
   TempDir dir;
-  dir.Write("A.TAG", "One\r\n");
-  const Outcome run = Ravuzer(dir, "export A.TAG > /dev/full");
-  EXPECT_EQ(run.status, 3);
-  EXPECT_EQ(run.err, "ravuzer export: cannot write to standard output\n");
+  dir.Write("A.TAG", "Alpha\r\nDash -h here\r\n");
+  dir.Write("notes", "A file named like a word\n");
+  struct Case {
+    std::string args;
+    std::string input;
+    int status;
+    std::string outStart;  // standard output begins with this
+    std::string err;       // standard error is this
+  };
+  const std::string noSpace = "cannot write to standard output: No space left on device\n";
+  const std::string commands = "The commands: pick, add, dups, stats, import, export.\n";
+  const std::string tryHelp = "Try 'ravuzer --help' for more.\n";
+  const std::vector<Case> cases = {
+      {"pick --help", "", 0, "Usage: ravuzer pick [-m TEXT]", ""},
+      {"pick -h A.TAG", "", 0, "Usage: ravuzer pick [-m TEXT]", ""},
+      {"stats -h", "", 0, "Usage: ravuzer stats PATH...\n", ""},
+      {"add A.TAG --help", "", 0, "Usage: ravuzer add FILE TEXT...", ""},
+      {"dups --help", "", 0, "Usage: ravuzer dups [--delete] PATH...\n", ""},
+      {"import --help", "", 0, "Usage: ravuzer import [-o FILE] SOURCE...\n", ""},
+      {"export --help", "", 0, "Usage: ravuzer export [--fortune] PATH...\n", ""},
+      // An option's value is never the help; after "--" a text is a text.
+      {"pick -m -h A.TAG", "", 0, "Dash -h here\n", ""},
+      {"add A.TAG -- -h", "", 0, "", ""},
+      {"stat A.TAG", "", 2, "",
+       "ravuzer: 'stat' is not a command, nor a file or directory here; did you mean 'stats'?\n" +
+           commands + tryHelp},
+      {"exprot A.TAG", "", 2, "",
+       "ravuzer: 'exprot' is not a command, nor a file or directory here; did you mean "
+       "'export'?\n" +
+           commands + tryHelp},
+      {"frobnicate", "", 2, "",
+       "ravuzer: 'frobnicate' is not a command, nor a file or directory here\n" + commands +
+           tryHelp},
+      {"pick --bogus A.TAG", "", 2, "",
+       "ravuzer pick: unknown option '--bogus'\nUsage: ravuzer pick [-m TEXT] [-n N] [-o FILE] "
+       "PATH...\nTry 'ravuzer pick --help' for more.\n"},
+      {"pick -", "Only one\n", 0, "Only one\n", ""},
+      {"pick - -", "Only one\n", 0, "Only one\n", ""},
+      {"export - A.TAG", "From input\n", 0, "From input\nAlpha\nDash -h here\n", ""},
+      {"dups A.TAG -", "ALPHA\n", 0, "A.TAG:1:Alpha\n-:1:ALPHA\n", ""},
+      {"stats -", "One\nTwo\n", 0,
+       " sayings duplicates shortest longest    mean  encoding line ends file\n"
+       "       2          0        3       3     3.0  CP437    LF        -\n",
+       ""},
+      {"dups --delete -", "", 2, "",
+       "ravuzer dups: --delete cannot change standard input (-)\nUsage: ravuzer dups [--delete] "
+       "PATH...\nTry 'ravuzer dups --help' for more.\n"},
+      {"--help > /dev/full", "", 1, "", "ravuzer: " + noSpace},
+      {"--version >&-", "", 1, "",
+       "ravuzer: cannot write to standard output: Bad file descriptor\n"},
+      {"pick --help > /dev/full", "", 3, "", "ravuzer pick: " + noSpace},
+      {"export A.TAG > /dev/full", "", 3, "", "ravuzer export: " + noSpace},
+      {"pick -m Alpha A.TAG > /dev/full", "", 3, "", "ravuzer pick: " + noSpace},
+  };
+  for (const Case& c : cases) {
+    const Outcome run = Ravuzer(dir, c.args, "C.UTF-8", c.input);
+    EXPECT_EQ(run.status, c.status) << c.args << ": " << run.err;
+    EXPECT_EQ(run.out.substr(0, c.outStart.size()), c.outStart) << c.args;
+    EXPECT_EQ(run.err, c.err) << c.args;
+  }
+  EXPECT_EQ(dir.Read("A.TAG"), "Alpha\r\nDash -h here\r\n-h\r\n");
+
+  // A word that names a file is the program's argument: without a terminal, the screen's error.
+  const Outcome file = Ravuzer(dir, "notes");
+  EXPECT_EQ(file.status, 1);
+  EXPECT_EQ(file.err.find("not a command"), std::string::npos) << file.err;
+
+  // In a terminal, too, a mistyped command is a usage error, never the full screen.
+  TmuxSession session("echo 'Alpha' > A.TAG && " + ShellQuoted(RAVUZER_EXE) + " stat A.TAG 2>err");
+  const std::optional<int> code = session.WaitForExit();
+  ASSERT_TRUE(code.has_value()) << session.Screen();
+  EXPECT_EQ(*code, 2);
+  EXPECT_EQ(session.Capture().at(0), TmuxSession::kReadyLine);
+  EXPECT_EQ(session.Capture().at(1), "");
+  EXPECT_NE(ReadFileBytes(session.WorkDir() + "/err").find("did you mean 'stats'?"),
+            std::string::npos);
 }
 
 TEST(CommandsE2e, TheForcedEncodingReadsTheFileAsAsked) {

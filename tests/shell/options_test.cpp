@@ -16,7 +16,34 @@ TEST(Options, HelpVersionAndUnknownOptions) {
   } cases[] = {
       {{"--help"}, true, 0, "Usage: ravuzer [/43 | /50] [DIRECTORY/ | TAGFILE]\n", ""},
       {{"sigs/", "-h"}, true, 0, "Usage:", ""},
-      {{"pick", "--help"}, true, 0, "Usage:", ""},
+      // A command answers its own --help; a word meant as a command that names nothing is a
+      // usage error naming the commands and the nearest one.
+      {{"pick", "--help"}, false, 0, "", ""},
+      {{"stat", "FUNNY.TAG"},
+       true,
+       2,
+       "",
+       "ravuzer: 'stat' is not a command, nor a file or directory here; did you mean 'stats'?\n"
+       "The commands: pick, add, dups, stats, import, export.\n"},
+      {{"/50", "piks", "--help"},
+       true,
+       2,
+       "",
+       "ravuzer: 'piks' is not a command, nor a file or "
+       "directory here; did you mean 'pick'?\n"},
+      {{"dpus"},
+       true,
+       2,
+       "",
+       "ravuzer: 'dpus' is not a command, nor a file or directory here; "
+       "did you mean 'dups'?\n"},
+      {{"zzzz", "-x"},
+       true,
+       2,
+       "",
+       "ravuzer: 'zzzz' is not a command, nor a file or directory "
+       "here\nThe commands:"},
+      {{"FUNNY", "sigs/"}, false, 0, "", ""},
       {{"--version"}, true, 0, "ravuzer ", ""},
       {{"--frobnicate"}, true, 2, "", "ravuzer: unknown option '--frobnicate'"},
       {{"-x", "--help"}, true, 2, "", "ravuzer: unknown option '-x'"},
@@ -37,6 +64,8 @@ TEST(Options, HelpVersionAndUnknownOptions) {
     EXPECT_EQ(r.err.substr(0, c.errStart.size()), c.errStart) << label;
     if (c.handled) {
       EXPECT_NE(r.out.empty(), r.err.empty()) << label;
+    } else {
+      EXPECT_EQ(r.rest, c.args) << label;
     }
   }
 }
