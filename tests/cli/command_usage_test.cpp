@@ -40,7 +40,9 @@ TEST_F(CommandTest, StandardInputIsAPathOfEveryCommandThatReadsSayings) {
       {{"export", "A.TAG", "-"}, "Caf\xC3\xA9\r\n", kCommandDone, "Alpha\nCaf\u00E9\n"},
       {{"export", "--fortune", "-"}, "", kNothingToDo, ""},
       {{"dups", "-", "A.TAG"}, "alpha\n", kCommandDone, "-:1:alpha\nA.TAG:1:Alpha\n"},
-      {{"stats", "-"}, "One\nTwo\n", kCommandDone,
+      {{"stats", "-"},
+       "One\nTwo\n",
+       kCommandDone,
        " sayings duplicates shortest longest    mean  encoding line ends file\n"
        "       2          0        3       3     3.0  CP437    LF        -\n"
        "       2          0        3       3     3.0  CP437    LF        (all)\n"},
