@@ -57,11 +57,11 @@ bool GatherTexts(const CommandRun& run, const std::vector<std::string>& texts,
   return ok;
 }
 
-// The characters as they are shown in a message.
-std::string Shown(const std::u32string& chars, Charset charset) {
+// The characters as they are shown in a message (which Complain writes in the locale's charset).
+std::string Shown(const std::u32string& chars) {
   std::string utf8, shown;
   for (const char32_t c : chars) AppendUtf8(utf8, c);
-  AppendShown(shown, utf8, Encoding::kUtf8, charset);
+  AppendShown(shown, utf8, Encoding::kUtf8, Charset::kUtf8);
   return shown;
 }
 
@@ -100,10 +100,9 @@ int RunAdd(const CommandRun& run) {
     char32_t refused = 0;
     if (EncodeForFile(candidates[i].chars, encoding, encoded[i], refused)) continue;
     const bool lineEnd = refused == U'\n' || refused == U'\r' || refused == 0;
-    Complain(run, lineEnd ? "a saying is one line: " + Shown(candidates[i].chars, run.charset)
+    Complain(run, lineEnd ? "a saying is one line: " + Shown(candidates[i].chars)
                           : ShownPath(path) + " is " + EncodingName(encoding) + ", which has no " +
-                                ShowChar(refused, run.charset) + ": " +
-                                Shown(candidates[i].chars, run.charset));
+                                ShowChar(refused) + ": " + Shown(candidates[i].chars));
     refusedAny = true;
   }
   if (refusedAny) {
@@ -117,14 +116,14 @@ int RunAdd(const CommandRun& run) {
   for (std::size_t i = 0; i < candidates.size(); ++i) {
     if (!IsSaying(encoded[i])) {
       if (!(candidates[i].fromInput && TrimmedSaying(encoded[i]).empty()))
-        Complain(run, "not a saying, not added: " + Shown(candidates[i].chars, run.charset));
+        Complain(run, "not a saying, not added: " + Shown(candidates[i].chars));
       continue;
     }
     const auto [at, inserted] = wanted.emplace(SayingKey(encoded[i], encoding), i);
     if (inserted) {
       isNew[i] = true;
     } else {
-      Complain(run, "given twice, added once: " + Shown(candidates[i].chars, run.charset));
+      Complain(run, "given twice, added once: " + Shown(candidates[i].chars));
     }
   }
   std::string key;
@@ -136,7 +135,7 @@ int RunAdd(const CommandRun& run) {
     if (auto it = wanted.find(key); it != wanted.end()) {
       isNew[it->second] = false;
       Complain(run, "already in " + ShownPath(path) +
-                        ", not added: " + Shown(candidates[it->second].chars, run.charset));
+                        ", not added: " + Shown(candidates[it->second].chars));
       wanted.erase(it);
     }
   }

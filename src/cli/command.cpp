@@ -12,8 +12,8 @@ constexpr std::size_t kOutputPart = std::size_t{1} << 20;
 void Complain(const CommandRun& run, std::string_view message) {
   std::string line = "ravuzer " + run.name + ": ";
   line += message;
-  line += '\n';
-  run.writeErr(line);
+  // Names and sayings in a message may hold any byte: the message goes through the safe printer.
+  run.writeErr(ShownMessage(line, run.charset) + '\n');
 }
 
 int UsageError(const CommandRun& run, std::string_view message, std::string_view usage) {

@@ -56,16 +56,29 @@ int RunDups(const CommandRun& run) {
 
   OutputBuffer output(run);
   std::string& out = output.Text();
+  Unwritable unwritable;
   for (std::size_t g = 0; g < groups.size(); ++g) {
     if (g > 0) out += '\n';
     for (const SayingPlace& place : groups[g]) {
       const TagFileLines& file = files[place.file];
-      AppendShown(out, file.path, Encoding::kUtf8, run.charset);
-      out += ':' + std::to_string(place.line) + ':';
-      AppendShown(out, file.list.Get(place.line), file.list.format.encoding, run.charset);
+      const std::size_t start = out.size();
+      const std::string where = ShownPath(file.path) + ':' + std::to_string(place.line);
+      out += ShownMessage(where, run.charset) + ':';
+      if (!AppendShown(out, file.list.Get(place.line), file.list.format.encoding, run.charset)) {
+        out.resize(start);
+        unwritable.Add(where);
+        continue;
+      }
       out += '\n';
     }
-    output.MaybeFlush();
+    // In a charset that may not hold every saying, nothing goes out until all are written.
+    if (run.charset == Charset::kUtf8) output.MaybeFlush();
+  }
+  if (unwritable.count > 0) {
+    out.clear();
+    Complain(run,
+             UnwritableMessage(unwritable, run.charset) + (remove ? "; no file was changed" : ""));
+    return kCommandFailed;
   }
   int exitCode = FinishOutput(run, output, kCommandDone);
   if (!remove) return exitCode;

@@ -21,6 +21,7 @@ int RunExport(const CommandRun& run) {
   OutputBuffer output(run);
   std::string& out = output.Text();
   int64_t exported = 0;
+  Unwritable unwritable;
   for (const std::string& path : paths) {
     TagFileLines file;
     if (const int number = ReadPath(run, path, file)) {
@@ -33,11 +34,21 @@ int RunExport(const CommandRun& run) {
       if (!IsSaying(text)) continue;
       ++exported;
       const std::size_t start = out.size();
-      AppendShown(out, text, file.list.format.encoding, run.charset);
+      if (!AppendShown(out, text, file.list.format.encoding, run.charset)) {
+        out.resize(start);
+        unwritable.Add(ShownPath(path) + ":" + std::to_string(line));
+        continue;
+      }
       if (fortune && std::string_view(out).substr(start) == "%") out += ' ';
       out += fortune ? "\n%\n" : "\n";
-      output.MaybeFlush();
+      // In a charset that may not hold every saying, nothing goes out until all are written.
+      if (run.charset == Charset::kUtf8) output.MaybeFlush();
     }
+  }
+  if (unwritable.count > 0) {
+    output.Text().clear();
+    Complain(run, UnwritableMessage(unwritable, run.charset));
+    return kCommandFailed;
   }
   if (exported == 0) {
     output.Finish();

@@ -7,6 +7,7 @@
 #include "cli/append.h"
 #include "cli/arguments.h"
 #include "cli/command_help.h"
+#include "cli/fortune_text.h"
 #include "cli/saying_keys.h"
 #include "cli/sayings.h"
 #include "files/files.h"
@@ -27,6 +28,8 @@ struct Source {
   std::size_t size = 0;
   Encoding encoding = Encoding::kCp437;
   bool fortune = false;
+  bool tagFile = false;  // a *.TAG: its control bytes are glyphs, kept as they are
+  bool binary = false;   // NUL bytes inside its text: not imported
 
   std::string_view Text() const { return {bytes.get(), size}; }
 };
@@ -67,6 +70,13 @@ int ReadSource(const CommandRun& run, Source& source) {
   }
   FileClose(handle);
   return number;
+}
+
+// Drops the NULs at the end of the source's text, as the tag file reader does; true when NULs
+// are left inside it: a binary file, not text.
+bool HoldsNul(Source& source) {
+  while (source.size > 0 && source.bytes[source.size - 1] == '\0') --source.size;
+  return std::memchr(source.bytes.get(), '\0', source.size) != nullptr;
 }
 
 // True when the text is valid UTF-8 with a character of more than one byte, looked at on every
@@ -161,23 +171,6 @@ std::vector<Part> CutIntoParts(const std::vector<Source>& sources) {
   return parts;
 }
 
-bool IsSpace(char c) {
-  return c == ' ' || c == '\t' || c == '\0';
-}
-
-// Appends the line without blanks at its ends, tabs and NULs as blanks, after one blank when
-// the saying so far holds text.
-void AppendCleanLine(std::string& saying, std::string_view line) {
-  std::size_t first = 0, last = line.size();
-  while (first < last && IsSpace(line[first])) ++first;
-  while (last > first && IsSpace(line[last - 1])) --last;
-  if (first == last) return;
-  if (!saying.empty()) saying += ' ';
-  const std::size_t at = saying.size();
-  saying.append(line.substr(first, last - first));
-  std::replace_if(saying.begin() + static_cast<std::ptrdiff_t>(at), saying.end(), IsSpace, ' ');
-}
-
 // The sayings of the parts in one encoding, made on every core.
 struct Converted {
   struct Refusal {
@@ -187,11 +180,14 @@ struct Converted {
   struct PartSayings {
     std::string bytes;  // the part's sayings, one after another
     std::vector<std::pair<std::size_t, std::size_t>> sayings;  // where each is in bytes
+    std::vector<std::size_t> firstLines;  // where each starts: the line of the part's source
     std::vector<Refusal> refusals;
     std::size_t lines = 0;
+    std::size_t cleaned = 0;  // sayings whose control characters were cleaned
   };
   std::vector<PartSayings> parts;
   std::size_t refusals = 0;
+  std::size_t cleaned = 0;
 };
 
 Converted Convert(const std::vector<Source>& sources, std::vector<Part>& parts, Encoding encoding) {
@@ -201,17 +197,21 @@ Converted Convert(const std::vector<Source>& sources, std::vector<Part>& parts, 
     const Source& source = sources[parts[p].source];
     Converted::PartSayings& out = converted.parts[p];
     out.bytes.reserve(parts[p].text.size());
-    std::string saying, bytes;
+    std::string saying, bytes, clean;
     std::size_t recordLine = 0;
+    bool cleaned = false;
     auto close = [&] {
       char32_t refused = 0;
       if (!Transcode(saying, source.encoding, encoding, bytes, refused)) {
         out.refusals.push_back({p, recordLine, refused});
       } else if (IsSaying(bytes)) {
         out.sayings.emplace_back(out.bytes.size(), bytes.size());
+        out.firstLines.push_back(recordLine);
         out.bytes += bytes;
+        out.cleaned += cleaned;
       }
       saying.clear();
+      cleaned = false;
     };
     EachLine(parts[p].text, [&](std::string_view line) {
       ++out.lines;
@@ -220,8 +220,13 @@ Converted Convert(const std::vector<Source>& sources, std::vector<Part>& parts, 
         return;
       }
       if (saying.empty()) recordLine = out.lines;
-      AppendCleanLine(saying, line);
+      if (!source.tagFile && CleanControls(line, source.encoding, clean)) {
+        line = clean;
+        cleaned = true;
+      }
+      AppendRecordLine(saying, line);
       if (!source.fortune && !saying.empty()) close();
+      if (saying.empty()) cleaned = false;
     });
     if (!saying.empty()) close();
   });
@@ -229,10 +234,13 @@ Converted Convert(const std::vector<Source>& sources, std::vector<Part>& parts, 
   for (std::size_t p = 1; p < parts.size(); ++p)
     if (parts[p].source == parts[p - 1].source)
       parts[p].firstLine = parts[p - 1].firstLine + converted.parts[p - 1].lines;
-  for (Converted::PartSayings& part : converted.parts) {
+  for (std::size_t p = 0; p < parts.size(); ++p) {
+    Converted::PartSayings& part = converted.parts[p];
     for (Converted::Refusal& refusal : part.refusals)
       refusal.line += parts[refusal.part].firstLine - 1;
+    for (std::size_t& line : part.firstLines) line += parts[p].firstLine - 1;
     converted.refusals += part.refusals.size();
+    converted.cleaned += part.cleaned;
   }
   return converted;
 }
@@ -241,6 +249,32 @@ Converted Convert(const std::vector<Source>& sources, std::vector<Part>& parts, 
 std::string SourceName(const std::string& source) {
   return source == "-" ? "standard input" : ShownPath(source);
 }
+
+// Names the sayings that could not be stored, the first few and then a count.
+void NameRefusals(const CommandRun& run, const std::vector<Source>& sources,
+                  const std::vector<Part>& parts, const Converted& converted,
+                  const std::string& into, Encoding encoding) {
+  int shown = 0;
+  for (const Converted::PartSayings& part : converted.parts) {
+    for (const Converted::Refusal& refusal : part.refusals) {
+      if (shown++ == kMostRefusalsShown) break;
+      Complain(run, SourceName(sources[parts[refusal.part].source].name) + ":" +
+                        std::to_string(refusal.line) + ": " + into + " is " +
+                        EncodingName(encoding) + ", which has no " + ShowChar(refusal.refused) +
+                        "; skipped");
+    }
+  }
+  if (converted.refusals > kMostRefusalsShown)
+    Complain(run, "and " + std::to_string(converted.refusals - kMostRefusalsShown) +
+                      " more sayings skipped");
+}
+
+// Where an imported saying came from, for a message: "SOURCE:LINE".
+struct Imported {
+  std::string_view saying;
+  std::size_t part = 0;
+  std::size_t line = 0;
+};
 
 }  // namespace
 
@@ -259,10 +293,19 @@ int RunImport(const CommandRun& run) {
       Complain(run, FileError(SourceName(source.name), number));
       return kCommandFailed;
     }
+    source.tagFile = IsTagFileName(source.name);
+    // A tag file may hold NULs anywhere, as blanks; any other text with one is no text.
+    if (!source.tagFile && HoldsNul(source)) {
+      Complain(run, SourceName(source.name) + ": a binary file (it holds NUL bytes), skipped");
+      source.size = 0;
+      continue;
+    }
     source.encoding = run.encoding                              ? *run.encoding
                       : LooksLikeUtf8OnEveryCore(source.Text()) ? Encoding::kUtf8
                                                                 : Encoding::kCp437;
-    source.fortune = NextSeparator(source.Text(), 0) != std::string_view::npos;
+    source.fortune =
+        !source.tagFile &&
+        (NextSeparator(source.Text(), 0) != std::string_view::npos || HasStrfileIndex(source.name));
   }
   std::vector<Part> parts = CutIntoParts(sources);
 
@@ -279,51 +322,52 @@ int RunImport(const CommandRun& run) {
     }
   }
   // The encoding: the file's; for a new one the forced encoding, else CP437 when it holds every
-  // saying, else UTF-8.
-  Encoding encoding = existing.list.format.encoding;
-  if (!exists && run.encoding) encoding = *run.encoding;
+  // saying, else UTF-8. Standard output takes UTF-8, which holds every one, and is then written
+  // in the locale's charset.
+  Encoding encoding = target ? existing.list.format.encoding : Encoding::kUtf8;
+  if (target && !exists && run.encoding) encoding = *run.encoding;
   Converted converted = Convert(sources, parts, encoding);
-  if (!exists && !run.encoding && converted.refusals > 0) {
+  if (target && !exists && !run.encoding && converted.refusals > 0) {
     encoding = Encoding::kUtf8;
     converted = Convert(sources, parts, encoding);
   }
-  if (converted.refusals > 0) {
-    int shown = 0;
-    for (const Converted::PartSayings& part : converted.parts) {
-      for (const Converted::Refusal& refusal : part.refusals) {
-        if (shown++ == kMostRefusalsShown) break;
-        Complain(run, SourceName(sources[parts[refusal.part].source].name) + ":" +
-                          std::to_string(refusal.line) + ": " + EncodingName(encoding) +
-                          " has no " + ShowChar(refusal.refused, run.charset));
-      }
-    }
-    if (converted.refusals > kMostRefusalsShown)
-      Complain(run, "and " + std::to_string(converted.refusals - kMostRefusalsShown) +
-                        " more such sayings");
-    Complain(run, "nothing was imported");
-    return kCommandFailed;
-  }
+  if (converted.cleaned > 0)
+    Complain(run, std::to_string(converted.cleaned) +
+                      (converted.cleaned == 1 ? " saying held" : " sayings held") +
+                      " control characters: overstrikes became their letters, tabs blanks, and "
+                      "the others were dropped");
+  // Only a tag file can refuse a saying: UTF-8 holds every character.
+  if (converted.refusals > 0)
+    NameRefusals(run, sources, parts, converted, ShownPath(*target), encoding);
 
   // The sayings, then those that stand before them (in the file, or earlier among those
   // imported) left out.
   std::size_t count = 0;
   for (const Converted::PartSayings& part : converted.parts) count += part.sayings.size();
-  std::vector<std::string_view> sayings;
+  std::vector<Imported> sayings;
   sayings.reserve(count);
-  for (const Converted::PartSayings& part : converted.parts)
-    for (const auto& [at, size] : part.sayings)
-      sayings.push_back(std::string_view(part.bytes).substr(at, size));
+  for (std::size_t p = 0; p < converted.parts.size(); ++p) {
+    const Converted::PartSayings& part = converted.parts[p];
+    for (std::size_t k = 0; k < part.sayings.size(); ++k)
+      sayings.push_back(
+          {std::string_view(part.bytes).substr(part.sayings[k].first, part.sayings[k].second), p,
+           part.firstLines[k]});
+  }
   const SayingLines imported{.lines = sayings.size(),
                              .encoding = encoding,
-                             .line = [&](std::size_t line) { return sayings[line - 1]; }};
+                             .line = [&](std::size_t line) { return sayings[line - 1].saying; }};
   std::vector<bool> left(sayings.size() + 1, false);
   for (const auto& group : FindRepeats({LinesOf(existing), imported}))
     for (std::size_t k = 1; k < group.size(); ++k)
       if (group[k].file == 1) left[group[k].line] = true;
   std::vector<std::string_view> kept;
   kept.reserve(sayings.size());
-  for (std::size_t i = 1; i <= sayings.size(); ++i)
-    if (!left[i]) kept.push_back(sayings[i - 1]);
+  std::vector<std::size_t> keptFrom;  // the index of each kept saying in sayings
+  for (std::size_t i = 1; i <= sayings.size(); ++i) {
+    if (left[i]) continue;
+    kept.push_back(sayings[i - 1].saying);
+    keptFrom.push_back(i - 1);
+  }
   if (kept.empty()) {
     Complain(run,
              target ? "nothing new to import into " + ShownPath(*target) : "nothing to import");
@@ -331,11 +375,27 @@ int RunImport(const CommandRun& run) {
   }
 
   if (!target) {
+    // The lines of a tag file in the locale's charset, each ending in LF: what `add -` and grep
+    // read. In a charset that may not hold every saying, nothing goes out until all are written.
     OutputBuffer output(run);
-    for (const std::string_view saying : kept) {
-      output.Text() += saying;
-      output.Text() += "\r\n";
-      output.MaybeFlush();
+    Unwritable unwritable;
+    for (std::size_t k = 0; k < kept.size(); ++k) {
+      std::string& out = output.Text();
+      const std::size_t start = out.size();
+      if (!AppendShown(out, kept[k], encoding, run.charset)) {
+        out.resize(start);
+        const Imported& from = sayings[keptFrom[k]];
+        unwritable.Add(SourceName(sources[parts[from.part].source].name) + ":" +
+                       std::to_string(from.line));
+        continue;
+      }
+      out += '\n';
+      if (run.charset == Charset::kUtf8) output.MaybeFlush();
+    }
+    if (unwritable.count > 0) {
+      output.Text().clear();
+      Complain(run, UnwritableMessage(unwritable, run.charset));
+      return kCommandFailed;
     }
     return FinishOutput(run, output, kCommandDone);
   }

@@ -4,13 +4,17 @@
 
 #include <array>
 #include <climits>
+#include <clocale>
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
+#include <utility>
 
 #include "text/cp437.h"
 
 namespace {
+
+constexpr char32_t kStandIn = 0xFFFD;
 
 // What the locale shows for each CP437 byte, in UTF-8: made once, so that a million sayings
 // cost a table look-up a byte.
@@ -23,36 +27,78 @@ const std::array<std::string, 256>& Cp437Utf8() {
   return table;
 }
 
+bool IsC1(char32_t codePoint) {
+  return codePoint >= 0x80 && codePoint < 0xA0;
+}
+
+bool IsControl(char32_t codePoint) {
+  return codePoint < 0x20 || codePoint == 0x7F || IsC1(codePoint);
+}
+
 // The code point a character of a file shows as: controls as the glyphs of their bytes, the C1
-// controls (which a terminal may act on) as '?'.
+// controls (which a terminal may act on) as the stand-in.
 char32_t Shown(char32_t codePoint) {
   if (codePoint < 0x20 || codePoint == 0x7F) return Cp437ToUnicode(static_cast<uint8_t>(codePoint));
-  if (codePoint >= 0x80 && codePoint < 0xA0) return U'?';
+  if (IsC1(codePoint)) return kStandIn;
   return codePoint;
 }
 
-void AppendInLocale(std::string& out, char32_t codePoint) {
+// Appends the character in the locale's charset; false when it has none for it.
+bool AppendInLocale(std::string& out, char32_t codePoint) {
   char bytes[MB_LEN_MAX];
   std::mbstate_t state{};
   const std::size_t size = std::wcrtomb(bytes, static_cast<wchar_t>(codePoint), &state);
-  if (size == static_cast<std::size_t>(-1)) {
-    out += '?';
-  } else {
-    out.append(bytes, size);
+  if (size == static_cast<std::size_t>(-1)) return false;
+  out.append(bytes, size);
+  return true;
+}
+
+bool AppendIn(std::string& out, char32_t codePoint, Charset charset) {
+  if (codePoint < 0x80) {
+    out += static_cast<char>(codePoint);
+    return true;
   }
+  if (charset == Charset::kUtf8) {
+    AppendUtf8(out, codePoint);
+    return true;
+  }
+  return AppendInLocale(out, codePoint);
+}
+
+void AppendEscaped(std::string& out, unsigned byte) {
+  char escaped[8];
+  std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+  out += escaped;
+}
+
+void AppendCodeName(std::string& out, char32_t codePoint) {
+  char name[16];
+  std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(codePoint));
+  out += name;
 }
 
 }  // namespace
 
 Charset LocaleCharset() {
   const char* codeset = nl_langinfo(CODESET);
-  return codeset != nullptr &&
-                 (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0)
-             ? Charset::kUtf8
-             : Charset::kLocale;
+  if (codeset != nullptr &&
+      (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0))
+    return Charset::kUtf8;
+  // The C locale's charset is ASCII, which would refuse every letter beyond it: there the
+  // commands read and write UTF-8, as the other tools of a UTF-8 system do.
+  const char* ctype = std::setlocale(LC_CTYPE, nullptr);
+  if (ctype == nullptr || std::strcmp(ctype, "C") == 0 || std::strcmp(ctype, "POSIX") == 0)
+    return Charset::kUtf8;
+  return Charset::kLocale;
 }
 
-void AppendShown(std::string& out, std::string_view saying, Encoding encoding, Charset charset) {
+std::string CharsetName(Charset charset) {
+  if (charset == Charset::kUtf8) return "UTF-8";
+  const char* codeset = nl_langinfo(CODESET);
+  return codeset != nullptr && *codeset != '\0' ? codeset : "ASCII";
+}
+
+bool AppendShown(std::string& out, std::string_view saying, Encoding encoding, Charset charset) {
   const auto* bytes = reinterpret_cast<const uint8_t*>(saying.data());
   if (encoding == Encoding::kCp437 && charset == Charset::kUtf8) {
     const auto& table = Cp437Utf8();
@@ -64,7 +110,7 @@ void AppendShown(std::string& out, std::string_view saying, Encoding encoding, C
         out += table[byte];
       }
     }
-    return;
+    return true;
   }
   for (std::size_t at = 0; at < saying.size();) {
     char32_t codePoint = 0;
@@ -77,14 +123,26 @@ void AppendShown(std::string& out, std::string_view saying, Encoding encoding, C
       codePoint = Shown(DecodeUtf8(saying, at, length));
     }
     at += length;
-    if (codePoint < 0x80) {
-      out += static_cast<char>(codePoint);
-    } else if (charset == Charset::kUtf8) {
-      AppendUtf8(out, codePoint);
-    } else {
-      AppendInLocale(out, codePoint);
-    }
+    if (!AppendIn(out, codePoint, charset)) return false;
   }
+  return true;
+}
+
+std::string ShownMessage(std::string_view utf8, Charset charset) {
+  std::string shown;
+  shown.reserve(utf8.size());
+  for (std::size_t at = 0; at < utf8.size();) {
+    std::size_t length = 0;
+    const char32_t codePoint = DecodeUtf8(utf8, at, length);
+    if ((codePoint == kStandIn && length == 1) || IsControl(codePoint)) {
+      for (std::size_t k = 0; k < length; ++k)
+        AppendEscaped(shown, static_cast<unsigned char>(utf8[at + k]));
+    } else if (!AppendIn(shown, codePoint, charset)) {
+      AppendCodeName(shown, codePoint);
+    }
+    at += length;
+  }
+  return shown;
 }
 
 bool DecodeLocaleText(std::string_view text, Charset charset, std::u32string& out) {
@@ -94,7 +152,7 @@ bool DecodeLocaleText(std::string_view text, Charset charset, std::u32string& ou
       std::size_t length = 0;
       const char32_t codePoint = DecodeUtf8(text, at, length);
       // A byte that starts no valid sequence decodes as U+FFFD of one byte; U+FFFD itself has 3.
-      if (codePoint == 0xFFFD && length == 1) return false;
+      if (codePoint == kStandIn && length == 1) return false;
       out += codePoint;
       at += length;
     }
@@ -143,19 +201,14 @@ bool EncodeForFile(std::u32string_view chars, Encoding encoding, std::string& ou
   return true;
 }
 
-std::string ShowChar(char32_t codePoint, Charset charset) {
+std::string ShowChar(char32_t codePoint) {
   std::string shown;
-  if (codePoint >= 0x20 && codePoint != 0x7F && !(codePoint >= 0x80 && codePoint < 0xA0)) {
-    if (charset == Charset::kUtf8) {
-      AppendUtf8(shown, codePoint);
-      return shown;
-    }
-    AppendInLocale(shown, codePoint);
-    if (shown != "?" || codePoint == U'?') return shown;
+  if (IsControl(codePoint) || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint < 0xE000)) {
+    AppendCodeName(shown, codePoint);
+  } else {
+    AppendUtf8(shown, codePoint);
   }
-  char name[16];
-  std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(codePoint));
-  return name;
+  return shown;
 }
 
 Encoding NewFileEncoding(std::optional<Encoding> forced, const std::vector<std::u32string>& texts) {
@@ -185,6 +238,16 @@ bool Transcode(std::string_view text, Encoding from, Encoding to, std::string& o
       ++at;
       continue;
     }
+    if (byte < 0x80 && byte != 0 && byte != '\n' && byte != '\r') {
+      // A control byte is a glyph of its file: CP437's has its character, UTF-8's stays a byte.
+      if (from == Encoding::kCp437 && to == Encoding::kUtf8) {
+        AppendUtf8(out, Cp437ToUnicode(byte));
+      } else {
+        out += static_cast<char>(byte);
+      }
+      ++at;
+      continue;
+    }
     std::size_t length = 1;
     char32_t codePoint = byte;
     if (byte >= 0x80 && from == Encoding::kCp437) {
@@ -196,7 +259,7 @@ bool Transcode(std::string_view text, Encoding from, Encoding to, std::string& o
       }
     } else if (byte >= 0x80) {
       codePoint = DecodeUtf8(text, at, length);
-      if (to == Encoding::kUtf8 && !(codePoint == 0xFFFD && length == 1)) {
+      if (to == Encoding::kUtf8 && !(codePoint == kStandIn && length == 1)) {
         out.append(text.substr(at, length));
         at += length;
         continue;
@@ -218,10 +281,31 @@ std::string ShowBytes(std::string_view bytes) {
     if (byte >= 0x20 && byte < 0x7F) {
       shown += c;
     } else {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
-      shown += escaped;
+      AppendEscaped(shown, byte);
     }
   }
   return shown;
+}
+
+namespace {
+
+constexpr std::size_t kMostPlacesNamed = 5;
+
+}  // namespace
+
+void Unwritable::Add(std::string place) {
+  ++count;
+  if (places.size() < kMostPlacesNamed) places.push_back(std::move(place));
+}
+
+std::string UnwritableMessage(const Unwritable& unwritable, Charset charset) {
+  std::string message = std::to_string(unwritable.count) +
+                        (unwritable.count == 1 ? " saying cannot" : " sayings cannot") +
+                        " be written in " + CharsetName(charset) + ", the locale's character set (";
+  for (std::size_t k = 0; k < unwritable.places.size(); ++k)
+    message += (k > 0 ? ", " : "") + unwritable.places[k];
+  if (unwritable.count > unwritable.places.size())
+    message += " and " + std::to_string(unwritable.count - unwritable.places.size()) + " more";
+  return message +
+         "); nothing was written: a UTF-8 locale (such as LC_ALL=C.UTF-8) writes every character";
 }

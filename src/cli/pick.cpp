@@ -25,8 +25,17 @@ constexpr int64_t kMostColumns = 1'000'000'000;
 struct PickRules {
   std::optional<std::u32string> text;  // -m, without its "^"
   bool ignoreCase = true;
-  int64_t maxColumns = 0;  // -n; 0 for any width
+  int64_t maxColumns = 0;            // -n; 0 for any width
+  Charset charset = Charset::kUtf8;  // a saying it cannot write whole does not qualify
 };
+
+// True when the saying can be written whole in the charset: in UTF-8 every one can.
+bool Writable(std::string_view text, Encoding encoding, Charset charset) {
+  if (charset == Charset::kUtf8) return true;
+  thread_local std::string shown;
+  shown.clear();
+  return AppendShown(shown, text, encoding, charset);
+}
 
 // A positive whole number, or nothing.
 std::optional<int64_t> ParseCount(const std::string& word) {
@@ -55,7 +64,8 @@ struct PickFiles {
     return IsSaying(text) &&
            (rules.maxColumns == 0 ||
             TextColumns(text, file.list.format.encoding) <= rules.maxColumns) &&
-           (!patterns[f] || ContainsPattern(*patterns[f], text));
+           (!patterns[f] || ContainsPattern(*patterns[f], text)) &&
+           Writable(text, file.list.format.encoding, rules.charset);
   }
 };
 
@@ -140,6 +150,7 @@ int RunPick(const CommandRun& run) {
   if (parsed.help) return ShowCommandHelp(run, kPickUsage);
   if (parsed.operands.empty()) return UsageError(run, "no PATH given", kPickUsage);
   PickRules rules;
+  rules.charset = run.charset;
   if (const auto text = parsed.Value("-m")) {
     std::u32string chars;
     if (!DecodeLocaleText(*text, run.charset, chars))

@@ -122,12 +122,7 @@ int ReadLines(const std::string& path, std::optional<Encoding> forced, TagFileLi
 }
 
 std::string ShownPath(const std::string& path) {
-  std::string shown;
-  for (const char c : path) {
-    const auto byte = static_cast<unsigned char>(c);
-    shown += byte < 0x20 || byte == 0x7F ? ShowBytes(std::string_view(&c, 1)) : std::string(1, c);
-  }
-  return shown;
+  return ShownMessage(path, Charset::kUtf8);
 }
 
 std::string FileError(const std::string& path, int number) {

@@ -40,8 +40,9 @@ struct TagFileLines {
 // file has no lines. 0, or the error number of the reader.
 int ReadLines(const std::string& path, std::optional<Encoding> forced, TagFileLines& file);
 
-// The path for a message: a name read from a directory may hold any byte but "/", so its control
-// characters are shown as \xNN, and none acts on the terminal.
+// The path for a message, in UTF-8: a name read from a directory may hold any byte but "/", so
+// its control characters (C1 included) and the bytes that are no UTF-8 are shown as \xNN, and
+// none acts on the terminal.
 std::string ShownPath(const std::string& path);
 // "PATH: reason" for an error number of the file services, the path as ShownPath shows it.
 std::string FileError(const std::string& path, int number);

@@ -113,7 +113,7 @@ int RunStats(const CommandRun& run) {
   out += " sayings duplicates shortest longest    mean  encoding line ends file\n";
   for (std::size_t f = 0; f < files.size(); ++f) {
     out += Row(figures[f]);
-    AppendShown(out, files[f].path, Encoding::kUtf8, run.charset);
+    out += ShownMessage(ShownPath(files[f].path), run.charset);
     out += '\n';
   }
   out += Row(all) + "(all)\n";

@@ -14,36 +14,55 @@ namespace {
 
 namespace fs = std::filesystem;
 
+constexpr const char* kCleanedOne =
+    "ravuzer import: 1 saying held control characters: overstrikes became their letters, tabs "
+    "blanks, and the others were dropped\n";
+
 TEST_F(CommandTest, ImportReadsFortuneFilesAndPlainLists) {
   struct Case {
     std::string name;
     std::string source;
-    std::string out;  // standard output: the lines of a tag file
+    std::string out;  // standard output: the sayings in the locale's charset, one a line
+    std::string err = "";
   } cases[] = {
       {"fortune, LF", "First one\n%\nTwo lines\n  joined\n%\nLast\n%\n",
-       "First one\r\nTwo lines joined\r\nLast\r\n"},
+       "First one\nTwo lines joined\nLast\n"},
       {"fortune, CR LF, no % at the end, blank lines and tabs",
        "%\r\n\tA poem\r\n\r\n\t\t-- Its\tauthor  \r\n%\r\n%\r\n \r\nEnd",
-       "A poem -- Its author\r\nEnd\r\n"},
-      {"fortune, CR alone", "One\r%\rTwo\r", "One\r\nTwo\r\n"},
-      {"a % with more on its line is text", "50%\n% off\n%\nNext\n", "50% % off\r\nNext\r\n"},
-      {"plain list, mixed line ends", "One\nTwo\r\n\r\nThree\rFour",
-       "One\r\nTwo\r\nThree\r\nFour\r\n"},
+       "A poem -- Its author\nEnd\n", kCleanedOne},
+      {"fortune, CR alone", "One\r%\rTwo\r", "One\nTwo\n"},
+      {"a % with more on its line is text", "50%\n% off\n%\nNext\n", "50% % off\nNext\n"},
+      {"plain list, mixed line ends", "One\nTwo\r\n\r\nThree\rFour", "One\nTwo\nThree\nFour\n"},
       {"plain list: no banner, no blank, no \"?\"",
-       "Scribblemark 2, your way to one-liner stardom\r\n   \r\n?\r\nKept\r\n", "Kept\r\n"},
-      {"duplicates left out, the first kept", "Same\nother\n  SAME \nOther\n", "Same\r\nother\r\n"},
-      {"UTF-8 that CP437 holds becomes CP437", "Caf\u00E9\n\u2554\u2557\n",
-       "Caf\x82\r\n\xC9\xBB\r\n"},
-      {"UTF-8 that CP437 cannot hold stays UTF-8", "Caf\u00E9\n5 \u20AC\n",
-       "Caf\u00E9\r\n5 \u20AC\r\n"},
-      {"8-bit text is CP437", "Caf\x82\n", "Caf\x82\r\n"},
+       "Scribblemark 2, your way to one-liner stardom\r\n   \r\n?\r\nKept\r\n", "Kept\n"},
+      {"duplicates left out, the first kept", "Same\nother\n  SAME \nOther\n", "Same\nother\n"},
+      {"UTF-8", "Caf\u00E9\n5 \u20AC\n", "Caf\u00E9\n5 \u20AC\n"},
+      {"8-bit text is CP437", "Caf\x82 \xC9\xBB\n", "Caf\u00E9 \u2554\u2557\n"},
   };
   for (const Case& c : cases) {
     dir.Write("SOURCE", c.source);
     const CommandResult r = RunWords({"import", "SOURCE"});
     EXPECT_EQ(r.exitCode, kCommandDone) << c.name << ": " << r.err;
     EXPECT_EQ(r.out, c.out) << c.name;
-    EXPECT_EQ(r.err, "") << c.name;
+    EXPECT_EQ(r.err, c.err) << c.name;
+  }
+}
+
+TEST_F(CommandTest, ImportMakesANewTagFileInCp437WhenItHoldsEverySaying) {
+  struct Case {
+    std::string source;
+    std::string file;
+  } cases[] = {
+      {"Caf\u00E9\n\u2554\u2557\n", "Caf\x82\r\n\xC9\xBB\r\n"},
+      {"Caf\u00E9\n5 \u20AC\n", "Caf\u00E9\r\n5 \u20AC\r\n"},
+      {"Caf\x82\n", "Caf\x82\r\n"},
+  };
+  for (const Case& c : cases) {
+    dir.Write("SOURCE", c.source);
+    fs::remove(dir / "NEW.TAG");
+    const CommandResult r = RunWords({"import", "-o", "NEW.TAG", "SOURCE"});
+    EXPECT_EQ(r.exitCode, kCommandDone) << r.err;
+    EXPECT_EQ(dir.Read("NEW.TAG"), kBannerCrLf + c.file);
   }
 }
 
@@ -78,19 +97,45 @@ TEST_F(CommandTest, ImportAddsToATagFileWithoutDuplicates) {
   EXPECT_EQ(dir.Read("taglines.BAK"), "Mine\n");
 }
 
-TEST_F(CommandTest, ImportRefusesWhatTheTagFileCannotHold) {
+TEST_F(CommandTest, ImportSkipsAndNamesWhatTheTagFileCannotHold) {
   const std::string before = kBannerCrLf + "Old\r\n";
   dir.Write("A.TAG", before);
   std::string many;
   for (int i = 0; i < 12; ++i) many += "price " + std::to_string(i) + " \u20AC\n";
-  dir.Write("euros", "Fine\n" + many);
+  dir.Write("euros", "Fine\n" + many + "Also fine\n");
   const CommandResult r = RunWords({"import", "-o", "A.TAG", "euros"});
-  EXPECT_EQ(r.exitCode, kCommandFailed);
-  EXPECT_NE(r.err.find("ravuzer import: euros:2: CP437 has no €\n"), std::string::npos) << r.err;
-  EXPECT_NE(r.err.find("ravuzer import: and 2 more such sayings\n"), std::string::npos) << r.err;
-  EXPECT_NE(r.err.find("nothing was imported"), std::string::npos) << r.err;
-  EXPECT_EQ(dir.Read("A.TAG"), before);
-  EXPECT_FALSE(dir.Exists("A.BAK"));
+  EXPECT_EQ(r.exitCode, kCommandDone) << r.err;
+  EXPECT_NE(r.err.find("ravuzer import: euros:2: A.TAG is CP437, which has no \u20AC; skipped\n"),
+            std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("ravuzer import: euros:11: A.TAG"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("euros:12:"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("ravuzer import: and 2 more sayings skipped\n"), std::string::npos) << r.err;
+  EXPECT_EQ(dir.Read("A.TAG"), before + "Fine\r\nAlso fine\r\n");
+  EXPECT_EQ(dir.Read("A.BAK"), before);
+}
+
+// Unix text from a fortune file or a plain list: overstrikes become their letters, a tab a
+// blank, other controls go, counted in one line; a binary source is skipped with a message; a
+// tag file's control bytes are glyphs and stay.
+TEST_F(CommandTest, ImportCleansControlCharactersAndSkipsBinaryFiles) {
+  dir.Write("computers",
+            "B\bBo\bol\bld and _\bu_\bn_\bd_\be_\br and o\b_v\b_e\b_r\n%\n"
+            "Ring \x07the bell\ttab\x0c\x1B]0;title\x1B\\ done\n%\nPlain one\n%\n");
+  dir.Write("law.dat", std::string("\0\0\0\x02\0\0\0\x01garbage\n", 16));
+  dir.Write("U.TAG", "Glyph \x01 and\ttab\r\n");
+  const CommandResult r = RunWords({"import", "computers", "law.dat", "U.TAG"});
+  EXPECT_EQ(r.exitCode, kCommandDone) << r.err;
+  EXPECT_EQ(r.out,
+            "Bold and under and over\nRing the bell tab]0;title\\ done\nPlain one\n"
+            "Glyph \u263A and\u25CBtab\n");
+  EXPECT_EQ(r.err,
+            "ravuzer import: law.dat: a binary file (it holds NUL bytes), skipped\n"
+            "ravuzer import: 2 sayings held control characters: overstrikes became their "
+            "letters, tabs blanks, and the others were dropped\n");
+  // NULs at the end are no reason to refuse a file.
+  dir.Write("padded", std::string("Padded\n\0\0", 9));
+  EXPECT_EQ(RunWords({"import", "padded"}).out, "Padded\n");
 }
 
 TEST_F(CommandTest, ImportExitCodes) {
@@ -128,22 +173,29 @@ TEST_F(CommandTest, ExportPrintsSayingsAndImportReadsThemBack) {
   EXPECT_EQ(plain.out, "Café ╔═╗\n%\nLast  one\nFrom b\n");
   const CommandResult fortune = RunWords({"export", "--fortune", "A.TAG", "B.TAG"});
   EXPECT_EQ(fortune.out, "Café ╔═╗\n%\n% \n%\nLast  one\n%\nFrom b\n%\n");
+  // In a charset that cannot hold them, nothing is written, and the message says where.
   CommandSetting ascii;
-  ascii.charset = Charset::kLocale;
-  EXPECT_EQ(RunWords({"export", "B.TAG", "A.TAG"}, ascii).out, "From b\nCaf? ???\n%\nLast  one\n");
+  ascii.charset = Charset::kLocale;  // the tests run in the C locale: ASCII only
+  const CommandResult refused = RunWords({"export", "B.TAG", "A.TAG"}, ascii);
+  EXPECT_EQ(refused.exitCode, kCommandFailed);
+  EXPECT_EQ(refused.out, "");
+  EXPECT_EQ(refused.err,
+            "ravuzer export: 1 saying cannot be written in ANSI_X3.4-1968, the locale's "
+            "character set (A.TAG:2); nothing was written: a UTF-8 locale (such as "
+            "LC_ALL=C.UTF-8) writes every character\n");
 
   // Read back, the fortune file gives the sayings it came from, byte for byte in CP437, and
   // made into a tag file again, its export is the export of the originals.
   dir.Write("fortunes", fortune.out);
-  EXPECT_EQ(RunWords({"import", "fortunes"}).out,
-            "Caf\x82 \xC9\xCD\xBB\r\n%\r\nLast  one\r\nFrom b\r\n");
+  EXPECT_EQ(RunWords({"import", "fortunes"}).out, plain.out);
   EXPECT_EQ(RunWords({"import", "-o", "BACK.TAG", "fortunes"}).exitCode, kCommandDone);
   EXPECT_EQ(RunWords({"export", "BACK.TAG"}).out, plain.out);
   // So does a plain list (whose lines could not hold a lone "%" saying: that makes a fortune
   // file of it).
   dir.Write("C.TAG", "\x01 Caf\x82 \xC9\xCD\xBB\r\nLast  one\r\n");
   dir.Write("plain.txt", RunWords({"export", "C.TAG"}).out);
-  EXPECT_EQ(RunWords({"import", "plain.txt"}).out, "\x01 Caf\x82 \xC9\xCD\xBB\r\nLast  one\r\n");
+  EXPECT_EQ(RunWords({"import", "-o", "C2.TAG", "plain.txt"}).exitCode, kCommandDone);
+  EXPECT_EQ(dir.Read("C2.TAG"), kBannerCrLf + "\x01 Caf\x82 \xC9\xCD\xBB\r\nLast  one\r\n");
 }
 
 TEST_F(CommandTest, ExportExitCodes) {

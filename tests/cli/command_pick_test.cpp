@@ -185,9 +185,17 @@ TEST_F(CommandTest, PickShowsSayingsInTheLocaleCharset) {
   dir.Write("A.TAG", "Caf\x82 \xC9 \x1B[31m\tx\r\n");
   CommandSetting utf8;
   EXPECT_EQ(RunWords({"pick", "A.TAG"}, utf8).out, "Café ╔ ←[31m○x\n");
+  // A saying the charset cannot write whole does not qualify: never one with a character lost.
   CommandSetting ascii;
   ascii.charset = Charset::kLocale;  // the tests run in the C locale: ASCII only
-  EXPECT_EQ(RunWords({"pick", "A.TAG"}, ascii).out, "Caf? ? ?[31m?x\n");
+  dir.Write("B.TAG", "Plain ASCII\r\n");
+  for (uint64_t seed = 1; seed <= 20; ++seed) {
+    ascii.seed = seed;
+    EXPECT_EQ(RunWords({"pick", "A.TAG", "B.TAG"}, ascii).out, "Plain ASCII\n");
+  }
+  const CommandResult none = RunWords({"pick", "A.TAG"}, ascii);
+  EXPECT_EQ(none.exitCode, kNothingToDo);
+  EXPECT_EQ(none.err, "ravuzer pick: no saying qualifies\n");
 }
 
 TEST_F(CommandTest, PickWritesTheFileOfOptionOWholeAndKeepsItsMode) {

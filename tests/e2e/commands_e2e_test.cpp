@@ -92,8 +92,8 @@ TEST(CommandsE2e, AJourneyFromNothingToASignature) {
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(dir.Read(".signature"), "Wise words\n");
 
-  // In the C locale the é has no character: '?'.
-  EXPECT_EQ(Ravuzer(dir, "pick -m lait tags", "C").out, "Caf? au lait\n");
+  // The C locale (cron's, systemd's) reads and writes UTF-8.
+  EXPECT_EQ(Ravuzer(dir, "pick -m lait tags", "C").out, "Caf\u00E9 au lait\n");
 
   // The duplicate across the files goes from the second named, which keeps its backup.
   run = Ravuzer(dir, "dups tags/FUNNY.TAG tags/WISE.TAG");
