@@ -46,6 +46,14 @@ int RunDups(const CommandRun& run) {
   if (!PathsOfOperands(run, parsed.operands, paths)) return kCommandFailed;
   std::vector<TagFileLines> files;
   if (!ReadEveryFile(run, paths, files)) return kCommandFailed;
+  // A fortune file is read as its records, which a save would write back as lines.
+  for (const TagFileLines& file : files) {
+    if (remove && file.records) {
+      Complain(run, ShownPath(file.path) +
+                        ": a fortune file; --delete changes tag files only, and none was changed");
+      return kCommandFailed;
+    }
+  }
   std::vector<const TagFileLines*> searched;
   for (const TagFileLines& file : files) searched.push_back(&file);
   const std::vector<std::vector<SayingPlace>> groups = FindRepeats(searched);
