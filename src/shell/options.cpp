@@ -35,6 +35,7 @@ const char* const kUsage =
     "  stats PATH...   sayings, duplicates, lengths, encoding and line ends\n"
     "  import [-o FILE] SOURCE...   fortune files and plain lists as sayings\n"
     "  export [--fortune] PATH...   the sayings one a line, or as a fortune file\n"
+    "  find TEXT PATH...   every saying that holds TEXT, as FILE:LINE:SAYING\n"
     "Exit status: 0 done, 1 nothing to do, 2 usage error, 3 a file could not be read\n"
     "or written. RAVUZER.SCR is read from the working directory or the installed\n"
     "share/ravuzer, SM0.CFG to SM9.CFG from the working directory. See ravuzer(1).\n";
