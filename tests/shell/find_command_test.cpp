@@ -41,9 +41,11 @@ std::set<int64_t> LinesFound(const std::string& text, const std::string& path) {
 TEST(FindCommand, FindsWhatTheEditorsSearchTags) {
   TempDir dir;
   const std::string cp437 = dir / "A.TAG", utf8 = dir / "B.TAG";
-  dir.Write("A.TAG", File({"Smith's hat", "a SMYTH", "smooth", "Caf\x82 au lait",
-                           "CAF\x90", "?", "two  blanks", "s?th"}));
-  dir.Write("B.TAG", "Stra\xC3\x9F" "e\ncaf\xC3\xA9\nCAF\xC3\x89\ne\xCC\x81t\xC3\xA9\nSMITH\n");
+  dir.Write("A.TAG", File({"Smith's hat", "a SMYTH", "smooth", "Caf\x82 au lait", "CAF\x90", "?",
+                           "two  blanks", "s?th"}));
+  dir.Write("B.TAG",
+            "Stra\xC3\x9F"
+            "e\ncaf\xC3\xA9\nCAF\xC3\x89\ne\xCC\x81t\xC3\xA9\nSMITH\n");
   for (const std::string& path : {cp437, utf8}) {
     TagFileLines file;
     ASSERT_EQ(ReadLines(path, std::nullopt, file), 0);
