@@ -4,6 +4,7 @@
 #include <string>
 
 #include "cli/arguments.h"
+#include "cli/command_help.h"
 #include "cli/sayings.h"
 #include "text/search.h"
 
@@ -29,6 +30,7 @@ std::optional<SearchPattern> PatternFor(const FindText& text, Encoding encoding)
 int RunFind(const CommandRun& run) {
   const ParsedArguments parsed = ParseArguments(run.args, {}, true);
   if (!parsed.error.empty()) return UsageError(run, parsed.error, kFindUsage);
+  if (parsed.help) return ShowCommandHelp(run, kFindUsage);
   if (parsed.operands.size() < 2) return UsageError(run, "give a TEXT and a PATH", kFindUsage);
   FindText text;
   if (!DecodeLocaleText(parsed.operands[0], run.charset, text.chars))
