@@ -99,8 +99,8 @@ void RecordChange(ListHistory& history, ListChange change) {
   history.bytes += ChangeBytes(change);
   history.changes.push_back(std::move(change));
   ++history.done;
-  while (history.changes.size() > 1 && (history.changes.size() > history.maxChanges ||
-                                        history.bytes > history.maxBytes)) {
+  while (history.changes.size() > 1 &&
+         (history.changes.size() > history.maxChanges || history.bytes > history.maxBytes)) {
     history.bytes -= ChangeBytes(history.changes.front());
     history.changes.pop_front();
     --history.done;

@@ -51,7 +51,9 @@ TEST(EditorUndo, EachChangeUndoesAndRedoes) {
        [](MemoryDevice& d) { d.Key('D').Key('Y'); },
        {"apple pie", "banana split", "date"},
        {2}},
-      {"S", [](MemoryDevice& d) { d.Key('S'); }, {"apple pie", "banana split", "cherry pie", "date"},
+      {"S",
+       [](MemoryDevice& d) { d.Key('S'); },
+       {"apple pie", "banana split", "cherry pie", "date"},
        {1, 3}},
       {"R in the tagged sayings",
        [](MemoryDevice& d) { d.Key('R').Keys("tart").Key(kEnterChar); },
@@ -110,10 +112,10 @@ TEST(EditorUndo, ManyLevelsBackToTheFileAsOpened) {
   EditorRun run;
   const std::string bytes = File(kFruit);
   run.Open("FRUIT.TAG", bytes);
-  run.device.Key('S');                                        // 1
-  run.device.Key('E').Keys("X").Key(kEnterChar);              // 2: "Xpple pie"
-  run.device.Key('D').Key('Y');                               // 3
-  run.device.Ext(kScanIns).Keys("new").Key(kEnterChar);       // 4
+  run.device.Key('S');                                   // 1
+  run.device.Key('E').Keys("X").Key(kEnterChar);         // 2: "Xpple pie"
+  run.device.Key('D').Key('Y');                          // 3
+  run.device.Ext(kScanIns).Keys("new").Key(kEnterChar);  // 4
   std::vector<Strings> seen;
   auto see = [&] { seen.push_back(Sayings(run.state.tagList)); };
   run.device.Ext(kScanAltU).Do(see).Ext(kScanAltBackspace).Do(see);

@@ -25,7 +25,9 @@ TEST(ListHistory, EachChangeUndoesAndRedoes) {
   };
   const Strings fruit = {"cherry", "apple", "banana", "?", "?"};
   const std::vector<Case> cases = {
-      {"texts", fruit, {2},
+      {"texts",
+       fruit,
+       {2},
        [](TagList& list) {
          ListChange change{.kind = ListChange::Kind::kTexts,
                            .texts = {KeepText(list, 1), KeepText(list, 3)}};
@@ -33,15 +35,21 @@ TEST(ListHistory, EachChangeUndoesAndRedoes) {
          list.Set(3, "BANANA");
          return change;
        },
-       {"CHERRY", "apple", "BANANA", "?", "?"}, {2}},
-      {"order", fruit, {2},
+       {"CHERRY", "apple", "BANANA", "?", "?"},
+       {2}},
+      {"order",
+       fruit,
+       {2},
        [](TagList& list) {
          ListChange change{.kind = ListChange::Kind::kOrder, .order = {1, 2, 0}};
          list.Reorder(std::vector<int32_t>(change.order));
          return change;
        },
-       {"apple", "banana", "cherry", "?", "?"}, {2}},
-      {"insert", fruit, {2},
+       {"apple", "banana", "cherry", "?", "?"},
+       {2}},
+      {"insert",
+       fruit,
+       {2},
        [](TagList& list) {
          list.InsertEntries(2, 2);
          list.Set(2, "new 1");
@@ -50,8 +58,11 @@ TEST(ListHistory, EachChangeUndoesAndRedoes) {
                            .texts = {KeepText(list, 2), KeepText(list, 3)},
                            .at = 2};
        },
-       {"cherry", "new 1", "new 2", "apple", "banana", "?", "?"}, {4}},
-      {"remove", fruit, {2},
+       {"cherry", "new 1", "new 2", "apple", "banana", "?", "?"},
+       {4}},
+      {"remove",
+       fruit,
+       {2},
        [](TagList& list) {
          ListChange change{.kind = ListChange::Kind::kRemove,
                            .texts = {KeepText(list, 2)},
@@ -60,8 +71,11 @@ TEST(ListHistory, EachChangeUndoesAndRedoes) {
          list.Remove(2);
          return change;
        },
-       {"cherry", "banana", "?", "?", "?"}, {}},
-      {"remove the last", {"cherry", "apple", "last"}, {1, 3},
+       {"cherry", "banana", "?", "?", "?"},
+       {}},
+      {"remove the last",
+       {"cherry", "apple", "last"},
+       {1, 3},
        [](TagList& list) {
          ListChange change{.kind = ListChange::Kind::kRemove,
                            .texts = {KeepText(list, 3)},
@@ -70,7 +84,8 @@ TEST(ListHistory, EachChangeUndoesAndRedoes) {
          list.Remove(3);
          return change;
        },
-       {"cherry", "apple", "?"}, {1}},
+       {"cherry", "apple", "?"},
+       {1}},
   };
   for (const Case& c : cases) {
     TagList list = ListOf(c.before);
