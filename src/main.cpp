@@ -37,16 +37,16 @@ void WriteStderr(std::string_view bytes) {
   std::fwrite(bytes.data(), 1, bytes.size(), stderr);
 }
 
-bool ReadStdin(std::string& bytes) {
-  bytes.clear();
-  char buffer[1 << 16];
+bool ReadStdinPart(std::string& bytes) {
+  bytes.resize(kInputPartBytes);
   for (;;) {
-    const ssize_t got = read(STDIN_FILENO, buffer, sizeof buffer);
-    if (got > 0) {
-      bytes.append(buffer, static_cast<std::size_t>(got));
-    } else if (got == 0) {
+    const ssize_t got = read(STDIN_FILENO, bytes.data(), bytes.size());
+    if (got >= 0) {
+      bytes.resize(static_cast<std::size_t>(got));
       return true;
-    } else if (errno != EINTR) {
+    }
+    if (errno != EINTR) {
+      bytes.clear();
       return false;
     }
   }
@@ -62,7 +62,7 @@ int RunCommandLine(const OptionsResult& options) {
       .charset = LocaleCharset(),
       .writeOut = WriteStdout,
       .writeErr = WriteStderr,
-      .readIn = ReadStdin,
+      .readInPart = ReadStdinPart,
       .randomSeed = std::nullopt,
   };
   int exitCode = RunCommand(run);

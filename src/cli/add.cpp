@@ -2,58 +2,99 @@
 
 #include <map>
 #include <optional>
+#include <unordered_set>
 
 #include "cli/append.h"
 #include "cli/arguments.h"
 #include "cli/command_help.h"
+#include "cli/locked_change.h"
+#include "cli/notices.h"
 #include "cli/saying_keys.h"
 #include "cli/sayings.h"
 #include "files/files.h"
 
 namespace {
 
-// A text to add, as given and as characters.
+// A text to add, as characters.
 struct Candidate {
-  std::string given;
   std::u32string chars;
   bool fromInput = false;  // a line of standard input
 };
 
+// The texts to add, gathered before the file is read (standard input can be read only once).
+struct Texts {
+  std::vector<Candidate> candidates;
+  // Lines of standard input that repeat an earlier line byte for byte, beyond the few kept to be
+  // named: only counted, so that a million copies of one line cost no memory.
+  std::size_t repeatsDropped = 0;
+};
+
+// The lines of standard input, read a part at a time; a line may span parts. Each line, without
+// its LF and a CR before it, goes to `take`. False when standard input cannot be read.
+template <class Take>
+bool EachInputLine(const CommandRun& run, Take take) {
+  std::string part, line;
+  for (;;) {
+    if (!run.readInPart(part)) return false;
+    if (part.empty()) break;
+    for (std::size_t start = 0; start < part.size();) {
+      const std::size_t end = part.find('\n', start);
+      if (end == std::string::npos) {
+        line.append(part, start);
+        break;
+      }
+      line.append(part, start, end - start);
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      take(line);
+      line.clear();
+      start = end + 1;
+    }
+  }
+  if (!line.empty()) {
+    if (line.back() == '\r') line.pop_back();
+    take(line);
+  }
+  return true;
+}
+
 // The texts of the operands, "-" standing for the lines of standard input. False after saying
 // why when standard input cannot be read or a text is not text in the locale's charset.
-bool GatherTexts(const CommandRun& run, const std::vector<std::string>& texts,
-                 std::vector<Candidate>& candidates) {
+bool GatherTexts(const CommandRun& run, const std::vector<std::string>& operands, Texts& texts) {
   bool inputRead = false;
   bool ok = true;
-  auto take = [&](std::string given, bool fromInput) {
-    Candidate candidate{std::move(given), {}, fromInput};
-    if (!DecodeLocaleText(candidate.given, run.charset, candidate.chars)) {
-      Complain(run, "not text in the locale's character set: " + ShowBytes(candidate.given));
-      ok = false;
+  RepeatedNotice undecodable{"not text in the locale's character set"};
+  std::unordered_set<std::string> seenLines;
+  std::size_t repeatsKept = 0;
+  auto take = [&](const std::string& given, bool fromInput) {
+    if (fromInput && !seenLines.insert(given).second) {
+      // Enough copies stay to be named as given twice; the rest are only counted.
+      if (repeatsKept == kMostNoticesSaid) {
+        ++texts.repeatsDropped;
+        return;
+      }
+      ++repeatsKept;
     }
-    candidates.push_back(std::move(candidate));
+    Candidate candidate{{}, fromInput};
+    if (!DecodeLocaleText(given, run.charset, candidate.chars)) {
+      SayOrCount(run, undecodable, "not text in the locale's character set: " + ShowBytes(given));
+      ok = false;
+      return;
+    }
+    texts.candidates.push_back(std::move(candidate));
   };
-  for (const std::string& text : texts) {
+  for (const std::string& text : operands) {
     if (text != "-") {
       take(text, false);
       continue;
     }
     if (inputRead) continue;  // standard input has only one set of lines
     inputRead = true;
-    std::string input;
-    if (!run.readIn(input)) {
+    if (!EachInputLine(run, [&](const std::string& line) { take(line, true); })) {
       Complain(run, "cannot read standard input");
       return false;
     }
-    for (std::size_t start = 0; start < input.size();) {
-      std::size_t end = input.find('\n', start);
-      if (end == std::string::npos) end = input.size();
-      std::string line = input.substr(start, end - start);
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      take(std::move(line), true);
-      start = end + 1;
-    }
   }
+  SayHowManyMore(run, undecodable);
   return ok;
 }
 
@@ -65,65 +106,61 @@ std::string Shown(const std::u32string& chars) {
   return shown;
 }
 
-}  // namespace
-
-int RunAdd(const CommandRun& run) {
-  const ParsedArguments parsed = ParseArguments(run.args, {}, true);
-  if (!parsed.error.empty()) return UsageError(run, parsed.error, kAddUsage);
-  if (parsed.help) return ShowCommandHelp(run, kAddUsage);
-  if (parsed.operands.size() < 2) return UsageError(run, "FILE and a TEXT are needed", kAddUsage);
-  const std::string& path = parsed.operands[0];
-  std::vector<Candidate> candidates;
-  if (!GatherTexts(run, {parsed.operands.begin() + 1, parsed.operands.end()}, candidates))
-    return kCommandFailed;
-
+// One try of the add: the file read as it is now (`version` the one locked), the new texts put
+// at its end and saved.
+ChangeOutcome AddToFile(const CommandRun& run, const std::string& path, const Texts& texts,
+                        const FileIdentity& version) {
+  const std::vector<Candidate>& candidates = texts.candidates;
   // Any file of lines will do, whatever its name: its backup is made beside it by the save.
   TagFileLines file;
   const int read = ReadLines(path, run.encoding, file);
   const bool exists = read != kErrNotFound;
   if (exists && read != 0) {
     Complain(run, FileError(path, read));
-    return kCommandFailed;
+    return {kCommandFailed};
   }
   if (!exists) {
-    std::vector<std::u32string> texts;
-    for (const Candidate& candidate : candidates) texts.push_back(candidate.chars);
-    file.list.format = {.encoding = NewFileEncoding(run.encoding, texts),
+    std::vector<std::u32string> chars;
+    for (const Candidate& candidate : candidates) chars.push_back(candidate.chars);
+    file.list.format = {.encoding = NewFileEncoding(run.encoding, chars),
                         .lineEnd = LineEnd::kCrLf};
   }
   const Encoding encoding = file.list.format.encoding;
 
   // Each text in the file's bytes; any that cannot be held there stops everything.
   std::vector<std::string> encoded(candidates.size());
-  bool refusedAny = false;
+  RepeatedNotice refusals{"that cannot be added"};
   for (std::size_t i = 0; i < candidates.size(); ++i) {
     char32_t refused = 0;
     if (EncodeForFile(candidates[i].chars, encoding, encoded[i], refused)) continue;
     const bool lineEnd = refused == U'\n' || refused == U'\r' || refused == 0;
-    Complain(run, lineEnd ? "a saying is one line: " + Shown(candidates[i].chars)
-                          : ShownPath(path) + " is " + EncodingName(encoding) + ", which has no " +
-                                ShowChar(refused) + ": " + Shown(candidates[i].chars));
-    refusedAny = true;
+    SayOrCount(run, refusals,
+               lineEnd ? "a saying is one line: " + Shown(candidates[i].chars)
+                       : ShownPath(path) + " is " + EncodingName(encoding) + ", which has no " +
+                             ShowChar(refused) + ": " + Shown(candidates[i].chars));
   }
-  if (refusedAny) {
+  if (refusals.said > 0) {
+    SayHowManyMore(run, refusals);
     Complain(run, "nothing was added to " + ShownPath(path));
-    return kCommandFailed;
+    return {kCommandFailed};
   }
 
   // Which texts are new: not a saying of the file, nor given before.
+  RepeatedNotice noSaying{"not sayings"}, twice{"given twice"}, there{"already there"};
+  CountMore(twice, texts.repeatsDropped);
   std::map<std::string, std::size_t> wanted;  // key -> the candidate that first gave it
   std::vector<bool> isNew(candidates.size(), false);
   for (std::size_t i = 0; i < candidates.size(); ++i) {
     if (!IsSaying(encoded[i])) {
       if (!(candidates[i].fromInput && TrimmedSaying(encoded[i]).empty()))
-        Complain(run, "not a saying, not added: " + Shown(candidates[i].chars));
+        SayOrCount(run, noSaying, "not a saying, not added: " + Shown(candidates[i].chars));
       continue;
     }
     const auto [at, inserted] = wanted.emplace(SayingKey(encoded[i], encoding), i);
     if (inserted) {
       isNew[i] = true;
     } else {
-      Complain(run, "given twice, added once: " + Shown(candidates[i].chars));
+      SayOrCount(run, twice, "given twice, added once: " + Shown(candidates[i].chars));
     }
   }
   std::string key;
@@ -134,25 +171,50 @@ int RunAdd(const CommandRun& run) {
     AppendSayingKey(key, text, encoding);
     if (auto it = wanted.find(key); it != wanted.end()) {
       isNew[it->second] = false;
-      Complain(run, "already in " + ShownPath(path) +
-                        ", not added: " + Shown(candidates[it->second].chars));
+      SayOrCount(
+          run, there,
+          "already in " + ShownPath(path) + ", not added: " + Shown(candidates[it->second].chars));
       wanted.erase(it);
     }
   }
+  for (const RepeatedNotice* notice : {&noSaying, &twice, &there}) SayHowManyMore(run, *notice);
   std::vector<std::string_view> added;
   for (std::size_t i = 0; i < candidates.size(); ++i)
     if (isNew[i]) added.push_back(encoded[i]);
   if (added.empty()) {
     Complain(run, "nothing new to add to " + ShownPath(path));
-    return kNothingToDo;
+    return {kNothingToDo};
   }
 
+  if (exists && !version.known) {
+    // Made since the lock was tried: the try is made again with the file locked.
+    Complain(run, FileError(path, kErrChangedMeanwhile) + "; nothing was added");
+    return {kCommandFailed, true};
+  }
   file.path = path;
+  file.version = version;
   const TagFileSave save = AppendAndSave(file, exists, added);
   if (save.number != 0) {
     Complain(run, FileError(path, save.number) + "; nothing was added");
-    return kCommandFailed;
+    return {kCommandFailed, ChangedMeanwhile(save.number)};
   }
   if (const std::string notice = BackupNotice(path, save); !notice.empty()) Complain(run, notice);
-  return kCommandDone;
+  return {kCommandDone};
+}
+
+}  // namespace
+
+int RunAdd(const CommandRun& run) {
+  const ParsedArguments parsed = ParseArguments(run.args, {}, true);
+  if (!parsed.error.empty()) return UsageError(run, parsed.error, kAddUsage);
+  if (parsed.help) return ShowCommandHelp(run, kAddUsage);
+  if (parsed.operands.size() < 2) return UsageError(run, "FILE and a TEXT are needed", kAddUsage);
+  const std::string& path = parsed.operands[0];
+  Texts texts;
+  if (!GatherTexts(run, {parsed.operands.begin() + 1, parsed.operands.end()}, texts))
+    return kCommandFailed;
+  return ChangeFilesLocked(run, {path},
+                           [&](const CommandRun& tryRun, const std::vector<FileLock>& locks) {
+                             return AddToFile(tryRun, path, texts, locks[0].identity);
+                           });
 }

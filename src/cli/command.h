@@ -22,6 +22,10 @@ enum CommandExit : int {
                        // every file is as it was (or, for dups --delete, as saved so far)
 };
 
+// The most standard input one call of readInPart gives: input is read a part at a time, so that
+// a command holds what it keeps of it, never all of it.
+inline constexpr std::size_t kInputPartBytes = std::size_t{1} << 16;
+
 struct CommandRun {
   std::string name;                  // pick, add, ...
   std::vector<std::string> args;     // the words after the name
@@ -30,8 +34,9 @@ struct CommandRun {
   // Standard output: false, with errno saying why, when the bytes could not be written.
   std::function<bool(std::string_view)> writeOut;
   std::function<void(std::string_view)> writeErr;
-  // All of standard input into the text; false when it could not be read.
-  std::function<bool(std::string&)> readIn;
+  // The next part of standard input into the text (replacing it), at most kInputPartBytes;
+  // false when it could not be read. An empty text is its end.
+  std::function<bool(std::string&)> readInPart;
   // The seed of the random choice; only tests set it, so that a run can be repeated.
   std::optional<uint64_t> randomSeed;
 };

@@ -5,6 +5,7 @@
 
 #include "cli/arguments.h"
 #include "cli/command_help.h"
+#include "cli/locked_change.h"
 #include "cli/saying_keys.h"
 #include "cli/sayings.h"
 #include "cli/tag_file_save.h"
@@ -30,38 +31,17 @@ TagFileSave RemoveLines(TagFileLines& file, const std::vector<bool>& removed) {
   return SaveTagFileLines(file, true);
 }
 
-}  // namespace
+// How the groups were printed: `shown` is false when the locale could not write a saying, so
+// that nothing was printed (and with --delete nothing may change).
+struct Printed {
+  bool shown = true;
+  int exitCode = kCommandDone;
+};
 
-int RunDups(const CommandRun& run) {
-  const ParsedArguments parsed = ParseArguments(run.args, kOptions);
-  if (!parsed.error.empty()) return UsageError(run, parsed.error, kDupsUsage);
-  if (parsed.help) return ShowCommandHelp(run, kDupsUsage);
-  if (parsed.operands.empty()) return UsageError(run, "no PATH given", kDupsUsage);
-  const bool remove = parsed.Has("--delete");
-  if (remove && std::find(parsed.operands.begin(), parsed.operands.end(), kStandardInput) !=
-                    parsed.operands.end())
-    return UsageError(run, "--delete cannot change standard input (-)", kDupsUsage);
-
-  std::vector<std::string> paths;
-  if (!PathsOfOperands(run, parsed.operands, paths)) return kCommandFailed;
-  std::vector<TagFileLines> files;
-  if (!ReadEveryFile(run, paths, files)) return kCommandFailed;
-  // A fortune file is read as its records, which a save would write back as lines.
-  for (const TagFileLines& file : files) {
-    if (remove && file.records) {
-      Complain(run, ShownPath(file.path) +
-                        ": a fortune file; --delete changes tag files only, and none was changed");
-      return kCommandFailed;
-    }
-  }
-  std::vector<const TagFileLines*> searched;
-  for (const TagFileLines& file : files) searched.push_back(&file);
-  const std::vector<std::vector<SayingPlace>> groups = FindRepeats(searched);
-  if (groups.empty()) {
-    Complain(run, "no saying stands more than once");
-    return kNothingToDo;
-  }
-
+// Prints the groups of places, "FILE:LINE:SAYING", the groups apart by an empty line. Where the
+// locale cannot write a saying nothing is printed (said, with `remove` that no file was changed).
+Printed PrintGroups(const CommandRun& run, const std::vector<TagFileLines>& files,
+                    const std::vector<std::vector<SayingPlace>>& groups, bool remove) {
   OutputBuffer output(run);
   std::string& out = output.Text();
   Unwritable unwritable;
@@ -86,10 +66,44 @@ int RunDups(const CommandRun& run) {
     out.clear();
     Complain(run,
              UnwritableMessage(unwritable, run.charset) + (remove ? "; no file was changed" : ""));
-    return kCommandFailed;
+    return {false, kCommandFailed};
   }
-  int exitCode = FinishOutput(run, output, kCommandDone);
-  if (!remove) return exitCode;
+  return {true, FinishOutput(run, output, kCommandDone)};
+}
+
+// The repeats of the files, read as they are now; false after saying why one could not be read.
+bool FindGroups(const CommandRun& run, const std::vector<std::string>& paths,
+                std::vector<TagFileLines>& files, std::vector<std::vector<SayingPlace>>& groups) {
+  if (!ReadEveryFile(run, paths, files)) return false;
+  std::vector<const TagFileLines*> searched;
+  for (const TagFileLines& file : files) searched.push_back(&file);
+  groups = FindRepeats(searched);
+  return true;
+}
+
+// One try of dups --delete, every file locked: read, checked to be the versions locked before
+// anything is printed or saved (so that a file another program changed meanwhile makes the try
+// start again), then each changed file saved. A save that fails after others were made leaves
+// those as saved; each is named, and so is each that was not changed.
+ChangeOutcome DeleteRepeats(const CommandRun& run, const std::vector<std::string>& paths,
+                            const std::vector<FileLock>& locks) {
+  std::vector<TagFileLines> files;
+  std::vector<std::vector<SayingPlace>> groups;
+  if (!FindGroups(run, paths, files, groups)) return {kCommandFailed};
+  for (std::size_t f = 0; f < files.size(); ++f) {
+    files[f].version = locks[f].identity;
+    if (!locks[f].identity.known || FileIdentityOf(paths[f]) != locks[f].identity) {
+      Complain(run, FileError(paths[f], kErrChangedMeanwhile) + "; nothing was changed");
+      return {kCommandFailed, true};
+    }
+  }
+  if (groups.empty()) {
+    Complain(run, "no saying stands more than once");
+    return {kNothingToDo};
+  }
+  const Printed printed = PrintGroups(run, files, groups, true);
+  if (!printed.shown) return {printed.exitCode};
+  int exitCode = printed.exitCode;
 
   std::vector<std::vector<bool>> removed(files.size());
   for (std::size_t f = 0; f < files.size(); ++f) removed[f].assign(files[f].lines + 1, false);
@@ -97,6 +111,7 @@ int RunDups(const CommandRun& run) {
     for (std::size_t k = 1; k < group.size(); ++k) removed[group[k].file][group[k].line] = true;
   // Every file is tried: the first place of a saying is never removed, so a file that could not
   // be saved loses nothing, and the others need not wait for it.
+  std::size_t saved = 0, failed = 0;
   for (std::size_t f = 0; f < files.size(); ++f) {
     const auto count = std::accumulate(removed[f].begin(), removed[f].end(), std::size_t{0});
     if (count == 0) continue;
@@ -104,10 +119,44 @@ int RunDups(const CommandRun& run) {
     if (save.number != 0) {
       Complain(run, FileError(files[f].path, save.number) + "; it was not changed");
       exitCode = kCommandFailed;
+      ++failed;
       continue;
     }
+    ++saved;
     Complain(run, "removed " + std::to_string(count) + " from " + ShownPath(files[f].path) +
                       "; the previous version is " + ShownPath(save.backup));
   }
-  return exitCode;
+  if (failed > 0 && saved > 0)
+    Complain(run, "changed " + std::to_string(saved) + " of " + std::to_string(saved + failed) +
+                      " files, as named above");
+  return {exitCode};
+}
+
+}  // namespace
+
+int RunDups(const CommandRun& run) {
+  const ParsedArguments parsed = ParseArguments(run.args, kOptions);
+  if (!parsed.error.empty()) return UsageError(run, parsed.error, kDupsUsage);
+  if (parsed.help) return ShowCommandHelp(run, kDupsUsage);
+  if (parsed.operands.empty()) return UsageError(run, "no PATH given", kDupsUsage);
+  const bool remove = parsed.Has("--delete");
+  if (remove && std::find(parsed.operands.begin(), parsed.operands.end(), kStandardInput) !=
+                    parsed.operands.end())
+    return UsageError(run, "--delete cannot change standard input (-)", kDupsUsage);
+
+  std::vector<std::string> paths;
+  if (!PathsOfOperands(run, parsed.operands, paths)) return kCommandFailed;
+  if (remove)
+    return ChangeFilesLocked(run, paths,
+                             [&](const CommandRun& tryRun, const std::vector<FileLock>& locks) {
+                               return DeleteRepeats(tryRun, paths, locks);
+                             });
+  std::vector<TagFileLines> files;
+  std::vector<std::vector<SayingPlace>> groups;
+  if (!FindGroups(run, paths, files, groups)) return kCommandFailed;
+  if (groups.empty()) {
+    Complain(run, "no saying stands more than once");
+    return kNothingToDo;
+  }
+  return PrintGroups(run, files, groups, false).exitCode;
 }

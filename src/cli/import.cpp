@@ -8,6 +8,8 @@
 #include "cli/arguments.h"
 #include "cli/command_help.h"
 #include "cli/fortune_text.h"
+#include "cli/locked_change.h"
+#include "cli/same_file.h"
 #include "cli/saying_keys.h"
 #include "cli/sayings.h"
 #include "files/files.h"
@@ -50,8 +52,11 @@ std::unique_ptr<char[]> NewPages(std::size_t size) {
 // The whole of a file, or of standard input for "-". 0 or the error number.
 int ReadSource(const CommandRun& run, Source& source) {
   if (source.name == "-") {
-    std::string input;
-    if (!run.readIn(input)) return kErrDeviceFault;
+    std::string input, part;
+    do {
+      if (!run.readInPart(part)) return kErrDeviceFault;
+      input += part;
+    } while (!part.empty());
     source.size = input.size();
     source.bytes = std::make_unique_for_overwrite<char[]>(input.size());
     std::memcpy(source.bytes.get(), input.data(), input.size());
@@ -276,39 +281,11 @@ struct Imported {
   std::size_t line = 0;
 };
 
-}  // namespace
-
-int RunImport(const CommandRun& run) {
-  const ParsedArguments parsed = ParseArguments(run.args, kOptions);
-  if (!parsed.error.empty()) return UsageError(run, parsed.error, kImportUsage);
-  if (parsed.help) return ShowCommandHelp(run, kImportUsage);
-  if (parsed.operands.empty()) return UsageError(run, "no SOURCE given", kImportUsage);
-  const std::optional<std::string> target = parsed.Value("-o");
-
-  std::vector<Source> sources(parsed.operands.size());
-  for (std::size_t s = 0; s < sources.size(); ++s) {
-    Source& source = sources[s];
-    source.name = parsed.operands[s];
-    if (const int number = ReadSource(run, source)) {
-      Complain(run, FileError(SourceName(source.name), number));
-      return kCommandFailed;
-    }
-    source.tagFile = IsTagFileName(source.name);
-    // A tag file may hold NULs anywhere, as blanks; any other text with one is no text.
-    if (!source.tagFile && HoldsNul(source)) {
-      Complain(run, SourceName(source.name) + ": a binary file (it holds NUL bytes), skipped");
-      source.size = 0;
-      continue;
-    }
-    source.encoding = run.encoding                              ? *run.encoding
-                      : LooksLikeUtf8OnEveryCore(source.Text()) ? Encoding::kUtf8
-                                                                : Encoding::kCp437;
-    source.fortune =
-        !source.tagFile &&
-        (NextSeparator(source.Text(), 0) != std::string_view::npos || HasStrfileIndex(source.name));
-  }
-  std::vector<Part> parts = CutIntoParts(sources);
-
+// The sayings of the sources, without those that stand before them, into the target (read as it
+// is now, `version` the one locked) or to standard output.
+ChangeOutcome ImportSayings(const CommandRun& run, const std::vector<Source>& sources,
+                            std::vector<Part>& parts, const std::optional<std::string>& target,
+                            const FileIdentity& version) {
   // The file the sayings go into, when there is one already.
   TagFileLines existing;
   bool exists = false;
@@ -318,7 +295,7 @@ int RunImport(const CommandRun& run) {
     exists = read != kErrNotFound;
     if (exists && read != 0) {
       Complain(run, FileError(*target, read));
-      return kCommandFailed;
+      return {kCommandFailed};
     }
   }
   // The encoding: the file's; for a new one the forced encoding, else CP437 when it holds every
@@ -371,7 +348,7 @@ int RunImport(const CommandRun& run) {
   if (kept.empty()) {
     Complain(run,
              target ? "nothing new to import into " + ShownPath(*target) : "nothing to import");
-    return kNothingToDo;
+    return {kNothingToDo};
   }
 
   if (!target) {
@@ -395,18 +372,71 @@ int RunImport(const CommandRun& run) {
     if (unwritable.count > 0) {
       output.Text().clear();
       Complain(run, UnwritableMessage(unwritable, run.charset));
-      return kCommandFailed;
+      return {kCommandFailed};
     }
-    return FinishOutput(run, output, kCommandDone);
+    return {FinishOutput(run, output, kCommandDone)};
+  }
+  if (exists && !version.known) {
+    // Made since the lock was tried: the try is made again with the file locked.
+    Complain(run, FileError(*target, kErrChangedMeanwhile) + "; nothing was imported");
+    return {kCommandFailed, true};
   }
   existing.path = *target;
+  existing.version = version;
   if (!exists) existing.list.format = {.encoding = encoding, .lineEnd = LineEnd::kCrLf};
   const TagFileSave save = AppendAndSave(existing, exists, kept);
   if (save.number != 0) {
     Complain(run, FileError(*target, save.number) + "; nothing was imported");
-    return kCommandFailed;
+    return {kCommandFailed, ChangedMeanwhile(save.number)};
   }
   if (const std::string notice = BackupNotice(*target, save); !notice.empty())
     Complain(run, notice);
-  return kCommandDone;
+  return {kCommandDone};
+}
+
+}  // namespace
+
+int RunImport(const CommandRun& run) {
+  const ParsedArguments parsed = ParseArguments(run.args, kOptions);
+  if (!parsed.error.empty()) return UsageError(run, parsed.error, kImportUsage);
+  if (parsed.help) return ShowCommandHelp(run, kImportUsage);
+  if (parsed.operands.empty()) return UsageError(run, "no SOURCE given", kImportUsage);
+  const std::optional<std::string> target = parsed.Value("-o");
+
+  if (target) {
+    if (const auto source = InputThatIsOutput(*target, parsed.operands))
+      return UsageError(run,
+                        "-o " + ShownPath(*target) + " is also the SOURCE " + SourceName(*source) +
+                            "; nothing was read or written",
+                        kImportUsage);
+  }
+  std::vector<Source> sources(parsed.operands.size());
+  for (std::size_t s = 0; s < sources.size(); ++s) {
+    Source& source = sources[s];
+    source.name = parsed.operands[s];
+    if (const int number = ReadSource(run, source)) {
+      Complain(run, FileError(SourceName(source.name), number));
+      return kCommandFailed;
+    }
+    source.tagFile = IsTagFileName(source.name);
+    // A tag file may hold NULs anywhere, as blanks; any other text with one is no text.
+    if (!source.tagFile && HoldsNul(source)) {
+      Complain(run, SourceName(source.name) + ": a binary file (it holds NUL bytes), skipped");
+      source.size = 0;
+      continue;
+    }
+    source.encoding = run.encoding                              ? *run.encoding
+                      : LooksLikeUtf8OnEveryCore(source.Text()) ? Encoding::kUtf8
+                                                                : Encoding::kCp437;
+    source.fortune =
+        !source.tagFile &&
+        (NextSeparator(source.Text(), 0) != std::string_view::npos || HasStrfileIndex(source.name));
+  }
+  std::vector<Part> parts = CutIntoParts(sources);
+
+  if (!target) return ImportSayings(run, sources, parts, target, {}).exitCode;
+  return ChangeFilesLocked(
+      run, {*target}, [&](const CommandRun& tryRun, const std::vector<FileLock>& locks) {
+        return ImportSayings(tryRun, sources, parts, target, locks[0].identity);
+      });
 }

@@ -9,6 +9,8 @@
 
 #include "cli/arguments.h"
 #include "cli/command_help.h"
+#include "cli/locked_change.h"
+#include "cli/same_file.h"
 #include "cli/sayings.h"
 #include "files/file_replace.h"
 #include "files/files.h"
@@ -132,13 +134,15 @@ bool Choose(const PickFiles& pick, std::mt19937_64& random, std::size_t& file, s
 
 // Makes the saying the whole content of the file, where a link leads when it is one: through a
 // temporary file and a rename, so that a mail client reading it never sees half of one, with the
-// mode it had. A file rewritten every hour keeps no backup. 0 or the error number.
-int WriteSignature(const std::string& path, std::string_view saying) {
+// mode it had. A file rewritten every hour keeps no backup. Only the version `locked` is
+// replaced (when known). 0 or the error number.
+int WriteSignature(const std::string& path, std::string_view saying, const FileIdentity& locked) {
   FileReplacement replacement{
       .path = path,
       .writeContents = [saying](int fd) { return WriteAllBytes(fd, saying.data(), saying.size()); },
       .createMissing = true,
-      .keepBackup = false};
+      .keepBackup = false,
+      .expected = locked};
   return ReplaceFile(replacement);
 }
 
@@ -168,6 +172,14 @@ int RunPick(const CommandRun& run) {
 
   std::vector<std::string> paths;
   if (!PathsOfOperands(run, parsed.operands, paths)) return kCommandFailed;
+  const std::optional<std::string> target = parsed.Value("-o");
+  if (target) {
+    if (const auto path = InputThatIsOutput(*target, paths))
+      return UsageError(run,
+                        "-o " + ShownPath(*target) + " is also the file " + ShownPath(*path) +
+                            " it picks from; nothing was written",
+                        kPickUsage);
+  }
   PickFiles pick;
   pick.rules = rules;
   if (!ReadEveryFile(run, paths, pick.files)) return kCommandFailed;
@@ -183,12 +195,15 @@ int RunPick(const CommandRun& run) {
   const TagList& list = pick.files[file].list;
   AppendShown(output.Text(), list.Get(line), list.format.encoding, run.charset);
   output.Text() += '\n';
-  if (const auto target = parsed.Value("-o")) {
-    if (const int number = WriteSignature(*target, output.Text())) {
-      Complain(run, FileError(*target, number));
-      return kCommandFailed;
-    }
-    return kCommandDone;
+  if (target) {
+    const std::string saying = output.Text();
+    return ChangeFilesLocked(
+        run, {*target}, [&](const CommandRun& tryRun, const std::vector<FileLock>& locks) {
+          const int number = WriteSignature(*target, saying, locks[0].identity);
+          if (number == 0) return ChangeOutcome{kCommandDone};
+          Complain(tryRun, FileError(*target, number));
+          return ChangeOutcome{kCommandFailed, ChangedMeanwhile(number)};
+        });
   }
   return FinishOutput(run, output, kCommandDone);
 }

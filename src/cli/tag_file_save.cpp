@@ -8,7 +8,8 @@ TagFileSave SaveTagFileLines(const TagFileLines& file, bool exists) {
   FileReplacement replacement{.path = file.path,
                               .writeContents = SavedListWriter(file.list, banner),
                               .createMissing = !exists,
-                              .mustBeNew = !exists};
+                              .mustBeNew = !exists,
+                              .expected = file.version};
   TagFileSave save;
   save.number = ReplaceFile(replacement);
   save.backup = replacement.backup;

@@ -16,7 +16,8 @@ struct TagFileSave {
 
 // Writes the file's list to file.path as the editor's save writes it (the banner alone when no
 // saying is left): over the file with its backup when it `exists`, else as a new file, which is
-// refused with 58 when one has appeared there since it was found missing.
+// refused with 58 when one has appeared there since it was found missing. A file that is no
+// longer file.version (when known) is left as it is: 91.
 TagFileSave SaveTagFileLines(const TagFileLines& file, bool exists);
 
 // A line for standard error about where the previous version of a saved file went, when it is

@@ -65,6 +65,15 @@ bool SameFile(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
+// True when the file is the version `identity` describes, to the nanosecond of its times.
+bool IsVersion(const struct stat& st, const FileIdentity& identity) {
+  return st.st_dev == identity.device && st.st_ino == identity.inode &&
+         st.st_size == identity.size && st.st_mtim.tv_sec == identity.modifiedSeconds &&
+         st.st_mtim.tv_nsec == identity.modifiedNanoseconds &&
+         st.st_ctim.tv_sec == identity.changedSeconds &&
+         st.st_ctim.tv_nsec == identity.changedNanoseconds;
+}
+
 // The FNV-1a hash of the bytes, as 16 hexadecimal digits: the same in every run.
 std::string HashText(std::string_view bytes) {
   uint64_t hash = 14695981039346656037ull;
@@ -212,6 +221,7 @@ struct Replacement {
     close(entry);
     if (err != 0) return Fail(err);
     if (request.mustBeNew) return kErrExists;
+    if (request.expected.known && !IsVersion(old, request.expected)) return kErrChangedMeanwhile;
     if (S_ISDIR(old.st_mode)) return kErrIsDirectory;
     if (!S_ISREG(old.st_mode)) return kErrNotRegularFile;
     return request.keepBackup ? LocateBackup() : 0;

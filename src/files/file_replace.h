@@ -9,6 +9,8 @@
 #include <functional>
 #include <string>
 
+#include "files/files.h"
+
 // Writes a file's contents into an open descriptor; returns 0 or an errno value.
 using ContentWriter = std::function<int(int fd)>;
 
@@ -31,6 +33,12 @@ struct FileReplacement {
   // atomic rename, and any backup already there stays as it is (a file rewritten often, such as
   // a mail signature, would otherwise gather a backup beside it each time).
   bool keepBackup = true;
+  // When known: the version of the file the new contents were made from. A file that is not that
+  // one any more (another device or inode, size, modification or change time) is left as it is
+  // and the replacement fails with 91 before anything changes, so that what another program wrote
+  // since is never lost; so does a file that has appeared where none was expected (createMissing
+  // with `expected` unknown is unaffected).
+  FileIdentity expected{};
 
   // Written back.
   std::string target{};       // the file written, or to be written: path with its links followed

@@ -432,8 +432,8 @@ std::string DosErrorText(int number) {
       return "too many open files";
     case kErrBadCount:
       return "bad count or buffer size";
-    case 85:
-      return "file locked";
+    case kErrLocked:
+      return "locked by another program";
     case 86:
       return "file in use";
     case kErrReadOnlyFile:
@@ -446,6 +446,8 @@ std::string DosErrorText(int number) {
       return "symbolic link loop";
     case kErrChangedMeanwhile:
       return "changed by another program";
+    case kErrTooLarge:
+      return "too large";
     case 100:
       return "too many lines";
     default:

@@ -31,12 +31,14 @@ enum DosErrorNumber : int {
   kErrNoHandles = 78,
   kErrBadCount = 83,      // a count of 0, a small buffer, a line longer than the buffer
   kErrDeviceFault = 57,   // an I/O error
+  kErrLocked = 85,        // another program held the file's lock for longer than the lock wait
   kErrReadOnlyFile = 87,  // a create or copy onto an existing file the user may not write
   // Conditions a PC never met, each with a reason of its own.
   kErrIsDirectory = 88,       // a directory where a file is wanted
   kErrNotRegularFile = 89,    // a device, pipe or socket where a file is wanted
   kErrLinkLoop = 90,          // symbolic links that lead round in a circle
-  kErrChangedMeanwhile = 91,  // the file was replaced while a save was making its backup
+  kErrChangedMeanwhile = 91,  // the file is no longer the version that was read
+  kErrTooLarge = 92,          // a tag file larger than the entries can address (kMaxTagFileBytes)
   kErrOther = 127,
 };
 

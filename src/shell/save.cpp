@@ -4,6 +4,7 @@
 
 #include "console/console.h"
 #include "console/timing.h"
+#include "files/file_lock.h"
 #include "files/files.h"
 #include "shell/dialogs.h"
 #include "shell/main_screen.h"
@@ -17,14 +18,6 @@ constexpr std::size_t kLongestBoxText = 74;  // what a box shows whole
 // The last part of a path, as the boxes show it.
 std::string ShownName(const std::string& path) {
   return BoxName(std::filesystem::path(path).filename().string());
-}
-
-// True when the tag file is there but is no longer the file that was loaded or saved. A file
-// that has gone is left to the save, which reports it.
-bool ChangedOnDisk(const ShellState& state) {
-  if (!state.tagFileIdentity.known) return false;
-  FileIdentity now = FileIdentityOf(state.tagFilePath);
-  return now.known && now != state.tagFileIdentity;
 }
 
 // Shows "Saving NAME File" and runs the replacement; the box stays for the caller to remove.
@@ -77,26 +70,52 @@ void RememberTagFileIdentity(ShellState& state) {
 
 bool SaveTagFile(ShellState& state) {
   const std::string name = BoxName(state.tagFileName);
-  if (ChangedOnDisk(state) && AskConfirm(state, name + " changed on disk.  Overwrite it (Y/N)?",
-                                         "File Changed", "YN") != "Y")
-    return false;
   FileReplacement save{.path = state.tagFilePath,
                        .writeContents = SavedListWriter(state.tagList, state.banner)};
-  int error = RunSave(state, save);
-  if (error == kErrNotFound) {
-    RestoreWholeScreen(state);
-    if (AskConfirm(state, name + " is gone from the disk.  Write it again (Y/N)?", "File Gone",
-                   "YN") != "Y")
+  int error = 0;
+  for (;;) {
+    // Held from the check to the rename, so that no other program's change comes in between; a
+    // file that has gone is left to the save, which reports it.
+    FileLock lock;
+    const int locked = LockFile(state.tagFilePath, lock);
+    if (locked == kErrLocked) {
+      ShowMessage(state, FailureText(state, save, locked), "Error");
       return false;
-    save.createMissing = true;
+    }
+    if (lock.fd >= 0 && state.tagFileIdentity.known && lock.identity != state.tagFileIdentity) {
+      // Another program wrote the file since it was read: the lock is not held while the user
+      // answers, and the file is looked at again under it once they have.
+      UnlockFile(lock);
+      if (AskConfirm(state, name + " changed on disk.  Overwrite it (Y/N)?", "File Changed",
+                     "YN") != "Y")
+        return false;
+      state.tagFileIdentity = lock.identity.known ? lock.identity : FileIdentityOf(save.path);
+      continue;
+    }
+    save.expected = lock.fd >= 0 ? lock.identity : FileIdentity{};
     error = RunSave(state, save);
-  } else if (error == kErrPathNotFound) {
-    RestoreWholeScreen(state);
-    return KeepInWorkingDirectory(state);
+    if (error == kErrChangedMeanwhile && state.tagFileIdentity.known) {
+      RestoreWholeScreen(state);
+      continue;  // changed by a program that takes no lock: asked about as above
+    }
+    if (error == kErrNotFound) {
+      UnlockFile(lock);
+      RestoreWholeScreen(state);
+      if (AskConfirm(state, name + " is gone from the disk.  Write it again (Y/N)?", "File Gone",
+                     "YN") != "Y")
+        return false;
+      save.createMissing = true;
+      save.expected = {};
+      error = RunSave(state, save);
+    } else if (error == kErrPathNotFound) {
+      RestoreWholeScreen(state);
+      return KeepInWorkingDirectory(state);
+    }
+    // The file as it is now, before any other program may take the lock, is the one saved (or the
+    // one the user chose to overwrite), whatever the save did to its change time on the way.
+    RememberTagFileIdentity(state);
+    break;
   }
-  // The file as it is now is the one the user chose to overwrite, whatever the save did to its
-  // change time on the way (a link made and removed again).
-  RememberTagFileIdentity(state);
   if (error != 0) {
     RestoreWholeScreen(state);
     ShowMessage(state, FailureText(state, save, error), "Error");

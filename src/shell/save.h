@@ -11,10 +11,14 @@
 
 // Saves the TagList to tagFilePath under "Saving NAME File", which stays for 18 ticks after;
 // then listChanged is false, the file's identity is remembered anew and the main screen is back.
-// When another program has written the file since it was loaded (RememberTagFileIdentity), it
-// first asks "NAME changed on disk.  Overwrite it (Y/N)?": N saves nothing. When the file has
-// gone, it offers to write it again under its name; when its directory has gone, to keep the list
-// as NAME.SAV in the working directory (which also closes the editor). When the backup had to
+// The file is locked (LockFile) from the check below to the rename that puts the new version in
+// place, so no other program's change comes between them; one that holds the lock longer than
+// the lock wait makes an "Error" box say so. When another program has written the file since it
+// was loaded (RememberTagFileIdentity), however shortly before, it first asks "NAME changed on
+// disk.  Overwrite it (Y/N)?", with the lock let go while the question waits: N saves nothing; Y
+// looks at the file again under the lock, and asks again when it changed once more. When the file
+// has gone, it offers to write it again under its name; when its directory has gone, to keep the
+// list as NAME.SAV in the working directory (which also closes the editor). When the backup had to
 // take another name (the usual one is the file itself), a box says which. When the save fails an
 // "Error" box says why; then the list, listChanged and the files on disk stay as they were. True
 // when the list was kept.

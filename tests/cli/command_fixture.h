@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -13,6 +14,9 @@
 #include "support/tag_data.h"
 #include "support/temp_dir.h"
 #include "taglist/tagfile.h"
+
+// The parts a test's standard input comes in.
+inline constexpr std::size_t kTestInputPart = 7;
 
 struct CommandResult {
   int exitCode = -1;
@@ -42,9 +46,11 @@ inline CommandResult RunWords(const std::vector<std::string>& words,
             return true;
           },
       .writeErr = [&](std::string_view bytes) { result.err += bytes; },
-      .readIn =
-          [&](std::string& bytes) {
-            bytes = setting.input;
+      // Standard input in parts of a few bytes, so that a line may be cut anywhere.
+      .readInPart =
+          [&, at = std::size_t{0}](std::string& bytes) mutable {
+            bytes = setting.input.substr(std::min(at, setting.input.size()), kTestInputPart);
+            at += bytes.size();
             return true;
           },
       .randomSeed = setting.seed,

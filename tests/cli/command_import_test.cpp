@@ -220,7 +220,11 @@ TEST_F(CommandTest, ExportExitCodes) {
             return false;
           },
       .writeErr = [&](std::string_view bytes) { full.err += bytes; },
-      .readIn = [](std::string&) { return true; },
+      .readInPart =
+          [](std::string& bytes) {
+            bytes.clear();
+            return true;
+          },
       .randomSeed = std::nullopt,
   };
   EXPECT_EQ(RunCommand(run), kCommandFailed);

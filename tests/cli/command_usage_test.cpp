@@ -77,7 +77,11 @@ TEST_F(CommandTest, OutputThatCannotBeWrittenFailsWithTheReason) {
               return false;
             },
         .writeErr = [&](std::string_view bytes) { err += bytes; },
-        .readIn = [](std::string&) { return true; },
+        .readInPart =
+            [](std::string& bytes) {
+              bytes.clear();
+              return true;
+            },
         .randomSeed = 1,
     };
     EXPECT_EQ(RunCommand(run), kCommandFailed) << words[1];
