@@ -17,7 +17,7 @@ constexpr std::string_view kExitStatus =
     "Exit status: 0 done, 1 nothing to do, 2 usage error, 3 a file could not be read\n"
     "or written. See ravuzer(1).\n";
 
-constexpr std::array<CommandHelp, 6> kHelps = {{
+constexpr std::array<CommandHelp, 7> kHelps = {{
     {"pick",
      "Prints one saying chosen at random, every saying that qualifies as likely as\n"
      "any other.\n"
@@ -44,6 +44,9 @@ constexpr std::array<CommandHelp, 6> kHelps = {{
     {"export",
      "Prints the sayings one a line in the locale's character set.\n"
      "  --fortune  as a fortune file that strfile reads\n"},
+    {"find",
+     "Prints every saying that holds TEXT (? any character; case ignored unless\n"
+     "TEXT begins with ^) as FILE:LINE:SAYING, in the order of the files and lines.\n"},
 }};
 
 bool ReadsPaths(std::string_view name) {

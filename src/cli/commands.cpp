@@ -7,6 +7,7 @@
 #include "cli/add.h"
 #include "cli/dups.h"
 #include "cli/export.h"
+#include "cli/find.h"
 #include "cli/import.h"
 #include "cli/pick.h"
 #include "cli/stats.h"
@@ -18,12 +19,13 @@ struct Command {
   int (*run)(const CommandRun&);
 };
 
-constexpr std::array<Command, 6> kCommands = {{{"pick", RunPick},
+constexpr std::array<Command, 7> kCommands = {{{"pick", RunPick},
                                                {"add", RunAdd},
                                                {"dups", RunDups},
                                                {"stats", RunStats},
                                                {"import", RunImport},
-                                               {"export", RunExport}}};
+                                               {"export", RunExport},
+                                               {"find", RunFind}}};
 
 }  // namespace
 

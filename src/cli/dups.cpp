@@ -90,6 +90,14 @@ ChangeOutcome DeleteRepeats(const CommandRun& run, const std::vector<std::string
   std::vector<TagFileLines> files;
   std::vector<std::vector<SayingPlace>> groups;
   if (!FindGroups(run, paths, files, groups)) return {kCommandFailed};
+  // A fortune file is read as its records, which a save would write back as lines.
+  for (const TagFileLines& file : files) {
+    if (file.records) {
+      Complain(run, ShownPath(file.path) +
+                        ": a fortune file; --delete changes tag files only, and none was changed");
+      return {kCommandFailed};
+    }
+  }
   for (std::size_t f = 0; f < files.size(); ++f) {
     files[f].version = locks[f].identity;
     if (!locks[f].identity.known || FileIdentityOf(paths[f]) != locks[f].identity) {

@@ -4,9 +4,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <set>
 #include <utility>
 
+#include "cli/fortune_text.h"
 #include "files/files.h"
 #include "sorting/sorting.h"
 #include "taglist/saved_list.h"
@@ -126,6 +128,7 @@ std::string ShownPath(const std::string& path) {
 }
 
 std::string FileError(const std::string& path, int number) {
+  if (number == kErrBinaryFile) return ShownPath(path) + ": a binary file (it holds NUL bytes)";
   return ShownPath(path) + ": " + DosErrorText(number);
 }
 
@@ -155,9 +158,54 @@ int ReadStandardInput(const CommandRun& run, TagFileLines& file) {
 
 }  // namespace
 
+namespace {
+
+bool IsSeparator(std::string_view line) {
+  return line == "%";
+}
+
+// The file's lines made its records when it is a fortune file. 0, or kErrBinaryFile for a file
+// with NULs inside its text (the reader has dropped those at its end).
+int ReadAsRecords(TagFileLines& file) {
+  const TagList& list = file.list;
+  bool fortune = HasStrfileIndex(file.path), binary = false;
+  for (std::size_t line = 1; line <= file.lines; ++line) {
+    const std::string_view text = list.Get(line);
+    fortune = fortune || IsSeparator(text);
+    binary = binary || std::memchr(text.data(), '\0', text.size()) != nullptr;
+  }
+  if (binary) return kErrBinaryFile;
+  if (!fortune) return 0;
+  const Encoding encoding = list.format.encoding;
+  std::vector<std::string> records(1);
+  std::string clean;
+  for (std::size_t line = 1; line <= file.lines; ++line) {
+    std::string_view text = list.Get(line);
+    if (IsSeparator(text)) {
+      if (!records.back().empty()) records.emplace_back();
+      continue;
+    }
+    if (CleanControls(text, encoding, clean)) text = clean;
+    AppendRecordLine(records.back(), text);
+  }
+  if (records.back().empty()) records.pop_back();
+  TagList made;
+  made.Create(records.size());
+  made.format = list.format;
+  for (std::size_t k = 0; k < records.size(); ++k) made.Set(k + 1, records[k]);
+  file.list = std::move(made);
+  file.lines = records.size();
+  file.records = true;
+  return 0;
+}
+
+}  // namespace
+
 int ReadPath(const CommandRun& run, const std::string& path, TagFileLines& file) {
-  return path == kStandardInput ? ReadStandardInput(run, file)
-                                : ReadLines(path, run.encoding, file);
+  const int number =
+      path == kStandardInput ? ReadStandardInput(run, file) : ReadLines(path, run.encoding, file);
+  if (number != 0 || IsTagFileName(path)) return number;
+  return ReadAsRecords(file);
 }
 
 bool PathsOfOperands(const CommandRun& run, const std::vector<std::string>& operands,

@@ -30,11 +30,13 @@ inline constexpr std::string_view kStandardInput = "-";
 bool ExpandPaths(const std::vector<std::string>& paths, std::vector<std::string>& files,
                  std::string& error);
 
-// A tag file as the editor reads it: every line, from entry 1 of the list.
+// A tag file as the editor reads it: every line, from entry 1 of the list. For a fortune file
+// read by ReadPath, its records instead (a line each).
 struct TagFileLines {
   std::string path;
   TagList list;
   std::size_t lines = 0;
+  bool records = false;  // a fortune file: entry k is record k, which is never saved back
   // The version of the file the lines were read from, when a command is to change it: a save
   // replaces only that version (unknown: a new file is made, never over one).
   FileIdentity version{};
@@ -48,11 +50,19 @@ int ReadLines(const std::string& path, std::optional<Encoding> forced, TagFileLi
 // its control characters (C1 included) and the bytes that are no UTF-8 are shown as \xNN, and
 // none acts on the terminal.
 std::string ShownPath(const std::string& path);
-// "PATH: reason" for an error number of the file services, the path as ShownPath shows it.
+// The error of a file that is not text: NUL bytes inside it (ReadPath).
+inline constexpr int kErrBinaryFile = -2;
+// "PATH: reason" for an error number of the file services or kErrBinaryFile, the path as
+// ShownPath shows it.
 std::string FileError(const std::string& path, int number);
 
 // For a command: the file at path read (ReadLines in the run's forced encoding), or standard
-// input read as a tag file for "-". 0 or the error number.
+// input read as a tag file for "-". A file that is not named *.TAG but has a line of a lone "%",
+// or a strfile index beside it, is a fortune file: its records, each its lines with their
+// control characters cleaned (CleanControls) joined with one blank, take the place of its lines.
+// Such a file, or any other not named *.TAG, with NUL bytes inside its text is binary
+// (kErrBinaryFile); a tag file never is.
+// 0 or the error number.
 int ReadPath(const CommandRun& run, const std::string& path, TagFileLines& file);
 
 // For a command: the files of its PATH operands (ExpandPaths), or false after saying why.

@@ -63,6 +63,7 @@ constexpr uint8_t kEscKey = 27;
 
 // Scan codes of the extended keys the program reads.
 enum ScanCode : uint8_t {
+  kScanAltBackspace = 14,
   kScanF1 = 59,
   kScanF2 = 60,
   kScanF10 = 68,

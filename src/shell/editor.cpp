@@ -1,6 +1,8 @@
 #include "shell/editor.h"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "console/keyboard.h"
 #include "console/screen.h"
@@ -15,6 +17,17 @@
 namespace {
 
 const std::string kHotKeys = kEscText + "EDSFRN";
+// Keys that end the list only as themselves: an ordinary key never reaches one of them.
+constexpr uint8_t kScanAltE = kScanAltQ + 2;
+constexpr uint8_t kScanAltU = kScanAltQ + 6;
+constexpr char kCtrlS = 19;
+const std::string kUndoKey{'\0', static_cast<char>(kScanAltU)};
+const std::string kUndoBackspaceKey{'\0', static_cast<char>(kScanAltBackspace)};
+const std::string kRedoKey{'\0', static_cast<char>(kScanAltE)};
+const std::string kSaveKey(1, kCtrlS);
+const std::string kInsertKey{'\0', static_cast<char>(kScanIns)};
+const std::vector<std::string> kExactKeys = {kUndoKey, kUndoBackspaceKey, kRedoKey, kSaveKey,
+                                             kInsertKey};
 constexpr int kListTop = 3;
 constexpr int kListLeft = 16;
 constexpr int kListWidth = 50;
@@ -41,22 +54,96 @@ void ShowAtTop(ShellState& state, int64_t entry) {
   state.editorPosition = {entry, 1};
 }
 
-void EditCommand(ShellState& state, int64_t entry) {
-  TagList& list = state.tagList;
-  if (entry < 1 || entry > static_cast<int64_t>(list.Capacity())) return;
-  // A signature can only be added in the first free slot behind the last one.
+// The editor's plain background and its help line; the list draws itself over them.
+void DrawEditorScreen(const ShellState& state) {
+  FillRect(1, 1, state.currentRows, kScreenColumns, SlotAttr(state, kBackgroundColor));
+  PrintAt(state.editorHelpLine, state.currentRows, 1, SlotAttr(state, kHelpLineColor));
+}
+
+// Keeps a change the list has just undergone, made with the bar where it stands now.
+void KeepChange(ShellState& state, ListChange change) {
+  change.spot = {state.editorPosition.topItem, state.editorPosition.cursorRow};
+  RecordChange(state.history, std::move(change));
+  state.listChanged = !AtSavedState(state.history);
+}
+
+// A signature can only be added in the first free slot behind the last one: elsewhere among the
+// free slots an edit or an insert sounds the alert and changes nothing.
+bool MayWriteAt(const TagList& list, int64_t entry) {
+  if (entry < 1 || entry > static_cast<int64_t>(list.Capacity())) return false;
   if (entry > 1 && IsPlaceholder(list, entry) && IsPlaceholder(list, entry - 1)) {
     AlertTones();
-    return;
+    return false;
   }
-  SignatureEdit edit{.text = TrimBlanks(list.Get(static_cast<std::size_t>(entry))),
+  return true;
+}
+
+SignatureEdit EditAtBar(const ShellState& state, std::string text) {
+  SignatureEdit edit{.text = std::move(text),
                      .row = state.editorPosition.cursorRow + 2,
                      .fieldAttr = SlotAttr(state, kEditFieldColor),
-                     .encoding = list.format.encoding};
+                     .encoding = state.tagList.format.encoding};
   EditSignature(edit);
+  return edit;
+}
+
+void EditCommand(ShellState& state, int64_t entry) {
+  TagList& list = state.tagList;
+  if (!MayWriteAt(list, entry)) return;
+  const auto at = static_cast<std::size_t>(entry);
+  SignatureEdit edit = EditAtBar(state, TrimBlanks(list.Get(at)));
   if (edit.exitKey == kEscKey) return;
-  list.Set(static_cast<std::size_t>(entry), edit.text);
-  state.listChanged = true;
+  ListChange change{.kind = ListChange::Kind::kTexts, .texts = {KeepText(list, at)}};
+  list.Set(at, edit.text);
+  KeepChange(state, std::move(change));
+}
+
+// The rows of the list from the bar down move one row lower on the screen, making room for the
+// field of a new saying at the bar; the list draws them all again once the edit is over.
+void OpenRowAtBar(const ShellState& state) {
+  const int bar = kListTop + state.editorPosition.cursorRow - 1;
+  const int rows = static_cast<int>(std::min<int64_t>(
+      state.currentRows - kRowsBesideList, static_cast<int64_t>(state.tagList.Capacity())));
+  const int bottom = kListTop + rows - 1;
+  const int right = kListLeft + kListWidth - 1;
+  if (bar >= bottom) return;
+  SavedRect moved;
+  SaveRect(bar, kListLeft, bottom - 1, right, moved);
+  RestoreRect(bar + 1, kListLeft, bottom, right, moved);
+  SetRectAttr(bar + 1, kListLeft, bar + 1, right, SlotAttr(state, kWindowTextColor));
+}
+
+// Ins: a new saying above the bar, kept with Enter; Esc leaves the list as it was.
+void InsertCommand(ShellState& state, int64_t entry) {
+  TagList& list = state.tagList;
+  if (!MayWriteAt(list, entry)) return;
+  OpenRowAtBar(state);
+  SignatureEdit edit = EditAtBar(state, "");
+  if (edit.exitKey == kEscKey) return;
+  const auto at = static_cast<std::size_t>(entry);
+  list.InsertEntries(at, 1);
+  list.Set(at, edit.text);
+  KeepChange(state, {.kind = ListChange::Kind::kInsert, .texts = {KeepText(list, at)}, .at = at});
+}
+
+int64_t CountTagged(const TagList& list) {
+  return std::count_if(list.tagged.begin(), list.tagged.end(),
+                       [](int16_t flag) { return flag != 0; });
+}
+
+// Alt+U (or Alt+Backspace) and Alt+E: the bar goes back to where the change was made, and the
+// list is unchanged again once every change since the last save is undone.
+void UndoCommand(ShellState& state, bool undo) {
+  TagList& list = state.tagList;
+  const std::optional<HistorySpot> spot =
+      undo ? UndoChange(state.history, list) : RedoChange(state.history, list);
+  if (!spot) return;
+  state.listChanged = !AtSavedState(state.history);
+  state.tagCount = CountTagged(list);
+  const auto capacity = static_cast<int64_t>(list.Capacity());
+  state.editorPosition = {spot->topItem, spot->cursorRow};
+  // A bar left beyond a list that has become shorter stands on its last entry.
+  if (spot->topItem + spot->cursorRow - 1 > capacity) state.editorPosition = {capacity, 1};
 }
 
 // When the last free slot has been filled, another 20 follow it, so that a user can go on adding
@@ -70,8 +157,22 @@ void DeleteCommand(ShellState& state, int64_t entry) {
   if (AskConfirm(state, "Confirm request to delete signature (Y/N)?", "Signature Deletion", "YN") !=
       "Y")
     return;
-  state.listChanged = true;
-  DeleteEntry(state.tagList, entry);
+  TagList& list = state.tagList;
+  if (entry < 1 || entry > static_cast<int64_t>(list.Capacity())) return;
+  const auto at = static_cast<std::size_t>(entry);
+  ListChange change{.kind = ListChange::Kind::kRemove,
+                    .texts = {KeepText(list, at)},
+                    .at = at,
+                    .flag = list.tagged[at - 1]};
+  DeleteEntry(list, entry);
+  KeepChange(state, std::move(change));
+}
+
+void SortCommand(ShellState& state) {
+  SortResult sorted = SortTagListWithOrder(state.tagList);
+  // With no signature to sort, nothing happens.
+  if (sorted.count == 0) return;
+  KeepChange(state, {.kind = ListChange::Kind::kOrder, .order = std::move(sorted.order)});
 }
 
 void FindCommand(ShellState& state) {
@@ -103,10 +204,17 @@ void ReplaceCommand(ShellState& state) {
                   .encoding = state.tagList.format.encoding};
   if (AskText(state, ask) == kEscKey || ask.text.empty()) return;
   const std::string repl = ask.text;
-  ReplaceInTagged(state.tagList, state.searchText, repl, state.ignoreCase);
+  Replacement done = ReplaceInTagged(state.tagList, state.searchText, repl, state.ignoreCase);
+  KeepChange(state, {.kind = ListChange::Kind::kTexts, .texts = std::move(done.before)});
   if (int64_t first = FirstTagged(state.tagList); first > 0) ShowAtTop(state, first);
-  state.listChanged = true;
   state.searchText = repl;
+}
+
+// Ctrl+S: the save of Esc, after which the list stays open with the bar where it was.
+void SaveCommand(ShellState& state) {
+  if (!SaveTagFile(state)) return;
+  MarkSaved(state.history);
+  DrawEditorScreen(state);
 }
 
 void NextTagCommand(ShellState& state, int64_t entry) {
@@ -123,7 +231,11 @@ bool LeaveCommand(ShellState& state) {
   std::string answer = AskConfirm(
       state, BoxName(state.tagFileName) + " file has changed.  Save before exit (Y/N/Oops)?",
       "File Not Saved", "YNO");
-  if (answer == "Y") return SaveTagFile(state);
+  if (answer == "Y") {
+    if (!SaveTagFile(state)) return false;
+    MarkSaved(state.history);
+    return true;
+  }
   if (answer == "N") {
     state.listChanged = false;  // the changes are dropped: nothing is left unsaved
     RedrawMainScreen(state);
@@ -159,10 +271,10 @@ void EditSignature(SignatureEdit& edit) {
 }
 
 void TagEditor(ShellState& state) {
-  FillRect(1, 1, state.currentRows, kScreenColumns, SlotAttr(state, kBackgroundColor));
-  PrintAt(state.editorHelpLine, state.currentRows, 1, SlotAttr(state, kHelpLineColor));
+  DrawEditorScreen(state);
   TagList& list = state.tagList;
   state.listChanged = false;
+  state.history = {};
   state.tagCount = 0;
   list.tagged = TagFlags(list.Capacity());
   state.editorPosition = {};
@@ -174,6 +286,7 @@ void TagEditor(ShellState& state) {
                           .maxRows = state.currentRows - kRowsBesideList,
                           .title = BoxName(state.tagFileName) + " File Maintenance",
                           .hotKeys = kHotKeys,
+                          .exactKeys = kExactKeys,
                           .tagLimit = state.tagCount > 0 ? -1 : 0,
                           .numbering = true,
                           .gauge = true,
@@ -190,8 +303,7 @@ void TagEditor(ShellState& state) {
     if (key == "E") {
       EditCommand(state, entry);
     } else if (key == "S") {
-      // With no signature to sort, nothing happens.
-      if (SortTagList(list) > 0) state.listChanged = true;
+      SortCommand(state);
     } else if (key == "F") {
       FindCommand(state);
     } else if (key == "R") {
@@ -200,6 +312,12 @@ void TagEditor(ShellState& state) {
       NextTagCommand(state, entry);
     } else if (key == kEscText) {
       if (LeaveCommand(state)) return;
+    } else if (key == kUndoKey || key == kUndoBackspaceKey || key == kRedoKey) {
+      UndoCommand(state, key != kRedoKey);
+    } else if (key == kSaveKey) {
+      SaveCommand(state);
+    } else if (key == kInsertKey) {
+      InsertCommand(state, entry);
     } else if (key == "D" || key == "?") {
       // A "?" matches every hot key, so the list lets it through, and it deletes as D does.
       DeleteCommand(state, entry);

@@ -22,24 +22,37 @@ std::vector<PartRange> EntryParts(int64_t count) {
   return SplitRange(count, kSmallestPart, UsableCores());
 }
 
-// Builds into out the text with find replaced (see ReplaceInText); false, with out untouched,
-// when nothing is replaced.
-bool Replaced(std::string_view text, const SearchPattern& find, std::string_view repl, int maxLen,
-              std::string& out) {
-  if (find.text.empty()) return false;
+// What one text's replacement did: whether it changed the text, and whether the bound left an
+// occurrence as it was.
+struct TextOutcome {
+  bool changed = false;
+  bool stopped = false;
+};
+
+// Builds into out the text with find replaced (see ReplaceInText); out stays untouched when
+// nothing is replaced.
+TextOutcome Replaced(std::string_view text, const SearchPattern& find, std::string_view repl,
+                     int maxLen, std::string& out) {
+  if (find.text.empty()) return {};
   TextMatch match = FindPattern(find, text);
-  if (!match.Found()) return false;
+  if (!match.Found()) return {};
   const Encoding encoding = find.encoding;
   const int64_t replColumns = TextColumns(repl, encoding);
   int64_t columns = TextColumns(text, encoding);
+  // A text already past the bound may change as long as it grows no longer than it was.
+  const int64_t limit = std::max<int64_t>(maxLen, columns);
   std::size_t copied = 0;
   bool any = false;
+  bool stopped = false;
   // The search goes on in the text behind the occurrence: that is what stands behind the
   // inserted text, so nothing the replacement put in is searched again.
   for (; match.Found(); match = FindPattern(find, text, match.at + match.size)) {
     const int64_t after =
         columns - TextColumns(text.substr(match.at, match.size), encoding) + replColumns;
-    if (after > maxLen) break;
+    if (after > limit) {
+      stopped = true;
+      break;
+    }
     if (!any) out.clear();
     any = true;
     out.append(text.substr(copied, match.at - copied));
@@ -48,7 +61,7 @@ bool Replaced(std::string_view text, const SearchPattern& find, std::string_view
     columns = after;
   }
   if (any) out.append(text.substr(copied));
-  return any;
+  return {any, stopped};
 }
 
 }  // namespace
@@ -56,7 +69,7 @@ bool Replaced(std::string_view text, const SearchPattern& find, std::string_view
 void ReplaceInText(std::string& text, const SearchPattern& find, std::string_view repl,
                    int maxLen) {
   std::string out;
-  if (Replaced(text, find, repl, maxLen, out)) text = std::move(out);
+  if (Replaced(text, find, repl, maxLen, out).changed) text = std::move(out);
 }
 
 void ReplaceInText(std::string& text, std::string_view find, std::string_view repl, int maxLen,
@@ -82,13 +95,15 @@ int64_t TagMatches(TagList& list, std::string_view text, bool ignoreCase) {
   return std::accumulate(counts.begin(), counts.end(), int64_t{0});
 }
 
-void ReplaceInTagged(TagList& list, std::string_view find, std::string_view repl, bool ignoreCase) {
+Replacement ReplaceInTagged(TagList& list, std::string_view find, std::string_view repl,
+                            bool ignoreCase) {
   const SearchPattern pattern = MakeSearchPattern(find, list.format.encoding, ignoreCase);
   const std::vector<PartRange> parts = EntryParts(static_cast<int64_t>(list.Capacity()));
   // Each part's new texts, one after the other, and for each changed entry where its text ends.
   struct Changes {
     std::string texts;
     std::vector<std::pair<std::size_t, std::size_t>> ends;  // entry (from 1), end in texts
+    int64_t tooLong = 0;
   };
   std::vector<Changes> changes(parts.size());
   RunTasks(parts.size(), [&](std::size_t p) {
@@ -97,21 +112,30 @@ void ReplaceInTagged(TagList& list, std::string_view find, std::string_view repl
     for (int64_t i = parts[p].first; i < parts[p].last; ++i) {
       if (list.tagged[static_cast<std::size_t>(i)] == 0) continue;
       const auto entry = static_cast<std::size_t>(i) + 1;
-      if (!Replaced(list.Get(entry), pattern, repl, kMaxSignatureLength, text)) continue;
+      const TextOutcome outcome =
+          Replaced(list.Get(entry), pattern, repl, kMaxSignatureLength, text);
+      part.tooLong += outcome.stopped;
+      if (!outcome.changed) continue;
       part.texts += text;
       part.ends.emplace_back(entry, part.texts.size());
     }
   });
   // The list keeps its texts on one thread, in the order of the entries. Unchanged entries keep
   // their views, so a replacement stores only what it changed.
+  Replacement done;
   for (const Changes& part : changes) {
     std::size_t start = 0;
+    done.tooLong += part.tooLong;
     for (const auto& [entry, end] : part.ends) {
       const std::string_view text = std::string_view(part.texts).substr(start, end - start);
-      if (text != list.Get(entry)) list.Set(entry, text);
+      if (text != list.Get(entry)) {
+        done.before.push_back(KeepText(list, entry));
+        list.Set(entry, text);
+      }
       start = end;
     }
   }
+  return done;
 }
 
 int64_t FirstTagged(const TagList& list) {
@@ -130,10 +154,12 @@ int64_t NextTagged(const TagList& list, int64_t current, int64_t lastEntry) {
   return 0;
 }
 
-int64_t SortTagList(TagList& list) {
+namespace {
+
+SortResult Sort(TagList& list, bool keepOrder) {
   std::size_t n = list.Capacity();
   while (n > 0 && !list.Get(n).empty() && list.Get(n)[0] == '?') --n;
-  if (n == 0) return 0;
+  if (n == 0) return {};
   const auto count = static_cast<int64_t>(n);
   const int threads = UsableCores();
 
@@ -149,8 +175,23 @@ int64_t SortTagList(TagList& list) {
             .encoding = list.format.encoding},
            threads, items);
   SortRanked(items, threads);
+  SortResult result{.count = count};
+  if (keepOrder) {
+    result.order.resize(n);
+    for (std::size_t j = 0; j < n; ++j) result.order[j] = items[j].entry;
+  }
   list.Reorder(items);
-  return count;
+  return result;
+}
+
+}  // namespace
+
+int64_t SortTagList(TagList& list) {
+  return Sort(list, false).count;
+}
+
+SortResult SortTagListWithOrder(TagList& list) {
+  return Sort(list, true);
 }
 
 void DeleteEntry(TagList& list, int64_t entry) {

@@ -7,7 +7,9 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "taglist/list_history.h"
 #include "taglist/taglist.h"
 #include "text/search.h"
 
@@ -21,16 +23,23 @@ int64_t TagMatches(TagList& list, std::string_view text, bool ignoreCase);
 
 // Replaces each occurrence of find.text in text by repl, as typed, searching on behind each
 // inserted text. Stops, leaving that occurrence and all after it, at the first one whose
-// replacement would make text take more than maxLen columns: the text's columns, less the
-// occurrence's, plus the replacement's (in CP437 a column is a byte). A replacement takes whole
-// characters and never splits one. An empty find changes nothing.
+// replacement would make text take more than maxLen columns, or more than it took to begin with
+// when that was more: the text's columns, less the occurrence's, plus the replacement's (in
+// CP437 a column is a byte). A replacement takes whole characters and never splits one. An empty
+// find changes nothing.
 void ReplaceInText(std::string& text, const SearchPattern& find, std::string_view repl, int maxLen);
 // As above, with find made ready for the encoding.
 void ReplaceInText(std::string& text, std::string_view find, std::string_view repl, int maxLen,
                    bool ignoreCase, Encoding encoding = Encoding::kCp437);
 
+// What a replacement in the tagged entries did.
+struct Replacement {
+  std::vector<EntryText> before{};  // the changed entries with their texts as they were
+  int64_t tooLong = 0;              // tagged entries that kept an occurrence the column bound left
+};
 // ReplaceInText with the 50-column limit in every tagged entry.
-void ReplaceInTagged(TagList& list, std::string_view find, std::string_view repl, bool ignoreCase);
+Replacement ReplaceInTagged(TagList& list, std::string_view find, std::string_view repl,
+                            bool ignoreCase);
 
 // The first tagged entry, 0 when none is.
 int64_t FirstTagged(const TagList& list);
@@ -44,6 +53,13 @@ int64_t NextTagged(const TagList& list, int64_t current, int64_t lastEntry);
 // arranged against the quicksort is sorted with equal keys in the order of their entries instead.
 // The entries behind n and all tag flags stay where they are. Returns n.
 int64_t SortTagList(TagList& list);
+// What a sort did: n, and the order it gave entries 1 to n (entry j + 1 was entry order[j] + 1).
+struct SortResult {
+  int64_t count = 0;
+  std::vector<int32_t> order{};
+};
+// SortTagList, keeping its order (four bytes an entry), which undoes it.
+SortResult SortTagListWithOrder(TagList& list);
 
 // Removes entry `entry`: the entries and tag flags behind it move up one place, and the last
 // entry becomes an untagged placeholder.

@@ -11,6 +11,7 @@
 #include "console/console.h"
 #include "console/screen.h"
 #include "files/files.h"
+#include "taglist/list_history.h"
 #include "taglist/saved_list.h"
 #include "taglist/taglist.h"
 #include "ui/picklist.h"
@@ -70,9 +71,11 @@ struct ShellState {
   TagList tagList;
   ListPosition editorPosition;
   bool listChanged = false;
+  ListHistory history;  // the changes made since the file was opened, for undo and redo
   int64_t tagCount = 0;
   std::string searchText;
   bool ignoreCase = true;
+  std::string findText;  // the text last typed into F, "^" included: the F field offers it
 
   // The end of the run: set by ExitProgram and StopAfterStartupError.
   bool finished = false;

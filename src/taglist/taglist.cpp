@@ -214,6 +214,37 @@ void TagList::Set(std::size_t i, std::string_view text) {
   entries_[at] = Entry::Make(NewSlot(kept), kInSlot);
 }
 
+void TagList::Restore(std::size_t i, std::string_view text) {
+  if (text == kPlaceholder || text.empty() || (InFileText(text) && text.size() <= kShortLine)) {
+    Set(i, text);
+    return;
+  }
+  ReleaseSlot(i - 1);
+  entries_[i - 1] = Entry::Make(NewSlot(text), kInSlot);
+}
+
+void TagList::InsertEntries(std::size_t i, std::size_t count) {
+  const std::size_t at = i - 1;
+  const std::size_t behind = capacity_ - at;
+  Grow(count);
+  std::memmove(entries_ + at + count, entries_ + at, behind * sizeof(Entry));
+  std::memmove(tagged.data() + at + count, tagged.data() + at, behind * sizeof(int16_t));
+  for (std::size_t k = at; k < at + count; ++k) {
+    entries_[k] = Entry::Make(0, 0);
+    tagged[k] = 0;
+  }
+}
+
+void TagList::EraseEntries(std::size_t i, std::size_t count) {
+  const std::size_t at = i - 1;
+  for (std::size_t k = at; k < at + count; ++k) ReleaseSlot(k);
+  const std::size_t behind = capacity_ - at - count;
+  std::memmove(entries_ + at, entries_ + at + count, behind * sizeof(Entry));
+  std::memmove(tagged.data() + at, tagged.data() + at + count, behind * sizeof(int16_t));
+  capacity_ -= count;
+  tagged.resize(capacity_);
+}
+
 void TagList::Grow(std::size_t count) {
   const std::size_t capacity = capacity_ + count;
   if (capacity > room_) {

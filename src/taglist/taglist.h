@@ -114,8 +114,18 @@ class TagList {
   }
   // Stores text as entry i (from 1): a view when it lies in the file's own bytes, else a copy.
   void Set(std::size_t i, std::string_view text);
+  // Stores as entry i a text that Get of this list returned since its last Create or
+  // TakeFileText, without copying it: those texts stay where they are until then, even once no
+  // entry holds them (which is what lets an undo put a text back for nothing).
+  void Restore(std::size_t i, std::string_view text);
   // Adds `count` untagged placeholders at the end.
   void Grow(std::size_t count);
+  // Opens `count` untagged empty entries at i (from 1 to Capacity() + 1): the entries and tag
+  // flags from i on move down `count` places and the capacity grows by `count`.
+  void InsertEntries(std::size_t i, std::size_t count);
+  // The opposite: entries i to i + count - 1 (all within the list) go, the entries and flags
+  // behind them move up, and the capacity shrinks by `count`.
+  void EraseEntries(std::size_t i, std::size_t count);
   // Removes entry i: the entries and tag flags behind it move up one place, and the last entry
   // becomes an untagged placeholder.
   void Remove(std::size_t i);

@@ -60,6 +60,7 @@ std::optional<PcKey> KeyOfChar(char32_t ch) {
 
 std::optional<PcKey> AltKeyOf(const PcKey& key) {
   if (key.text != 0) return AltOfCharacter(key.text);
+  if (key == PcKey{kBackspaceKey, 0, 0}) return Extended(kScanAltBackspace);
   if (key.charCode != 0) return AltOfCharacter(key.charCode);
   if (key.scanCode >= kScanF1 && key.scanCode <= kScanF10) {
     return Extended(kScanAltF1 + key.scanCode - kScanF1);

@@ -18,7 +18,7 @@ std::optional<PcKey> KeyOfChar(char32_t ch);
 
 // The key as the PC keyboard reports it with Alt held: a letter (either case) or a digit gives
 // its Alt scan code, a function key F1-F10 or a cursor key its Alt scan code (Alt+F1 104,
-// Alt+Up 152 and so on). Nothing for any other key.
+// Alt+Up 152 and so on), Backspace Alt+Backspace (14). Nothing for any other key.
 std::optional<PcKey> AltKeyOf(const PcKey& key);
 
 // An Esc waiting for what comes with it.

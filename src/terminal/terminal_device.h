@@ -1,6 +1,8 @@
 // The console device of a real terminal: shows the cell grid with its CP437 glyphs, its UTF-8
 // characters and its PC colours through ncursesw, and turns the terminal's keys, typed text, mouse
-// events and resizes into PC input. While it lives it answers the signals (terminal_signals.h).
+// events and resizes into PC input. It starts and ends curses and joins the two halves that work
+// on it, the display (terminal_output.h) and the input (terminal_input.h). While it lives it
+// answers the signals (terminal_signals.h).
 #pragma once
 
 #include <memory>

@@ -132,5 +132,8 @@ void PromptBox(PromptEdit& p) {
 void ConfirmBox(const std::string& validKeys, const BoxText& message, std::string& title, int attr,
                 int blinkMode, std::string& answer) {
   DrawTextInBox(message, title, attr, blinkMode);
+  // A question is answered only by a key pressed once it shows: one typed ahead was meant for
+  // what came before it.
+  FlushKeyboard();
   GetKeyFrom(validKeys, answer);
 }

@@ -48,6 +48,7 @@ struct PromptEdit {
 void PromptBox(PromptEdit& prompt);
 
 // A question; waits for a key whose upper-cased character is one of validKeys and returns it.
-// A character typed as text answers only as the character it is; extended keys never answer.
+// Keys typed before it showed are dropped unread. A character typed as text answers only as the
+// character it is; extended keys never answer.
 void ConfirmBox(const std::string& validKeys, const BoxText& message, std::string& title, int attr,
                 int blinkMode, std::string& answer);

@@ -326,7 +326,7 @@ PickItems ItemsOf(std::span<const std::string_view> texts, Encoding encoding) {
 void RunPickList(PickList& call, const PickItems& items, std::span<int16_t> tagged) {
   Selection list{.call = call, .items = items, .tagged = tagged};
 
-  FlushKeyboard();
+  // Keys typed while the caller worked or the list was drawn are read in order, not dropped.
   if (call.mousePresent) {
     int left = 0, right = 0;
     MouseReleases(left, right);

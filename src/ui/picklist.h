@@ -67,7 +67,7 @@ struct PickList {
 };
 
 // Runs one selection over items; tagged parallels them (-1 tagged), and a shorter array leaves
-// the rest untaggable. A key typed as text is the character it is: one without a CP437
-// character code (a typed control glyph) does nothing. An extended key (the Alt keys among
-// them) acts only as a cursor key or where hotKeys hold it.
+// the rest untaggable. Keys already waiting when it starts are its first keys. A key typed as text
+// is the character it is: one without a CP437 character code (a typed control glyph) does nothing.
+// An extended key (the Alt keys among them) acts only as a cursor key or where hotKeys hold it.
 void RunPickList(PickList& list, const PickItems& items, std::span<int16_t> tagged);

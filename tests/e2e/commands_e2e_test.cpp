@@ -158,6 +158,23 @@ TEST(CommandsE2e, FilesOfAnyNameKeepTheirBackupsBesideThem) {
                                   }));
 }
 
+TEST(CommandsE2e, FindTellsWhichFileHoldsASaying) {
+  TempDir dir;
+  fs::create_directory(dir / "tags");
+  dir.Write("tags/FUNNY.TAG", kBannerCrLf + "Caf\x82 au lait\r\nMr Smith's hat\r\n");
+  dir.Write("tags/WISE.TAG", "Know thyself\nSMYTH was here\n");
+  // A file named as the command does not make it a file to open.
+  dir.Write("find", "not a tag file\n");
+  Outcome run = Ravuzer(dir, "find 'sm?th' tags");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "tags/FUNNY.TAG:3:Mr Smith's hat\ntags/WISE.TAG:2:SMYTH was here\n");
+  EXPECT_EQ(Ravuzer(dir, "find caf\u00E9 tags").out, "tags/FUNNY.TAG:2:Caf\u00E9 au lait\n");
+  run = Ravuzer(dir, "find nowhere tags");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "ravuzer find: no saying holds the text\n");
+}
+
 TEST(CommandsE2e, StrfileReadsTheFortuneFileOfExport) {
   if (std::system("command -v strfile >/dev/null 2>&1") != 0)
     GTEST_SKIP() << "strfile is not installed (Debian package fortune-mod)";
@@ -183,7 +200,7 @@ TEST(CommandsE2e, TheUsageCasesOfTheCommandLine) {
     std::string err;       // standard error is this
   };
   const std::string noSpace = "cannot write to standard output: No space left on device\n";
-  const std::string commands = "The commands: pick, add, dups, stats, import, export.\n";
+  const std::string commands = "The commands: pick, add, dups, stats, import, export, find.\n";
   const std::string tryHelp = "Try 'ravuzer --help' for more.\n";
   const std::vector<Case> cases = {
       {"pick --help", "", 0, "Usage: ravuzer pick [-m TEXT]", ""},

@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -175,6 +176,25 @@ TEST_F(TextContractE2e, ImportCleansUnixTextAndSkipsABinaryFile) {
   EXPECT_EQ(dir_.Read("ALL.TAG"),
             "Scribblemark 2, your way to one-liner stardom\r\nBold and under\r\n"
             "A bell, a tab and aform feed\r\n");
+}
+
+TEST_F(TextContractE2e, PickAndStatsReadAFortuneFileAsItsRecords) {
+  dir_.Write("fortunes", "Roses are red,\n  violets are blue.\n%\nShort one\n%\nLast\n%\n");
+  // Thirty picks in one shell: each a whole record, never a "%" or a part of a poem.
+  const Outcome run = InEnvI("for i in $(seq 30); do $R pick fortunes || exit 9; done");
+  ASSERT_EQ(run.status, 0) << run.err;
+  std::set<std::string> picked;
+  for (std::size_t at = 0; at < run.out.size();) {
+    const std::size_t end = run.out.find('\n', at);
+    picked.insert(run.out.substr(at, end - at));
+    at = end + 1;
+  }
+  EXPECT_EQ(picked,
+            (std::set<std::string>{"Roses are red, violets are blue.", "Short one", "Last"}));
+  const Outcome stats = InEnvI("$R stats fortunes");
+  EXPECT_EQ(stats.out.substr(0, stats.out.find('\n', stats.out.find('\n') + 1) + 1),
+            " sayings duplicates shortest longest    mean  encoding line ends file\n"
+            "       3          0        4      32    15.0  CP437    LF        fortunes\n");
 }
 
 // The bytes a terminal receives from the command line run on a pseudo-terminal of its own.

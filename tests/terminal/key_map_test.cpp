@@ -88,11 +88,12 @@ TEST(KeyMapTest, AltGivesThePcAltScanCodes) {
       {ExtendedKey(kScanPgDn), ExtendedKey(161)},
       {ExtendedKey(kScanIns), ExtendedKey(162)},
       {ExtendedKey(kScanDel), ExtendedKey(163)},
+      {PcKey{8, 0, 0}, ExtendedKey(kScanAltBackspace)},
+      {*KeyOfChar(U'\x7F'), ExtendedKey(14)},
       // No Alt form: these pair with an Esc to nothing.
       {ExtendedKey(kScanCtrlHome), std::nullopt},
       {PcKey{13, 0, 0}, std::nullopt},
       {PcKey{9, 0, 0}, std::nullopt},
-      {PcKey{8, 0, 0}, std::nullopt},
       {PcKey{1, 0, 0}, std::nullopt},
       {*KeyOfChar(U' '), std::nullopt},
       {*KeyOfChar(U'-'), std::nullopt},

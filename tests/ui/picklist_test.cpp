@@ -596,18 +596,21 @@ TEST(PickList, WithoutAMouseClicksAndMotionAreNotRead) {
   EXPECT_EQ(TheConsole().input.releases[0], 1);
 }
 
-TEST(PickList, InputWaitingWhenTheListOpensIsDiscarded) {
+// Keys typed ahead act in order once the list opens; clicks and pointer moves made before it
+// showed are dropped (the click would be Enter, and would win over the keys).
+TEST(PickList, KeysWaitingWhenTheListOpensActInOrder) {
   Picker p;
   p.Entries(5);
   p.mouse = -1;
   p.hotKeys = "E\r\x1B";
+  TheConsole().input.keys.push_back(ExtendedKey(kScanDown));
   TheConsole().input.keys.push_back(PlainKey('E'));
   TheConsole().input.releases = {1, 0};
   TheConsole().input.pointerRows = 1;
   p.Press(kEsc);
   p.Run();
-  EXPECT_EQ(p.resultKey, "\x1B");
-  EXPECT_EQ(Pos(p.position), Pos((ListPosition{1, 1})));
+  EXPECT_EQ(p.resultKey, "E");
+  EXPECT_EQ(Pos(p.position), Pos((ListPosition{1, 2})));
 }
 
 struct GaugeCase {

@@ -1,0 +1,131 @@
+#include "taglist/list_history.h"
+
+#include <utility>
+
+namespace {
+
+// Puts the kept texts back and keeps the ones they replace: the same step undoes and redoes.
+void SwapTexts(ListChange& change, TagList& list) {
+  for (EntryText& kept : change.texts) {
+    const EntryText now = KeepText(list, kept.entry);
+    list.Restore(kept.entry, kept.Text());
+    kept = now;
+  }
+}
+
+void OpenEntries(ListChange& change, TagList& list) {
+  list.InsertEntries(change.at, change.texts.size());
+  for (const EntryText& kept : change.texts) list.Restore(kept.entry, kept.Text());
+}
+
+void CloseEntries(ListChange& change, TagList& list) {
+  for (EntryText& kept : change.texts) kept = KeepText(list, kept.entry);
+  list.EraseEntries(change.at, change.texts.size());
+}
+
+// Takes entry `at` out again as the removal did: the entries behind move up, a placeholder ends
+// the list.
+void RemoveAgain(ListChange& change, TagList& list) {
+  change.texts.assign(1, KeepText(list, change.at));
+  change.flag = list.tagged[change.at - 1];
+  list.Remove(change.at);
+}
+
+// Puts a removed entry back: the placeholder its removal added at the end goes again (an entry
+// that is no placeholder is never dropped: then the list grows by one instead).
+void PutBack(ListChange& change, TagList& list) {
+  const std::size_t last = list.Capacity();
+  if (last >= 1 && list.Get(last) == kPlaceholder) list.EraseEntries(last, 1);
+  list.InsertEntries(change.at, 1);
+  list.Restore(change.at, change.texts[0].Text());
+  list.tagged[change.at - 1] = change.flag;
+}
+
+void Reverse(ListChange& change, TagList& list, bool undo) {
+  switch (change.kind) {
+    case ListChange::Kind::kTexts:
+      SwapTexts(change, list);
+      return;
+    case ListChange::Kind::kOrder: {
+      std::vector<int32_t> order(change.order.size());
+      if (undo) {
+        for (std::size_t j = 0; j < order.size(); ++j)
+          order[static_cast<std::size_t>(change.order[j])] = static_cast<int32_t>(j);
+      } else {
+        order = change.order;
+      }
+      list.Reorder(std::move(order));
+      return;
+    }
+    case ListChange::Kind::kInsert:
+      if (undo) {
+        CloseEntries(change, list);
+      } else {
+        OpenEntries(change, list);
+      }
+      return;
+    case ListChange::Kind::kRemove:
+      if (undo) {
+        PutBack(change, list);
+      } else {
+        RemoveAgain(change, list);
+      }
+      return;
+  }
+}
+
+}  // namespace
+
+EntryText KeepText(const TagList& list, std::size_t entry) {
+  const std::string_view text = list.Get(entry);
+  return {text.data(), static_cast<uint32_t>(text.size()), static_cast<uint32_t>(entry)};
+}
+
+std::size_t ChangeBytes(const ListChange& change) {
+  return sizeof(ListChange) + change.texts.capacity() * sizeof(EntryText) +
+         change.order.capacity() * sizeof(int32_t);
+}
+
+void RecordChange(ListHistory& history, ListChange change) {
+  // What was undone can no longer be redone; a saved state among it is out of reach for good.
+  if (history.savedAt > history.dropped + static_cast<int64_t>(history.done)) history.savedAt = -1;
+  while (history.changes.size() > history.done) {
+    history.bytes -= ChangeBytes(history.changes.back());
+    history.changes.pop_back();
+  }
+  // A change built up entry by entry holds no more than it keeps.
+  change.texts.shrink_to_fit();
+  change.order.shrink_to_fit();
+  history.bytes += ChangeBytes(change);
+  history.changes.push_back(std::move(change));
+  ++history.done;
+  while (history.changes.size() > 1 &&
+         (history.changes.size() > history.maxChanges || history.bytes > history.maxBytes)) {
+    history.bytes -= ChangeBytes(history.changes.front());
+    history.changes.pop_front();
+    --history.done;
+    ++history.dropped;
+  }
+}
+
+std::optional<HistorySpot> UndoChange(ListHistory& history, TagList& list) {
+  if (history.done == 0) return std::nullopt;
+  ListChange& change = history.changes[--history.done];
+  Reverse(change, list, true);
+  return change.spot;
+}
+
+std::optional<HistorySpot> RedoChange(ListHistory& history, TagList& list) {
+  if (history.done == history.changes.size()) return std::nullopt;
+  ListChange& change = history.changes[history.done++];
+  Reverse(change, list, false);
+  return change.spot;
+}
+
+bool AtSavedState(const ListHistory& history) {
+  return history.savedAt == history.dropped + static_cast<int64_t>(history.done);
+}
+
+void MarkSaved(ListHistory& history) {
+  history.savedAt = history.dropped + static_cast<int64_t>(history.done);
+}
