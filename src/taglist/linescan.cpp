@@ -307,10 +307,8 @@ TextLines JoinParts(const uint8_t* buffer, int64_t size, int64_t length,
     }
     lines.tailStart = lineStart;
     lines.count = lines.ended + (lineStart <= lines.end ? 1 : 0);
-    int64_t endCrs = 0;
-    while (endCrs <= lines.end && buffer[lines.end - endCrs] == kCr) ++endCrs;
-    const bool crLfKept = crLfs > loneLfs && crs - crLfs == endCrs;
-    lines.format.lineEnd = crLfKept ? LineEnd::kCrLf : LineEnd::kLf;
+    // Each line keeps its own line end; new and changed lines take the more common one.
+    lines.format.lineEnd = crLfs > loneLfs ? LineEnd::kCrLf : LineEnd::kLf;
   } else {
     int64_t lineStart = 0;
     bool skipped = false;

@@ -13,8 +13,8 @@
 // - Otherwise (an LF alone anywhere) every LF ends a line, so that no saying runs into another:
 //   the CRs right before an LF, and those at the end of the text, belong to the line end; a CR
 //   elsewhere is a character of the line. The last line counts when any byte follows the last
-//   LF. Such a file is written back with LF line ends, unless more of its lines ended in CR LF
-//   than in LF alone and it holds no other CR, which CR LF line ends then keep exactly.
+//   LF. Each line keeps its own line end when it is written back (TagList::OwnLineEnd); new and
+//   changed lines take CR LF when more lines ended in CR LF than in LF alone, else LF.
 // The encoding is UTF-8 when the whole file is valid UTF-8 with at least one character of more
 // than one byte, else CP437, unless the caller forces one.
 #pragma once

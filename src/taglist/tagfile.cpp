@@ -223,7 +223,10 @@ void GatherPiece(const TagList& list, std::size_t count, const LinePiece& piece,
     } else {
       text += entry;
     }
-    text += LineEndBefore(next, list.format);
+    const std::string_view own = list.OwnLineEnd(entry);
+    text += own.empty() || (!next.empty() && next[0] == static_cast<char>(kLf))
+                ? LineEndBefore(next, list.format)
+                : own;
   }
 }
 
@@ -380,6 +383,7 @@ void FillTagList(TagList& list) {
                        static_cast<uint64_t>(line.length));
   }
   PutLastLines(lines, bytes, list);
+  list.SetLineWalk(lines.onLf, static_cast<std::size_t>(lines.end + 1));
 }
 
 void WriteTagFile(const std::string& fileName, const TagList& list) {

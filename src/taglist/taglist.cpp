@@ -120,6 +120,8 @@ TagList::TagList(TagList&& other) noexcept
       room_(std::exchange(other.room_, 0)),
       fileText_(std::exchange(other.fileText_, nullptr)),
       fileSize_(std::exchange(other.fileSize_, 0)),
+      fileTextSize_(std::exchange(other.fileTextSize_, 0)),
+      fileOnLf_(other.fileOnLf_),
       fileOwner_(std::move(other.fileOwner_)),
       slots_(std::exchange(other.slots_, {kPlaceholder})),
       freeSlots_(std::move(other.freeSlots_)),
@@ -135,6 +137,8 @@ TagList& TagList::operator=(TagList&& other) noexcept {
     std::swap(room_, moved.room_);
     std::swap(fileText_, moved.fileText_);
     std::swap(fileSize_, moved.fileSize_);
+    std::swap(fileTextSize_, moved.fileTextSize_);
+    std::swap(fileOnLf_, moved.fileOnLf_);
     std::swap(fileOwner_, moved.fileOwner_);
     std::swap(slots_, moved.slots_);
     std::swap(freeSlots_, moved.freeSlots_);
@@ -157,6 +161,7 @@ void TagList::Create(std::size_t capacity) {
   tagged = TagFlags(capacity);
   fileText_ = nullptr;
   fileSize_ = 0;
+  fileTextSize_ = 0;
   fileOwner_.reset();
   slots_.assign(1, kPlaceholder);
   freeSlots_.clear();
@@ -191,6 +196,8 @@ uint32_t TagList::NewSlot(std::string_view text) {
 
 void TagList::Set(std::size_t i, std::string_view text) {
   const std::size_t at = i - 1;
+  // An unchanged saying keeps its bytes in the file, and with them its own line end.
+  if (text == Get(i)) return;
   if (text == kPlaceholder) {
     ReleaseSlot(at);
     entries_[at] = Entry::Make(kPlaceholderSlot, kInSlot);
@@ -338,6 +345,33 @@ void TagList::TakeFileText(std::shared_ptr<const void> owner, const char* text, 
   fileOwner_ = std::move(owner);
   fileText_ = text;
   fileSize_ = size;
+  fileTextSize_ = 0;
+}
+
+void TagList::SetLineWalk(bool onLf, std::size_t textSize) {
+  fileOnLf_ = onLf;
+  fileTextSize_ = std::min(textSize, fileSize_);
+}
+
+std::string_view TagList::OwnLineEnd(std::string_view text) const {
+  if (fileTextSize_ == 0) return {};
+  const std::less_equal<const char*> atMost;
+  const char* end = fileText_ + fileTextSize_;
+  if (!atMost(fileText_, text.data()) || !atMost(text.data() + text.size(), end)) return {};
+  const auto start = static_cast<std::size_t>(text.data() - fileText_);
+  const std::size_t after = start + text.size();
+  if (fileOnLf_) {
+    if (start > 0 && fileText_[start - 1] != '\n') return {};
+    std::size_t stop = after;
+    while (stop < fileTextSize_ && fileText_[stop] == '\r') ++stop;
+    if (stop == fileTextSize_ || fileText_[stop] != '\n') return {};  // no LF ends it
+    return {fileText_ + after, stop + 1 - after};
+  }
+  if (start == 1 || (start >= 2 && fileText_[start - 2] != '\r')) return {};
+  // The walk on CR skips the byte after a line's CR, whatever it is; a CR at the very end of
+  // the text has none, and then stands for no line end that another line could follow.
+  if (after + 2 > fileTextSize_ || fileText_[after] != '\r') return {};
+  return {fileText_ + after, 2};
 }
 
 void TagList::PutFileLine(std::size_t i, uint64_t offset, uint64_t length) {

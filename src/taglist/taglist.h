@@ -24,8 +24,9 @@ inline constexpr std::string_view kPlaceholder = "?";
 // How a tag file's lines end.
 enum class LineEnd : uint8_t { kCrLf, kLf };
 
-// The format of a tag file: its encoding and line ends, found when it is read and kept when it
-// is written back. A new file is CP437 with CR LF.
+// The format of a tag file: its encoding and the line end its new and changed lines take (the
+// most common one of the file as read), found when it is read and kept when it is written back.
+// A new file is CP437 with CR LF.
 struct TextFormat {
   Encoding encoding = Encoding::kCp437;
   LineEnd lineEnd = LineEnd::kCrLf;
@@ -113,6 +114,7 @@ class TagList {
     return slots_[where];
   }
   // Stores text as entry i (from 1): a view when it lies in the file's own bytes, else a copy.
+  // The same text as the entry holds leaves the entry as it is (its line end included).
   void Set(std::size_t i, std::string_view text);
   // Stores as entry i a text that Get of this list returned since its last Create or
   // TakeFileText, without copying it: those texts stay where they are until then, even once no
@@ -159,6 +161,16 @@ class TagList {
   }
   // The same for a line of any length; one thread at a time.
   void PutFileLine(std::size_t i, uint64_t offset, uint64_t length);
+  // For the tag file reader, after TakeFileText: how the file text's lines were found (on every
+  // LF, or walked on CR) and how many of its bytes are text, so that OwnLineEnd can tell each
+  // line's own line end.
+  void SetLineWalk(bool onLf, std::size_t textSize);
+  // The line end that follows `text` in the file's bytes when text is one of the lines they were
+  // read as (a view that starts where a line starts and ends where a line end begins): a CR and
+  // the byte after it when the lines were walked on CR, the CRs before an LF and the LF when
+  // they were found on LF. Empty for any other text, for the last line when no line end follows
+  // it, and before SetLineWalk.
+  std::string_view OwnLineEnd(std::string_view text) const;
 
  private:
   static constexpr uint8_t kInSlot = 255;
@@ -195,6 +207,8 @@ class TagList {
   std::size_t room_ = 0;  // entries the memory holds
   const char* fileText_ = nullptr;
   std::size_t fileSize_ = 0;
+  std::size_t fileTextSize_ = 0;  // the bytes of fileText_ that lines and line ends are in
+  bool fileOnLf_ = false;
   std::shared_ptr<const void> fileOwner_;
   // Where the texts of long lines and of changed entries are; slot 0 is the placeholder's.
   std::vector<std::string_view> slots_;

@@ -70,6 +70,18 @@ TEST(SaveTagFile, WritesTheListAndKeepsThePreviousFileAsBackup) {
   }
 }
 
+// Each saying keeps its own line end through a sort and a save; the one edited takes the file's
+// most common line end (here CR LF: three lines of it against two of LF).
+TEST(SaveTagFile, EverySayingKeepsItsOwnLineEnd) {
+  EditorRun run;
+  run.Open("POEM.TAG",
+           "Roses are red,\nViolets are blue\r\nSugar is sweet\nand so are you\r\nApples\r\r\n");
+  run.device.Key('S').Key('E').Keys("X").Key(kEnterChar).Key(kEscChar).Key('Y');
+  ASSERT_TRUE(run.Edit());
+  EXPECT_EQ(run.dir.Read("POEM.TAG"),
+            "Xnd so are you\r\nApples\r\r\nRoses are red,\nSugar is sweet\nViolets are blue\r\n");
+}
+
 TEST(SaveTagFile, SavingTwiceKeepsTheFirstSaveAsTheBackup) {
   EditorRun run;
   run.Open("FUNNY.TAG", File({"v1"}));

@@ -56,10 +56,7 @@ inline PlainTagFile PlainTagRead(std::string_view file,
     const bool tail = at(last) != kLf;
     while (!line.empty() && line.back() == '\r') line.pop_back();
     if (tail) read.lines.push_back(line);
-    std::size_t endCrs = 0;
-    while (endCrs <= last && at(last - endCrs) == kCr) ++endCrs;
-    const bool crLf = crLfs > loneLfs && crs - crLfs == endCrs;
-    read.format.lineEnd = crLf ? LineEnd::kCrLf : LineEnd::kLf;
+    read.format.lineEnd = crLfs > loneLfs ? LineEnd::kCrLf : LineEnd::kLf;
     return read;
   }
 

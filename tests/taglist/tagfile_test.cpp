@@ -76,7 +76,7 @@ TEST_F(TagFileTest, ReadsLinesAndWritesThemBack) {
       {"Ctrl-Z then NULs", Bytes("\x1a\0\0", 3), {}, ""},
       {"a character then Ctrl-Z", "X\x1a", {"X"}, "X\r\n"},
       {"only the last Ctrl-Z dropped", "\x1a\x1a", {"\x1a"}, "\x1a\r\n"},
-      {"CR alone swallows the next byte", "AB\rXCD\r\n", {"AB", "CD"}, "AB\r\nCD\r\n"},
+      {"CR alone swallows the next byte", "AB\rXCD\r\n", {"AB", "CD"}, "AB\rXCD\r\n"},
       {"NUL inside a line stays", Bytes("A\0B\r\n", 5), {Bytes("A\0B", 3)}, Bytes("A\0B\r\n", 5)},
       {"empty lines in the middle", "A\r\n\r\n\r\nB\r\n", {"A", "", "", "B"}, "A\r\n\r\n\r\nB\r\n"},
       {"placeholder line", "?\r\nB\r\n", {"?", "B"}, "?\r\nB\r\n"},
@@ -98,13 +98,13 @@ TEST_F(TagFileTest, ReadsLinesAndWritesThemBack) {
       {"LF, then Ctrl-Z and NULs", Bytes("A\nB\n\x1a\0\0", 7), {"A", "B"}, "A\nB\n", kLf},
       {"LF, NUL inside a line", Bytes("A\0B\n", 4), {Bytes("A\0B", 3)}, Bytes("A\0B\n", 4), kLf},
       {"LF, a CR at the end of the text", "A\nB\r", {"A", "B"}, "A\nB\n", kLf},
-      {"LF, the CRs before an LF end the line", "A\r\r\nB\n", {"A", "B"}, "A\nB\n", kLf},
-      // Both kinds: every LF ends a line; CR LF is kept when most lines had it and no other CR
-      // would be read differently in a file of CR LF line ends.
-      {"an LF alone among CR LF", "A\nB\r\nC\r\n", {"A", "B", "C"}, "A\r\nB\r\nC\r\n"},
-      {"mostly LF", "A\r\nB\nC\n", {"A", "B", "C"}, "A\nB\nC\n", kLf},
-      {"as many of each", "A\r\nB\n", {"A", "B"}, "A\nB\n", kLf},
-      {"a CR inside a line stays", "A\rB\r\nC\r\nD\n", {"A\rB", "C", "D"}, "A\rB\nC\nD\n", kLf},
+      {"LF, the CRs before an LF end the line", "A\r\r\nB\n", {"A", "B"}, "A\r\r\nB\n", kLf},
+      // Both kinds: every LF ends a line, and every line keeps its own line end; the more
+      // common one is the list's, for lines that have none.
+      {"an LF alone among CR LF", "A\nB\r\nC\r\n", {"A", "B", "C"}, "A\nB\r\nC\r\n"},
+      {"mostly LF", "A\r\nB\nC\n", {"A", "B", "C"}, "A\r\nB\nC\n", kLf},
+      {"as many of each", "A\r\nB\n", {"A", "B"}, "A\r\nB\n", kLf},
+      {"a CR inside a line stays", "A\rB\r\nC\r\nD\n", {"A\rB", "C", "D"}, "A\rB\r\nC\r\nD\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -215,13 +215,25 @@ TEST_F(TagFileTest, RoundTripKeepsEveryByte) {
     std::optional<Encoding> forced;
     TextFormat format;
     std::string edited;        // the file after entry 2 became "E"
-    std::string written = "";  // when not the bytes read: both kinds of line end made one
+    std::string written = "";  // when not the bytes read
   };
   const Case cases[] = {
       {"LF", "one\ntwo\nthree\n", std::nullopt, kLf, "one\nE\nthree\n"},
       {"CR LF", "one\r\ntwo\r\nthree\r\n", std::nullopt, kCrLf, "one\r\nE\r\nthree\r\n"},
-      {"mostly CR LF", "one\r\ntwo\nthree\r\n", std::nullopt, kCrLf, "one\r\nE\r\nthree\r\n",
-       "one\r\ntwo\r\nthree\r\n"},
+      // Every line keeps its own line end; a changed one, and a last one without any, take the
+      // more common one (LF when there are as many of each).
+      {"mostly CR LF", "one\r\ntwo\nthree\r\n", std::nullopt, kCrLf, "one\r\nE\r\nthree\r\n"},
+      {"the mixed poem", "Roses are red,\nViolets are blue\r\nSugar is sweet\nand so are you\r\n",
+       std::nullopt, kLf, "Roses are red,\nE\nSugar is sweet\nand so are you\r\n"},
+      {"CR CR LF in an LF file", "one\r\r\ntwo\nthree\n", std::nullopt, kLf, "one\r\r\nE\nthree\n"},
+      {"CR CR LF in a CR LF file", "one\r\r\ntwo\r\n", std::nullopt, kCrLf, "one\r\rE\r\n"},
+      {"LF before CR LF", "one\n\r\ntwo\r\n", std::nullopt, kCrLf, "one\nE\r\ntwo\r\n"},
+      {"a last line without a line end", "one\r\ntwo\nthree", std::nullopt, kLf,
+       "one\r\nE\nthree\n", "one\r\ntwo\nthree\n"},
+      // The byte a lone CR swallows stays, and with it the file's encoding.
+      {"a swallowed byte", "one\r\x82two\r\ncaf\xC3\xA9\r\n", std::nullopt, kCrLf,
+       "one\r\x82"
+       "E\r\ncaf\xC3\xA9\r\n"},
       {"UTF-8, a character across byte 50",
        "a\n" + accents + "\n",
        std::nullopt,
