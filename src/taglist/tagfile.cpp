@@ -208,9 +208,43 @@ struct LongText {
   std::string_view text;
 };
 
+// The lines a write gives: entries 1 to count, and whether the last one must end in an LF alone.
+struct WrittenLines {
+  std::size_t count = 0;
+  bool lastEndsInLf = false;
+};
+
+// The line end written after entry i, which `next` follows (empty behind the last).
+std::string_view LineEndAfter(const TagList& list, std::string_view entry, std::string_view next) {
+  const std::string_view own = list.OwnLineEnd(entry);
+  return own.empty() || (!next.empty() && next[0] == static_cast<char>(kLf))
+             ? LineEndBefore(next, list.format)
+             : own;
+}
+
+// Lines found on LF must read back so: when no line of the write ends in an LF alone and a CR
+// stands anywhere but in a CR LF (where the walk on CR would take other lines), the last line
+// ends in an LF alone, which keeps the whole file read on LF.
+WrittenLines LinesToWrite(const TagList& list, std::size_t count) {
+  WrittenLines lines{.count = count};
+  if (!list.LinesOnLf() || count == 0) return lines;
+  bool otherCr = false;
+  std::string_view entry = list.Get(1);
+  for (std::size_t i = 1; i <= count; ++i) {
+    const std::string_view next = i < count ? list.Get(i + 1) : std::string_view();
+    const std::string_view end = LineEndAfter(list, entry, next);
+    if (end == "\n") return lines;
+    otherCr = otherCr || end.size() > 2 || entry.find('\r') != std::string_view::npos;
+    entry = next;
+  }
+  lines.lastEndsInLf = otherCr;
+  return lines;
+}
+
 // Gathers the piece's lines, each followed by its line end, into text (copied) and longLines.
-void GatherPiece(const TagList& list, std::size_t count, const LinePiece& piece, std::string& text,
-                 std::vector<LongText>& longLines) {
+void GatherPiece(const TagList& list, const WrittenLines& lines, const LinePiece& piece,
+                 std::string& text, std::vector<LongText>& longLines) {
+  const std::size_t count = lines.count;
   text.clear();
   longLines.clear();
   text.reserve(piece.bytes);
@@ -223,10 +257,7 @@ void GatherPiece(const TagList& list, std::size_t count, const LinePiece& piece,
     } else {
       text += entry;
     }
-    const std::string_view own = list.OwnLineEnd(entry);
-    text += own.empty() || (!next.empty() && next[0] == static_cast<char>(kLf))
-                ? LineEndBefore(next, list.format)
-                : own;
+    text += i == count && lines.lastEndsInLf ? "\n" : LineEndAfter(list, entry, next);
   }
 }
 
@@ -245,9 +276,9 @@ int WriteGathered(const std::string& text, const std::vector<LongText>& longLine
   return 0;
 }
 
-int WritePiece(const TagList& list, std::size_t count, const LinePiece& piece, std::string& text,
-               std::vector<LongText>& longLines, const TagBytesSink& write) {
-  GatherPiece(list, count, piece, text, longLines);
+int WritePiece(const TagList& list, const WrittenLines& lines, const LinePiece& piece,
+               std::string& text, std::vector<LongText>& longLines, const TagBytesSink& write) {
+  GatherPiece(list, lines, piece, text, longLines);
   return WriteGathered(text, longLines, write);
 }
 
@@ -255,8 +286,8 @@ int WritePiece(const TagList& list, std::size_t count, const LinePiece& piece, s
 // written in order by the calling thread; the first error stops them all. The writer waits on
 // `ready` and each gatherer on `room`, so that finishing a piece wakes only the thread that
 // needs it.
-int WritePiecesInOrder(const TagList& list, std::size_t count, std::span<const LinePiece> pieces,
-                       const TagBytesSink& write) {
+int WritePiecesInOrder(const TagList& list, const WrittenLines& lines,
+                       std::span<const LinePiece> pieces, const TagBytesSink& write) {
   const auto gatherers = static_cast<std::size_t>(std::clamp<int64_t>(
       std::min(UsableCores() - 1, kMostGatherers), 1, static_cast<int64_t>(pieces.size())));
   // Each gatherer has a piece in hand and one ready behind it, so no more than that is held.
@@ -291,7 +322,7 @@ int WritePiecesInOrder(const TagList& list, std::size_t count, std::span<const L
         }
         Slot& slot = slots[p % window];
         try {
-          GatherPiece(list, count, pieces[p], slot.text, slot.longLines);
+          GatherPiece(list, lines, pieces[p], slot.text, slot.longLines);
         } catch (...) {
           stop();
           throw;
@@ -396,9 +427,11 @@ int WriteTagLines(const TagList& list, std::size_t entries, const TagBytesSink& 
   if (pieces.size() <= 1) {
     std::string text;
     std::vector<LongText> longLines;
-    return pieces.empty() ? 0 : WritePiece(list, count, pieces[0], text, longLines, write);
+    return pieces.empty()
+               ? 0
+               : WritePiece(list, LinesToWrite(list, count), pieces[0], text, longLines, write);
   }
-  return WritePiecesInOrder(list, count, pieces, write);
+  return WritePiecesInOrder(list, LinesToWrite(list, count), pieces, write);
 }
 
 void WriteTagFile(const std::string& fileName, const TagList& list, std::size_t entries) {

@@ -171,6 +171,8 @@ class TagList {
   // they were found on LF. Empty for any other text, for the last line when no line end follows
   // it, and before SetLineWalk.
   std::string_view OwnLineEnd(std::string_view text) const;
+  // True when the file text's lines were found on every LF (SetLineWalk).
+  bool LinesOnLf() const { return fileTextSize_ > 0 && fileOnLf_; }
 
  private:
   static constexpr uint8_t kInSlot = 255;

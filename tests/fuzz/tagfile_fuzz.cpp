@@ -1,9 +1,9 @@
 // The tag file reader and writer on any bytes: no crash, no sanitizer report; the lines and the
 // format read are those of a plain byte-by-byte reading, in either kind of line end and either
 // encoding, also when the file is cut into parts at any offsets or read on threads in small
-// parts; writing them gives each line and its line end, and reading that back gives the same
-// lines. A list too small for the file is left alone, and a list filled again keeps, intact, the
-// entries the new file does not reach.
+// parts; writing them gives the file's own bytes (each line with its own line end), and reading
+// that back gives the same lines. A list too small for the file is left alone, and a list filled
+// again keeps, intact, the entries the new file does not reach.
 #include <algorithm>
 #include <cstdint>
 #include <string>
@@ -21,19 +21,20 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-// The file as written: each line, then its line end; in CR LF a line before one that starts with
-// an LF ends in CR CR.
-std::string Joined(const Lines& lines, const TextFormat& format) {
-  std::string bytes;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    bytes += lines[i];
-    const bool nextLf = i + 1 < lines.size() && !lines[i + 1].empty() && lines[i + 1][0] == '\n';
-    if (format.lineEnd == LineEnd::kLf)
-      bytes += "\n";
-    else
-      bytes += nextLf ? "\r\r" : "\r\n";
+// True when `written` is the file's own bytes up to some point, followed by nothing, by the
+// format's line end or by an LF: every line not changed keeps its bytes and its own line end; only
+// a last line without one (or one that a Ctrl-Z or NULs followed) gets the format's, and a file
+// read on LF that would have no LF alone left ends in one.
+bool KeepsTheBytes(std::string_view written, std::string_view file, const TextFormat& format) {
+  auto isPrefix = [&](std::string_view body) {
+    return body.size() <= file.size() && file.substr(0, body.size()) == body;
+  };
+  if (isPrefix(written)) return true;
+  for (std::string_view end : {LineEndBytes(format), std::string_view("\n")}) {
+    if (written.ends_with(end) && isPrefix(written.substr(0, written.size() - end.size())))
+      return true;
   }
-  return bytes;
+  return false;
 }
 
 Lines WithoutEmptyEnd(Lines lines) {
@@ -112,12 +113,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     FUZZ_CHECK(forcedList.format == format, "the forced format of " + Shown(file));
   }
 
-  // Written back: the lines up to the last one that is not empty, each with its line end.
+  // Written back: the lines up to the last one that is not empty, each with its own line end.
   const Lines kept = WithoutEmptyEnd(lines);
   WriteTagFile(output, list);
   FUZZ_CHECK(DosErrorCode() == 0, std::to_string(DosErrorCode()));
   const std::string written = ReadFileBytes(output);
-  FUZZ_CHECK(written == Joined(kept, list.format), Shown(written) + " from " + Shown(file));
+  FUZZ_CHECK(KeepsTheBytes(written, file, list.format), Shown(written) + " from " + Shown(file));
 
   // Read again, the same lines (behind which the count may have empty ones of its own).
   TagList again;
@@ -125,8 +126,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   FUZZ_CHECK(WithoutEmptyEnd(reread) == kept, "read back " + std::to_string(reread.size()) +
                                                   " lines of " + std::to_string(kept.size()) +
                                                   " from " + Shown(file));
-  FUZZ_CHECK(written.empty() || again.format.lineEnd == list.format.lineEnd,
-             "the line ends of " + Shown(written));
+  // and written again, the same bytes.
+  WriteTagFile(output, again);
+  FUZZ_CHECK(ReadFileBytes(output) == written, "written again, " + Shown(written));
 
   // A list with fewer entries than the file has lines is not touched.
   if (!lines.empty()) {
