@@ -208,10 +208,10 @@ struct LongText {
   std::string_view text;
 };
 
-// The lines a write gives: entries 1 to count, and whether the last one must end in an LF alone.
+// The lines a write gives: entries 1 to count, and the line end of the last one.
 struct WrittenLines {
   std::size_t count = 0;
-  bool lastEndsInLf = false;
+  std::string_view lastEnd;
 };
 
 // The line end written after entry i, which `next` follows (empty behind the last).
@@ -222,22 +222,27 @@ std::string_view LineEndAfter(const TagList& list, std::string_view entry, std::
              : own;
 }
 
-// Lines found on LF must read back so: when no line of the write ends in an LF alone and a CR
-// stands anywhere but in a CR LF (where the walk on CR would take other lines), the last line
-// ends in an LF alone, which keeps the whole file read on LF.
+// The last line's own line end, unless the text would end in a byte the reader drops there (a
+// NUL or Ctrl-Z that a lone CR swallowed). Lines found on LF must read back so: when no line of
+// the write ends in an LF alone and a CR stands anywhere but in a CR LF (where the walk on CR
+// would take other lines), the last line ends in an LF alone, which keeps the file read on LF.
 WrittenLines LinesToWrite(const TagList& list, std::size_t count) {
-  WrittenLines lines{.count = count};
-  if (!list.LinesOnLf() || count == 0) return lines;
+  WrittenLines lines{.count = count, .lastEnd = {}};
+  if (count == 0) return lines;
+  lines.lastEnd = LineEndAfter(list, list.Get(count), {});
+  if (lines.lastEnd.back() == '\0' || lines.lastEnd.back() == '\x1A')
+    lines.lastEnd = LineEndBytes(list.format);
+  if (!list.LinesOnLf()) return lines;
   bool otherCr = false;
   std::string_view entry = list.Get(1);
   for (std::size_t i = 1; i <= count; ++i) {
     const std::string_view next = i < count ? list.Get(i + 1) : std::string_view();
-    const std::string_view end = LineEndAfter(list, entry, next);
+    const std::string_view end = i < count ? LineEndAfter(list, entry, next) : lines.lastEnd;
     if (end == "\n") return lines;
     otherCr = otherCr || end.size() > 2 || entry.find('\r') != std::string_view::npos;
     entry = next;
   }
-  lines.lastEndsInLf = otherCr;
+  if (otherCr) lines.lastEnd = "\n";
   return lines;
 }
 
@@ -257,7 +262,7 @@ void GatherPiece(const TagList& list, const WrittenLines& lines, const LinePiece
     } else {
       text += entry;
     }
-    text += i == count && lines.lastEndsInLf ? "\n" : LineEndAfter(list, entry, next);
+    text += i == count ? lines.lastEnd : LineEndAfter(list, entry, next);
   }
 }
 

@@ -5,6 +5,9 @@
 #include <bit>
 #include <cstring>
 
+#include "text/cp437.h"
+#include "text/text.h"
+
 namespace {
 
 bool IsBlankOrNul(char ch) {
@@ -32,15 +35,22 @@ constexpr std::array<uint8_t, 256> kRarity = [] {
   return t;
 }();
 
-template <bool kNoCase>
+// How a search compares bytes: as they are, with a-z as A-Z (the string services), or with
+// every CP437 letter as its pair (the search of sayings).
+enum class Fold { kNone, kAtoZ, kLetters };
+
+template <Fold kFold>
 bool Same(uint8_t p, uint8_t t) {
-  return kNoCase ? kFoldUpper[p] == kFoldUpper[t] : p == t;
+  if constexpr (kFold == Fold::kNone) return p == t;
+  if constexpr (kFold == Fold::kAtoZ) return kFoldUpper[p] == kFoldUpper[t];
+  const std::array<uint8_t, 256>& fold = Cp437CaseFold();
+  return fold[p] == fold[t];
 }
 
-template <bool kNoCase>
+template <Fold kFold>
 bool MatchesAt(const uint8_t* at, const uint8_t* p, std::size_t m) {
   for (std::size_t k = 0; k < m; ++k) {
-    if (p[k] != '?' && !Same<kNoCase>(p[k], at[k])) return false;
+    if (p[k] != '?' && !Same<kFold>(p[k], at[k])) return false;
   }
   return true;
 }
@@ -61,19 +71,28 @@ Block Splat(uint8_t value) {
   return b;
 }
 
-// One pattern byte as a test on a block of text bytes: (byte | bit) == target. Without case a
-// letter's two cases differ only in bit 0x20, so setting it in the text matches both.
+// One pattern byte as a test on a block of text bytes: (byte | bit) == target, or byte == other.
+// Without case an ASCII letter's two cases differ only in bit 0x20, so setting it in the text
+// matches both; a CP437 letter's pair is the other byte (the byte itself when it has none).
 struct ByteTest {
   std::size_t offset;
   Block bit;
   Block target;
+  Block other;
 };
 
-template <bool kNoCase>
+template <Fold kFold>
 ByteTest MakeTest(std::string_view pattern, std::size_t offset) {
   auto ch = static_cast<uint8_t>(pattern[offset]);
-  bool letter = kNoCase && kFoldUpper[ch] >= 'A' && kFoldUpper[ch] <= 'Z';
-  return {offset, Splat(letter ? 0x20 : 0), Splat(letter ? (ch | 0x20) : ch)};
+  bool letter = kFold != Fold::kNone && kFoldUpper[ch] >= 'A' && kFoldUpper[ch] <= 'Z';
+  uint8_t other = letter ? (ch | 0x20) : ch;
+  if (kFold == Fold::kLetters && ch >= 0x80) {
+    const std::array<uint8_t, 256>& fold = Cp437CaseFold();
+    for (int b = 0x80; b < 256; ++b) {
+      if (b != ch && fold[static_cast<std::size_t>(b)] == fold[ch]) other = static_cast<uint8_t>(b);
+    }
+  }
+  return {offset, Splat(letter ? 0x20 : 0), Splat(letter ? (ch | 0x20) : ch), Splat(other)};
 }
 
 // The positions of the two rarest pattern bytes that are not wildcards (the same one twice when
@@ -110,7 +129,7 @@ int TakeLowestByte(uint64_t& bits) {
 // The search shared by both cases, with 1-based positions of any size. Sixteen candidate
 // positions at a time are filtered by the two rarest pattern bytes; only the survivors are
 // checked against the whole pattern, leftmost first.
-template <bool kNoCase>
+template <Fold kFold>
 std::size_t Find(std::size_t start, std::string_view text, std::string_view pattern,
                  const WildFilter* prepared) {
   if (start == 0 || text.empty() || start > text.size()) return 0;
@@ -129,14 +148,15 @@ std::size_t Find(std::size_t start, std::string_view text, std::string_view patt
   const auto* p = reinterpret_cast<const uint8_t*>(pattern.data());
   const auto* t = reinterpret_cast<const uint8_t*>(text.data());
   std::size_t last = text.size() - m;  // the last position where the pattern fits
-  ByteTest a = MakeTest<kNoCase>(pattern, first);
-  ByteTest b = MakeTest<kNoCase>(pattern, second);
+  ByteTest a = MakeTest<kFold>(pattern, first);
+  ByteTest b = MakeTest<kFold>(pattern, second);
   // The survivors of the block at i among the candidates from `skip` on, checked leftmost first;
   // 0 when none matches. Every byte a block reads lies in the text: its last candidate is at most
   // `last`, and the offsets lie below m.
   auto block = [&](std::size_t i, std::size_t skip) -> std::size_t {
-    auto hits = ((Load(t + i + a.offset) | a.bit) == a.target) &
-                ((Load(t + i + b.offset) | b.bit) == b.target);
+    const Block atA = Load(t + i + a.offset), atB = Load(t + i + b.offset);
+    auto hits = (((atA | a.bit) == a.target) | (atA == a.other)) &
+                (((atB | b.bit) == b.target) | (atB == b.other));
     uint64_t lanes[2];
     std::memcpy(lanes, &hits, kBlock);
 #pragma GCC unroll 2
@@ -144,7 +164,7 @@ std::size_t Find(std::size_t start, std::string_view text, std::string_view patt
       uint64_t bits = lanes[lane] & 0x8080808080808080ull;
       while (bits != 0) {
         std::size_t k = lane * 8 + static_cast<std::size_t>(TakeLowestByte(bits));
-        if (k >= skip && MatchesAt<kNoCase>(t + i + k, p, m)) return i + k + 1;
+        if (k >= skip && MatchesAt<kFold>(t + i + k, p, m)) return i + k + 1;
       }
     }
     return 0;
@@ -160,7 +180,7 @@ std::size_t Find(std::size_t start, std::string_view text, std::string_view patt
     return block(j, i - j);
   }
   for (; i <= last; ++i) {
-    if (MatchesAt<kNoCase>(t + i, p, m)) return i + 1;
+    if (MatchesAt<kFold>(t + i, p, m)) return i + 1;
   }
   return 0;
 }
@@ -260,18 +280,42 @@ WildFilter ChooseWildFilter(std::string_view pattern) {
 
 int FindWild(int start, std::string_view text, std::string_view pattern) {
   if (start <= 0) return 0;
-  return static_cast<int>(Find<false>(static_cast<std::size_t>(start), text, pattern, nullptr));
+  return static_cast<int>(
+      Find<Fold::kNone>(static_cast<std::size_t>(start), text, pattern, nullptr));
 }
 
 int FindWildNoCase(int start, std::string_view text, std::string_view pattern) {
   if (start <= 0) return 0;
-  return static_cast<int>(Find<true>(static_cast<std::size_t>(start), text, pattern, nullptr));
+  return static_cast<int>(
+      Find<Fold::kAtoZ>(static_cast<std::size_t>(start), text, pattern, nullptr));
 }
 
 std::size_t FindWildWith(std::size_t start, std::string_view text, std::string_view pattern,
                          bool noCase, const WildFilter& filter) {
-  return noCase ? Find<true>(start, text, pattern, &filter)
-                : Find<false>(start, text, pattern, &filter);
+  return noCase ? Find<Fold::kLetters>(start, text, pattern, &filter)
+                : Find<Fold::kNone>(start, text, pattern, &filter);
+}
+
+const std::array<uint8_t, 256>& Cp437CaseFold() {
+  static const std::array<uint8_t, 256> fold = [] {
+    std::array<uint8_t, 256> made{};
+    char32_t folded[256];
+    for (int b = 0; b < 256; ++b) {
+      folded[b] = FoldCase(Cp437ToUnicode(static_cast<uint8_t>(b)));
+      made[static_cast<std::size_t>(b)] = static_cast<uint8_t>(b);
+      for (int c = 0; c < b; ++c) {
+        if (folded[c] == folded[b]) {
+          made[static_cast<std::size_t>(b)] = made[static_cast<std::size_t>(c)];
+          break;
+        }
+      }
+    }
+    // a-z fold onto A-Z, as everywhere else.
+    for (int b = 'a'; b <= 'z'; ++b)
+      made[static_cast<std::size_t>(b)] = static_cast<uint8_t>(b - 32);
+    return made;
+  }();
+  return fold;
 }
 
 int IsAllLetters(std::string_view s) {

@@ -1,6 +1,7 @@
 // String services for parsing and searching: byte strings, positions from 1.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -43,10 +44,15 @@ struct WildFilter {
   std::size_t second = std::string_view::npos;
 };
 WildFilter ChooseWildFilter(std::string_view pattern);
-// FindWild (FindWildNoCase when noCase) with the filter chosen for this pattern, for texts of
-// any size: start and the result count from 1, and 0 means none.
+// FindWild (FindWildNoCase when noCase, and then every CP437 letter equal to its pair, as
+// Cp437CaseFold folds them) with the filter chosen for this pattern, for texts of any size:
+// start and the result count from 1, and 0 means none. The search of sayings.
 std::size_t FindWildWith(std::size_t start, std::string_view text, std::string_view pattern,
                          bool noCase, const WildFilter& filter);
+// The byte each CP437 byte is compared as when a saying is searched without regard to case: two
+// bytes fold alike when their glyphs' case folds are the same (a-z and A-Z, é and É, ñ and Ñ,
+// σ and Σ ...), the rule the commands' comparison of sayings follows too.
+const std::array<uint8_t, 256>& Cp437CaseFold();
 // -1 when s is not empty and all letters A-Z or a-z, else 0.
 int IsAllLetters(std::string_view s);
 int MaxInt(int a, int b);

@@ -79,7 +79,9 @@ TEST(ReplaceInText, CountsColumnsAndKeepsCharactersWhole) {
       {"cafe\u0301", "e", "E", false, Encoding::kUtf8, "cafe\u0301"},  // e with its mark is no e
       {"cafe\u0301 noir", "caf?", "tea", false, Encoding::kUtf8, "tea noir"},
       {"banana", "a", "aa", false, Encoding::kUtf8, "baanaanaa"},  // on behind the insert
-      {"caf\x82 CAF\x90", "caf\x82", "tea", true, Encoding::kCp437, "tea CAF\x90"},
+      // CP437 letters with a pair in the code page ignore case too: é (82h) and É (90h).
+      {"caf\x82 CAF\x90", "caf\x82", "tea", true, Encoding::kCp437, "tea tea"},
+      {"caf\x82 CAF\x90", "caf\x82", "tea", false, Encoding::kCp437, "tea CAF\x90"},
       {e49, "\xC3", "ab", false, Encoding::kCp437, e49},  // 98 bytes are over 50 columns in CP437
       {"abc", "", "x", false, Encoding::kUtf8, "abc"},
   };

@@ -252,25 +252,47 @@ TEST(SearchUtf8, AgreesWithThePlainSearchOnRandomTexts) {
   EXPECT_GT(matches, 1000) << "the random texts must hold matches to compare";
 }
 
-TEST(SearchCp437, IsFindWildByteForByte) {
+// The CP437 search is FindWild byte for byte, with case ignored for a-z and for every CP437
+// letter that has its pair in the code page (é/É, ñ/Ñ, σ/Σ, ...), against a plain search.
+TEST(SearchCp437, IsFindWildWithTheLettersOfTheCodePage) {
+  const std::pair<uint8_t, uint8_t> kPairs[] = {
+      {0x82, 0x90}, {0x84, 0x8E}, {0x86, 0x8F}, {0x87, 0x80}, {0x81, 0x9A},
+      {0x91, 0x92}, {0x94, 0x99}, {0xA4, 0xA5}, {0xE5, 0xE4}, {0xED, 0xE8},
+  };
+  auto fold = [&](uint8_t b) {
+    if (b >= 'a' && b <= 'z') return static_cast<uint8_t>(b - 32);
+    for (auto [lower, upper] : kPairs)
+      if (b == lower) return upper;
+    return b;
+  };
+  auto plain = [&](std::size_t from, const std::string& text, const std::string& pattern,
+                   bool ignoreCase) -> int {
+    for (std::size_t at = from; at + pattern.size() <= text.size(); ++at) {
+      bool same = true;
+      for (std::size_t k = 0; k < pattern.size() && same; ++k) {
+        const auto p = static_cast<uint8_t>(pattern[k]), t = static_cast<uint8_t>(text[at + k]);
+        same = p == '?' || p == t || (ignoreCase && fold(p) == fold(t));
+      }
+      if (same) return static_cast<int>(at) + 1;
+    }
+    return 0;
+  };
   std::mt19937 random(99);
-  const std::string alphabet = "aAbB?\x82\x90 zZ";
+  const std::string alphabet = "aAbB?\x82\x90 zZ\xA4\xA5\xE4\xE5\xA0\xE1\xE6\x80\x87";
   auto pick = [&](std::size_t count) {
     std::string s;
     for (std::size_t k = 0; k < count; ++k) s += alphabet[random() % alphabet.size()];
     return s;
   };
   for (int round = 0; round < 3000; ++round) {
-    const std::string text = pick(random() % 20);
+    const std::string text = pick(random() % 40);
     const std::string pattern = pick(1 + random() % 3);
     for (bool ignoreCase : {true, false}) {
       const SearchPattern compiled = MakeSearchPattern(pattern, Encoding::kCp437, ignoreCase);
       for (std::size_t from = 0; from < text.size(); ++from) {
-        const int start = static_cast<int>(from) + 1;
-        const int want =
-            ignoreCase ? FindWildNoCase(start, text, pattern) : FindWild(start, text, pattern);
         const TextMatch got = FindPattern(compiled, text, from);
-        ASSERT_EQ(got.Found() ? static_cast<int>(got.at) + 1 : 0, want)
+        ASSERT_EQ(got.Found() ? static_cast<int>(got.at) + 1 : 0,
+                  plain(from, text, pattern, ignoreCase))
             << testing::PrintToString(pattern) << " in " << testing::PrintToString(text);
         if (got.Found()) {
           ASSERT_EQ(got.size, pattern.size());
@@ -278,8 +300,11 @@ TEST(SearchCp437, IsFindWildByteForByte) {
       }
     }
   }
-  // CP437 bytes above 127 have no case: \x82 (é) is not \x90 (É).
-  EXPECT_FALSE(ContainsPattern(MakeSearchPattern("\x82", Encoding::kCp437, true), "\x90"));
+  EXPECT_TRUE(ContainsPattern(MakeSearchPattern("caf\x82", Encoding::kCp437, true), "CAF\x90"));
+  EXPECT_TRUE(ContainsPattern(MakeSearchPattern("SE\xA5OR", Encoding::kCp437, true), "Se\xA4or"));
+  EXPECT_FALSE(ContainsPattern(MakeSearchPattern("caf\x82", Encoding::kCp437, false), "CAF\x90"));
+  // The string services keep to a-z.
+  EXPECT_EQ(FindWildNoCase(1, "\x90", "\x82"), 0);
 }
 
 TEST(SearchUtf8, SearchesAllocateNothing) {
