@@ -20,9 +20,14 @@ constexpr std::string_view kExitStatus =
 constexpr std::array<CommandHelp, 7> kHelps = {{
     {"pick",
      "Prints one saying chosen at random, every saying that qualifies as likely as\n"
-     "any other.\n"
+     "any other, unless N% before a PATH gives its files that share (the PATHs\n"
+     "without one share the rest).\n"
+     "  -c        name the saying's file on standard error\n"
+     "  -e        every file as likely as any other (within its share)\n"
+     "  -f        list the files with their chances, picking nothing\n"
      "  -m TEXT   only sayings holding TEXT (? any character; case ignored unless\n"
      "            TEXT begins with ^)\n"
+     "  -l N      only sayings at least N columns wide\n"
      "  -n N      only sayings at most N columns wide\n"
      "  -o FILE   write the saying to FILE through a temporary file and a rename\n"},
     {"add",

@@ -1,7 +1,9 @@
 #include "cli/pick.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <random>
 #include <tuple>
@@ -10,6 +12,7 @@
 #include "cli/arguments.h"
 #include "cli/command_help.h"
 #include "cli/locked_change.h"
+#include "cli/pick_shares.h"
 #include "cli/same_file.h"
 #include "cli/sayings.h"
 #include "files/file_replace.h"
@@ -19,7 +22,8 @@
 
 namespace {
 
-constexpr OptionSpec kOptions[] = {{"-m", true}, {"-n", true}, {"-o", true}};
+constexpr OptionSpec kOptions[] = {{"-c", false}, {"-e", false}, {"-f", false}, {"-l", true},
+                                   {"-m", true},  {"-n", true},  {"-o", true}};
 constexpr int64_t kMinPart = 1 << 14;
 constexpr int64_t kMostColumns = 1'000'000'000;
 
@@ -27,6 +31,7 @@ constexpr int64_t kMostColumns = 1'000'000'000;
 struct PickRules {
   std::optional<std::u32string> text;  // -m, without its "^"
   bool ignoreCase = true;
+  int64_t minColumns = 0;            // -l; 0 for any width
   int64_t maxColumns = 0;            // -n; 0 for any width
   Charset charset = Charset::kUtf8;  // a saying it cannot write whole does not qualify
 };
@@ -55,27 +60,26 @@ std::optional<int64_t> ParseCount(const std::string& word) {
 struct PickFiles {
   std::vector<TagFileLines> files;
   std::vector<std::optional<SearchPattern>> patterns;  // -m in each file's encoding
-  std::vector<bool> canMatch;         // false where the file's encoding cannot hold the -m text
-  std::vector<uint64_t> linesBefore;  // the lines of the files before each, then of all
+  std::vector<bool> canMatch;  // false where the file's encoding cannot hold the -m text
   PickRules rules;
 
   bool Qualifies(std::size_t f, std::size_t line) const {
     if (!canMatch[f]) return false;
     const TagFileLines& file = files[f];
     const std::string_view text = file.list.Get(line);
-    return IsSaying(text) &&
-           (rules.maxColumns == 0 ||
-            TextColumns(text, file.list.format.encoding) <= rules.maxColumns) &&
-           (!patterns[f] || ContainsPattern(*patterns[f], text)) &&
+    if (!IsSaying(text)) return false;
+    if (rules.minColumns != 0 || rules.maxColumns != 0) {
+      const int64_t columns = TextColumns(text, file.list.format.encoding);
+      if (columns < rules.minColumns || (rules.maxColumns != 0 && columns > rules.maxColumns))
+        return false;
+    }
+    return (!patterns[f] || ContainsPattern(*patterns[f], text)) &&
            Writable(text, file.list.format.encoding, rules.charset);
   }
 };
 
 void PreparePatterns(PickFiles& pick) {
-  uint64_t lines = 0;
   for (const TagFileLines& file : pick.files) {
-    pick.linesBefore.push_back(lines);
-    lines += file.lines;
     const Encoding encoding = file.list.format.encoding;
     std::string bytes;
     char32_t refused = 0;
@@ -85,51 +89,137 @@ void PreparePatterns(PickFiles& pick) {
                                                           bytes, encoding, pick.rules.ignoreCase))
                                                     : std::nullopt);
   }
-  pick.linesBefore.push_back(lines);
 }
 
-// The file and line of the nth line (from 0) of all files.
-std::pair<std::size_t, std::size_t> LineAt(const PickFiles& pick, uint64_t n) {
-  const auto after = std::upper_bound(pick.linesBefore.begin(), pick.linesBefore.end(), n);
-  const auto f = static_cast<std::size_t>(after - pick.linesBefore.begin()) - 1;
-  return {f, static_cast<std::size_t>(n - pick.linesBefore[f]) + 1};
+// Some of the files, their lines counted as one run.
+struct FileSet {
+  std::vector<std::size_t> files;     // positions in PickFiles::files
+  std::vector<uint64_t> linesBefore;  // the lines of the set's files before each, then of all
+};
+
+FileSet SetOf(const PickFiles& pick, std::vector<std::size_t> files) {
+  FileSet set{.files = std::move(files), .linesBefore = {}};
+  uint64_t lines = 0;
+  for (const std::size_t f : set.files) {
+    set.linesBefore.push_back(lines);
+    lines += pick.files[f].lines;
+  }
+  set.linesBefore.push_back(lines);
+  return set;
 }
+
+// The position in the set and the line of the nth line (from 0) of the set's files.
+std::pair<std::size_t, std::size_t> LineAt(const FileSet& set, uint64_t n) {
+  const auto after = std::upper_bound(set.linesBefore.begin(), set.linesBefore.end(), n);
+  const auto k = static_cast<std::size_t>(after - set.linesBefore.begin()) - 1;
+  return {k, static_cast<std::size_t>(n - set.linesBefore[k]) + 1};
+}
+
+// A file and a line of it.
+struct SayingAt {
+  std::size_t file = 0;
+  std::size_t line = 0;
+};
 
 constexpr int kRandomTries = 256;
 
-// A line drawn among all lines until one qualifies is each qualifying line with the same chance,
-// and in a file of sayings costs a draw or two instead of a look at every line. After
-// kRandomTries misses (few or no lines qualify) every line is looked at, on every core, and one
-// of those that qualify is drawn: that too gives each the same chance, so together they do.
-// False when no line qualifies.
-bool Choose(const PickFiles& pick, std::mt19937_64& random, std::size_t& file, std::size_t& line) {
-  const uint64_t lines = pick.linesBefore.back();
-  if (lines == 0) return false;
+// A line drawn among all lines of the set until one qualifies is each qualifying line with the
+// same chance, and in a file of sayings costs a draw or two instead of a look at every line.
+// After kRandomTries misses (few or no lines qualify) every line is looked at, on every core,
+// and one of those that qualify is drawn: that too gives each the same chance, so together they
+// do. Nothing when no line of the set qualifies.
+std::optional<SayingAt> Choose(const PickFiles& pick, const FileSet& set, std::mt19937_64& random) {
+  const uint64_t lines = set.linesBefore.back();
+  if (lines == 0) return std::nullopt;
   std::uniform_int_distribution<uint64_t> anyLine(0, lines - 1);
   for (int attempt = 0; attempt < kRandomTries; ++attempt) {
-    std::tie(file, line) = LineAt(pick, anyLine(random));
-    if (pick.Qualifies(file, line)) return true;
+    const auto [k, line] = LineAt(set, anyLine(random));
+    if (pick.Qualifies(set.files[k], line)) return SayingAt{set.files[k], line};
   }
   std::vector<uint8_t> flags(lines, 0);
   ParallelFor(static_cast<int64_t>(lines), kMinPart, [&](int64_t first, int64_t last) {
-    auto [f, i] = LineAt(pick, static_cast<uint64_t>(first));
+    auto [k, i] = LineAt(set, static_cast<uint64_t>(first));
     for (int64_t n = first; n < last; ++n, ++i) {
-      while (i > pick.files[f].lines) {
-        ++f;
+      while (i > pick.files[set.files[k]].lines) {
+        ++k;
         i = 1;
       }
-      flags[static_cast<std::size_t>(n)] = pick.Qualifies(f, i);
+      flags[static_cast<std::size_t>(n)] = pick.Qualifies(set.files[k], i);
     }
   });
   const auto qualifying = static_cast<uint64_t>(std::count(flags.begin(), flags.end(), 1));
-  if (qualifying == 0) return false;
+  if (qualifying == 0) return std::nullopt;
   uint64_t draw = std::uniform_int_distribution<uint64_t>(0, qualifying - 1)(random);
   for (std::size_t n = 0;; ++n) {
     if (flags[n] && draw-- == 0) {
-      std::tie(file, line) = LineAt(pick, n);
-      return true;
+      const auto [k, line] = LineAt(set, n);
+      return SayingAt{set.files[k], line};
     }
   }
+}
+
+// A group drawn by the shares of those left, a file of it alike with the others left when
+// equalFiles (else a saying of the whole group), until one holds a qualifying saying. A file or
+// group found without one is left out of the draws that follow, so the shares of the others grow
+// as FileChances says. With one group of every file and !equalFiles: Choose over all files.
+std::optional<SayingAt> ChooseSaying(const PickFiles& pick, std::vector<FileGroup> groups,
+                                     bool equalFiles, std::mt19937_64& random) {
+  while (!groups.empty()) {
+    std::size_t g = 0;
+    if (groups.size() > 1) {
+      std::vector<double> weights;
+      for (const FileGroup& group : groups) weights.push_back(group.percent);
+      g = std::discrete_distribution<std::size_t>(weights.begin(), weights.end())(random);
+    }
+    std::vector<std::size_t>& files = groups[g].files;
+    if (!equalFiles) {
+      if (auto saying = Choose(pick, SetOf(pick, files), random)) return saying;
+      files.clear();
+    } else if (!files.empty()) {
+      const std::size_t k = std::uniform_int_distribution<std::size_t>(0, files.size() - 1)(random);
+      if (auto saying = Choose(pick, SetOf(pick, {files[k]}), random)) return saying;
+      files.erase(files.begin() + static_cast<std::ptrdiff_t>(k));
+    }
+    if (files.empty()) groups.erase(groups.begin() + static_cast<std::ptrdiff_t>(g));
+  }
+  return std::nullopt;
+}
+
+// The qualifying sayings of each file, every line looked at, on every core.
+std::vector<uint64_t> CountQualifying(const PickFiles& pick) {
+  std::vector<uint64_t> counts;
+  for (std::size_t f = 0; f < pick.files.size(); ++f) {
+    std::atomic<uint64_t> count{0};
+    ParallelFor(static_cast<int64_t>(pick.files[f].lines), kMinPart,
+                [&](int64_t first, int64_t last) {
+                  uint64_t found = 0;
+                  for (int64_t i = first; i < last; ++i)
+                    found += pick.Qualifies(f, static_cast<std::size_t>(i) + 1) ? 1 : 0;
+                  count += found;
+                });
+    counts.push_back(count);
+  }
+  return counts;
+}
+
+// -f: each file with its chance, as fortune lists them ("  30.00% FILE"), in the order named.
+int ListChances(const CommandRun& run, const PickFiles& pick, const std::vector<FileGroup>& groups,
+                bool equalFiles) {
+  const std::vector<uint64_t> counts = CountQualifying(pick);
+  if (std::all_of(counts.begin(), counts.end(), [](uint64_t n) { return n == 0; })) {
+    Complain(run, "no saying qualifies");
+    return kNothingToDo;
+  }
+  const std::vector<double> chances = FileChances(groups, counts, equalFiles);
+  OutputBuffer output(run);
+  for (std::size_t f = 0; f < pick.files.size(); ++f) {
+    char percent[16];
+    std::snprintf(percent, sizeof percent, "%6.2f%% ", chances[f] * 100);
+    output.Text() += percent;
+    output.Text() += ShownMessage(ShownPath(pick.files[f].path), run.charset);
+    output.Text() += '\n';
+  }
+  return FinishOutput(run, output, kCommandDone);
 }
 
 // Makes the saying the whole content of the file, where a link leads when it is one: through a
@@ -148,11 +238,54 @@ int WriteSignature(const std::string& path, std::string_view saying, const FileI
 
 }  // namespace
 
+namespace {
+
+// The PATHs of the operands without their percentages.
+std::vector<std::string> PathsOf(const std::vector<WeightedPath>& paths) {
+  std::vector<std::string> plain;
+  for (const WeightedPath& path : paths) plain.push_back(path.path);
+  return plain;
+}
+
+// The groups of the files that paths expanded to, or nothing after saying why a PATH with a
+// percentage could not be expanded.
+std::optional<std::vector<FileGroup>> Groups(const CommandRun& run,
+                                             const std::vector<WeightedPath>& paths,
+                                             const std::vector<std::string>& files) {
+  std::vector<std::vector<std::string>> ownFiles(paths.size());
+  for (std::size_t p = 0; p < paths.size(); ++p) {
+    if (!paths[p].percent) continue;
+    if (!PathsOfOperands(run, {paths[p].path}, ownFiles[p])) return std::nullopt;
+  }
+  return GroupFiles(paths, ownFiles, files);
+}
+
+// -n, -l or nothing: a bound on the columns, or a usage error said.
+bool TakeColumns(const CommandRun& run, const ParsedArguments& parsed, const char* option,
+                 int64_t& columns) {
+  const auto count = parsed.Value(option);
+  if (!count) return true;
+  const std::optional<int64_t> value = ParseCount(*count);
+  if (!value) {
+    UsageError(run, std::string(option) + " needs a whole number from 1 up", kPickUsage);
+    return false;
+  }
+  columns = *value;
+  return true;
+}
+
+}  // namespace
+
 int RunPick(const CommandRun& run) {
   const ParsedArguments parsed = ParseArguments(run.args, kOptions);
   if (!parsed.error.empty()) return UsageError(run, parsed.error, kPickUsage);
   if (parsed.help) return ShowCommandHelp(run, kPickUsage);
-  if (parsed.operands.empty()) return UsageError(run, "no PATH given", kPickUsage);
+  const PickOperands operands = ParsePickOperands(parsed.operands);
+  if (!operands.error.empty()) return UsageError(run, operands.error, kPickUsage);
+  if (operands.paths.empty()) return UsageError(run, "no PATH given", kPickUsage);
+  const bool listOnly = parsed.Has("-f");
+  if (listOnly && (parsed.Has("-c") || parsed.Has("-o")))
+    return UsageError(run, "-f picks nothing, so it takes neither -c nor -o", kPickUsage);
   PickRules rules;
   rules.charset = run.charset;
   if (const auto text = parsed.Value("-m")) {
@@ -164,14 +297,14 @@ int RunPick(const CommandRun& run) {
     if (chars.empty()) return UsageError(run, "-m needs a text to look for", kPickUsage);
     rules.text = chars;
   }
-  if (const auto count = parsed.Value("-n")) {
-    const std::optional<int64_t> columns = ParseCount(*count);
-    if (!columns) return UsageError(run, "-n needs a whole number from 1 up", kPickUsage);
-    rules.maxColumns = *columns;
-  }
+  if (!TakeColumns(run, parsed, "-n", rules.maxColumns) ||
+      !TakeColumns(run, parsed, "-l", rules.minColumns))
+    return kUsageError;
+  if (rules.maxColumns != 0 && rules.minColumns > rules.maxColumns)
+    return UsageError(run, "-l asks for more columns than -n allows", kPickUsage);
 
   std::vector<std::string> paths;
-  if (!PathsOfOperands(run, parsed.operands, paths)) return kCommandFailed;
+  if (!PathsOfOperands(run, PathsOf(operands.paths), paths)) return kCommandFailed;
   const std::optional<std::string> target = parsed.Value("-o");
   if (target) {
     if (const auto path = InputThatIsOutput(*target, paths))
@@ -180,30 +313,35 @@ int RunPick(const CommandRun& run) {
                             " it picks from; nothing was written",
                         kPickUsage);
   }
+  const std::optional<std::vector<FileGroup>> groups = Groups(run, operands.paths, paths);
+  if (!groups) return kCommandFailed;
   PickFiles pick;
   pick.rules = rules;
   if (!ReadEveryFile(run, paths, pick.files)) return kCommandFailed;
   PreparePatterns(pick);
+  const bool equalFiles = parsed.Has("-e");
+  if (listOnly) return ListChances(run, pick, *groups, equalFiles);
   std::mt19937_64 random(run.randomSeed ? *run.randomSeed : std::random_device{}());
-  std::size_t file = 0, line = 0;
-  if (!Choose(pick, random, file, line)) {
+  const std::optional<SayingAt> saying = ChooseSaying(pick, *groups, equalFiles, random);
+  if (!saying) {
     Complain(run, "no saying qualifies");
     return kNothingToDo;
   }
 
   OutputBuffer output(run);
-  const TagList& list = pick.files[file].list;
-  AppendShown(output.Text(), list.Get(line), list.format.encoding, run.charset);
+  const TagFileLines& file = pick.files[saying->file];
+  AppendShown(output.Text(), file.list.Get(saying->line), file.list.format.encoding, run.charset);
   output.Text() += '\n';
+  if (parsed.Has("-c")) run.writeErr(ShownMessage(ShownPath(file.path), run.charset) + "\n");
   if (target) {
-    const std::string saying = output.Text();
-    return ChangeFilesLocked(
-        run, {*target}, [&](const CommandRun& tryRun, const std::vector<FileLock>& locks) {
-          const int number = WriteSignature(*target, saying, locks[0].identity);
-          if (number == 0) return ChangeOutcome{kCommandDone};
-          Complain(tryRun, FileError(*target, number));
-          return ChangeOutcome{kCommandFailed, ChangedMeanwhile(number)};
-        });
+    const std::string line = output.Text();
+    return ChangeFilesLocked(run, {*target},
+                             [&](const CommandRun& tryRun, const std::vector<FileLock>& locks) {
+                               const int number = WriteSignature(*target, line, locks[0].identity);
+                               if (number == 0) return ChangeOutcome{kCommandDone};
+                               Complain(tryRun, FileError(*target, number));
+                               return ChangeOutcome{kCommandFailed, ChangedMeanwhile(number)};
+                             });
   }
   return FinishOutput(run, output, kCommandDone);
 }

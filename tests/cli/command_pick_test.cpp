@@ -63,6 +63,11 @@ TEST_F(CommandTest, PickChoosesOnlySayingsThatQualify) {
       {{"pick", "-n", "6", "A.TAG", "B.TAG"}, {"Gamma\n", "smooth\n", " été \n"}},
       {{"pick", "-n", "5", "A.TAG", "B.TAG"}, {"Gamma\n", " été \n"}},
       {{"pick", "-n", "10", "-m", "a", "A.TAG"}, {"Alpha beta\n", "Gamma\n"}},
+      // -l is the lower bound beside -n.
+      {{"pick", "-l", "6", "A.TAG", "B.TAG"},
+       {"Alpha beta\n", "Smith and Jones\n", "SMITH AND JONES\n", "smooth\n"}},
+      {{"pick", "-l6", "-n", "10", "A.TAG", "B.TAG"}, {"Alpha beta\n", "smooth\n"}},
+      {{"pick", "-l", "5", "-n", "5", "A.TAG", "B.TAG"}, {"Gamma\n", " été \n"}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Outcomes(c.words), c.outputs) << testing::PrintToString(c.words);
@@ -126,6 +131,83 @@ TEST_F(CommandTest, PickIsUniformWhenFewLinesQualify) {
   EXPECT_EQ(RunWords({"pick", "-m", "four", "SPARSE.TAG", "MORE.TAG"}).exitCode, kNothingToDo);
 }
 
+// Files as fortune shares the chance among them: -e every file alike, "N%" before a PATH.
+class PickShares : public CommandTest {
+ protected:
+  void SetUp() override {
+    dir.Write("ONE.TAG", "s1\r\n");
+    dir.Write("FOUR.TAG", "s2\r\ns3\r\n\r\ns4\r\na longer saying\r\n");
+    fs::create_directory(dir / "sub");
+    dir.Write("sub/X.TAG", "x1\r\nx2\r\n");
+    dir.Write("sub/Y.TAG", "y1\r\ny2\r\ny3\r\n");
+  }
+};
+
+TEST_F(PickShares, FListsTheChanceOfEveryFile) {
+  struct Case {
+    std::vector<std::string> words;
+    std::string out;
+  } cases[] = {
+      // By default each saying is alike, so a file's chance is its share of the sayings.
+      {{"pick", "-f", "ONE.TAG", "FOUR.TAG"}, " 20.00% ONE.TAG\n 80.00% FOUR.TAG\n"},
+      {{"pick", "-f", "-e", "ONE.TAG", "FOUR.TAG"}, " 50.00% ONE.TAG\n 50.00% FOUR.TAG\n"},
+      {{"pick", "-f", "30%", "ONE.TAG", "FOUR.TAG"}, " 30.00% ONE.TAG\n 70.00% FOUR.TAG\n"},
+      {{"pick", "-f", "30%ONE.TAG", "70%", "FOUR.TAG"}, " 30.00% ONE.TAG\n 70.00% FOUR.TAG\n"},
+      // A directory's share goes to its files, by sayings or alike with -e.
+      {{"pick", "-f", "40%", "sub", "FOUR.TAG", "ONE.TAG"},
+       " 16.00% sub/X.TAG\n 24.00% sub/Y.TAG\n 48.00% FOUR.TAG\n 12.00% ONE.TAG\n"},
+      {{"pick", "-f", "-e", "40%", "sub", "FOUR.TAG", "ONE.TAG"},
+       " 20.00% sub/X.TAG\n 20.00% sub/Y.TAG\n 30.00% FOUR.TAG\n 30.00% ONE.TAG\n"},
+      // What does not qualify has no chance; the shares of the others grow to fill the whole.
+      {{"pick", "-f", "-l", "10", "ONE.TAG", "FOUR.TAG"}, "  0.00% ONE.TAG\n100.00% FOUR.TAG\n"},
+      {{"pick", "-f", "-e", "-m", "x", "50%", "sub", "50%", "ONE.TAG"},
+       "100.00% sub/X.TAG\n  0.00% sub/Y.TAG\n  0.00% ONE.TAG\n"},
+      // A file reached twice keeps its first place: ONE.TAG is the directory's, and 50% of
+      // ONE.TAG names no file of its own.
+      {{"pick", "-f", "50%", ".", "50%", "ONE.TAG"}, " 80.00% ./FOUR.TAG\n 20.00% ./ONE.TAG\n"},
+  };
+  for (const Case& c : cases) {
+    const CommandResult r = RunWords(c.words);
+    EXPECT_EQ(r.exitCode, kCommandDone) << testing::PrintToString(c.words) << r.err;
+    EXPECT_EQ(r.out, c.out) << testing::PrintToString(c.words);
+  }
+}
+
+TEST_F(PickShares, DrawsFollowTheShares) {
+  constexpr int kDraws = 8000;
+  const std::vector<std::string> names = {"s1\n", "s2\n", "s3\n", "s4\n", "a longer saying\n"};
+  struct Case {
+    std::vector<std::string> words;
+    std::vector<double> shares;  // of names
+  } cases[] = {
+      {{"pick", "ONE.TAG", "FOUR.TAG"}, {0.2, 0.2, 0.2, 0.2, 0.2}},
+      // sub/X.TAG holds no "s": left out, its share goes to the others.
+      {{"pick", "-e", "-m", "s", "ONE.TAG", "sub/X.TAG", "FOUR.TAG"},
+       {0.5, 0.125, 0.125, 0.125, 0.125}},
+      {{"pick", "30%", "ONE.TAG", "FOUR.TAG"}, {0.3, 0.175, 0.175, 0.175, 0.175}},
+      {{"pick", "-e", "90%", "FOUR.TAG", "ONE.TAG"}, {0.1, 0.225, 0.225, 0.225, 0.225}},
+  };
+  for (const Case& c : cases) {
+    const auto counts = Draw(c.words, kDraws);
+    EXPECT_EQ(counts.size(), names.size()) << testing::PrintToString(counts);
+    // 48: what a fair pick exceeds with a chance below 1e-9 for 4 degrees of freedom.
+    EXPECT_LT(ChiSquare(counts, c.shares, kDraws, names), 48.0)
+        << testing::PrintToString(c.words) << testing::PrintToString(counts);
+  }
+}
+
+TEST_F(PickShares, CNamesTheFileOnStandardError) {
+  CommandResult r = RunWords({"pick", "-c", "-m", "x2", "ONE.TAG", "sub"});
+  EXPECT_EQ(r.exitCode, kCommandDone);
+  EXPECT_EQ(r.out, "x2\n");
+  EXPECT_EQ(r.err, "sub/X.TAG\n");
+  r = RunWords({"pick", "-c", "-o", "sig", "ONE.TAG"});
+  EXPECT_EQ(r.exitCode, kCommandDone);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "ONE.TAG\n");
+  EXPECT_EQ(dir.Read("sig"), "s1\n");
+}
+
 TEST_F(CommandTest, PickCountsAFileReachedTwiceOnce) {
   dir.Write("A.TAG", "from a\r\n");
   dir.Write("B.TAG", "from b\r\n");
@@ -163,6 +245,25 @@ TEST_F(CommandTest, PickExitCodes) {
       {{"pick", "A.TAG", "-m"}, kUsageError, "ravuzer pick: -m needs a value"},
       {{"pick", "-m", "a", "-m", "b", "A.TAG"}, kUsageError, "ravuzer pick: -m is given twice"},
       {{"pick", "-x", "A.TAG"}, kUsageError, "ravuzer pick: unknown option '-x'"},
+      {{"pick", "-l", "0", "A.TAG"}, kUsageError, "ravuzer pick: -l needs a whole number"},
+      {{"pick", "-l", "9", "-n", "8", "A.TAG"}, kUsageError, "ravuzer pick: -l asks for more"},
+      {{"pick", "30%"}, kUsageError, "ravuzer pick: 30% is not followed by a PATH"},
+      {{"pick", "30%", "A.TAG"}, kUsageError, "ravuzer pick: the percentages add up to 30%, not"},
+      {{"pick", "60%", "A.TAG", "50%BLANK.TAG", "none"},
+       kUsageError,
+       "ravuzer pick: the percentages add up to 110%, more than 100%"},
+      {{"pick", "100%", "A.TAG", "none"},
+       kUsageError,
+       "ravuzer pick: the percentages add up to 100%,"},
+      {{"pick", "101%", "A.TAG"}, kUsageError, "ravuzer pick: a percentage is a whole number"},
+      {{"pick", "0%", "A.TAG", "none"},
+       kUsageError,
+       "ravuzer pick: a percentage is a whole number"},
+      {{"pick", "-f", "-o", "sig", "A.TAG"}, kUsageError, "ravuzer pick: -f picks nothing"},
+      {{"pick", "-f", "-m", "zebra", "A.TAG"}, kNothingToDo, "ravuzer pick: no saying qualifies"},
+      {{"pick", "50%", "A.TAG", "50%", "MISSING.TAG"},
+       kCommandFailed,
+       "ravuzer pick: MISSING.TAG:"},
       {{"pick", "MISSING.TAG"}, kCommandFailed, "ravuzer pick: MISSING.TAG: file not found"},
       {{"pick", "A.TAG", "MISSING.TAG"}, kCommandFailed, "ravuzer pick: MISSING.TAG:"},
       {{"pick", "fifo"}, kCommandFailed, "ravuzer pick: fifo: not a regular file\n"},

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "cli/command_fixture.h"
+#include "cli/pick.h"
 #include "e2e/tmux_session.h"
 #include "support/file_bytes.h"
 #include "support/file_faults.h"
@@ -203,8 +204,8 @@ TEST(CommandsE2e, TheUsageCasesOfTheCommandLine) {
   const std::string commands = "The commands: pick, add, dups, stats, import, export, find.\n";
   const std::string tryHelp = "Try 'ravuzer --help' for more.\n";
   const std::vector<Case> cases = {
-      {"pick --help", "", 0, "Usage: ravuzer pick [-m TEXT]", ""},
-      {"pick -h A.TAG", "", 0, "Usage: ravuzer pick [-m TEXT]", ""},
+      {"pick --help", "", 0, "Usage: ravuzer pick [", ""},
+      {"pick -h A.TAG", "", 0, "Usage: ravuzer pick [", ""},
       {"stats -h", "", 0, "Usage: ravuzer stats PATH...\n", ""},
       {"add A.TAG --help", "", 0, "Usage: ravuzer add FILE TEXT...", ""},
       {"dups --help", "", 0, "Usage: ravuzer dups [--delete] PATH...\n", ""},
@@ -224,8 +225,8 @@ TEST(CommandsE2e, TheUsageCasesOfTheCommandLine) {
        "ravuzer: 'frobnicate' is not a command, nor a file or directory here\n" + commands +
            tryHelp},
       {"pick --bogus A.TAG", "", 2, "",
-       "ravuzer pick: unknown option '--bogus'\nUsage: ravuzer pick [-m TEXT] [-n N] [-o FILE] "
-       "PATH...\nTry 'ravuzer pick --help' for more.\n"},
+       "ravuzer pick: unknown option '--bogus'\nUsage: " + std::string(kPickUsage) +
+           "\nTry 'ravuzer pick --help' for more.\n"},
       {"pick -", "Only one\n", 0, "Only one\n", ""},
       {"pick - -", "Only one\n", 0, "Only one\n", ""},
       {"export - A.TAG", "From input\n", 0, "From input\nAlpha\nDash -h here\n", ""},
@@ -266,6 +267,25 @@ TEST(CommandsE2e, TheUsageCasesOfTheCommandLine) {
   EXPECT_EQ(session.Capture().at(1), "");
   EXPECT_NE(ReadFileBytes(session.WorkDir() + "/err").find("did you mean 'stats'?"),
             std::string::npos);
+}
+
+// A signature as fortune users ask for one: a share for a file, the file named, the chances
+// listed, a lower bound on the length.
+TEST(CommandsE2e, PickSharesTheChanceAsFortuneDoes) {
+  TempDir dir;
+  dir.Write("WISE.TAG", "Wise words\r\n");
+  dir.Write("FUNNY.TAG", "Short\r\nA longer funny one\r\nAnother funny one\r\n");
+  Outcome run = Ravuzer(dir, "pick -f 25% WISE.TAG FUNNY.TAG");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, " 25.00% WISE.TAG\n 75.00% FUNNY.TAG\n");
+  run = Ravuzer(dir, "pick -f -e -l 8 WISE.TAG FUNNY.TAG");
+  EXPECT_EQ(run.out, " 50.00% WISE.TAG\n 50.00% FUNNY.TAG\n");
+  run = Ravuzer(dir, "pick -c -l 12 -o .signature 10% WISE.TAG FUNNY.TAG");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "FUNNY.TAG\n");
+  const std::string signature = dir.Read(".signature");
+  EXPECT_TRUE(signature == "A longer funny one\n" || signature == "Another funny one\n")
+      << signature;
 }
 
 TEST(CommandsE2e, TheForcedEncodingReadsTheFileAsAsked) {

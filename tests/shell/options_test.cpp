@@ -107,9 +107,9 @@ TEST(Options, EncodingAndTheArgumentsLeft) {
 TEST(Options, HelpDescribesEveryCommandInATerminalOf24Rows) {
   const std::string help = HandleOptions({"--help"}).out;
   for (const char* command :
-       {"pick [-m TEXT] [-n N] [-o FILE] PATH...", "add FILE TEXT...", "dups [--delete] PATH...",
-        "stats PATH...", "import [-o FILE] SOURCE...", "export [--fortune] PATH...",
-        "--encoding=cp437|utf-8", "Exit status"})
+       {"pick [-cef] [-m TEXT] [-l N] [-n N] [-o FILE] [N%] PATH...", "add FILE TEXT...",
+        "dups [--delete] PATH...", "stats PATH...", "import [-o FILE] SOURCE...",
+        "export [--fortune] PATH...", "--encoding=cp437|utf-8", "Exit status"})
     EXPECT_NE(help.find(command), std::string::npos) << command;
   std::istringstream lines(help);
   int rows = 0;
