@@ -85,6 +85,9 @@ enum ScanCode : uint8_t {
   kScanCtrlRight = 116,
   kScanCtrlEnd = 117,
   kScanCtrlHome = 119,
+  // Not a key: text the terminal pasted stands here among the keys, its text kept beside them
+  // (InputQueue::pastes, TakePaste).
+  kScanPaste = 250,
 };
 
 // The hardware cursor: position (1-based) and shape as start and end scan lines. Bit 5 of the
@@ -109,6 +112,7 @@ struct VideoMemory {
 // Input the device has collected and the program has not read yet.
 struct InputQueue {
   std::deque<PcKey> keys;             // the type-ahead buffer
+  std::deque<std::string> pastes;     // the text of each kScanPaste in keys, in order (UTF-8)
   int pointerRows = 0;                // rows the pointer moved since last read (wheel: one row)
   int pointerCols = 0;                // columns moved since last read
   std::array<int, 2> releases{0, 0};  // left and right button releases since last read
@@ -177,6 +181,7 @@ struct Console {
   uint8_t keyFlags = 0;
   int typematicDelay = 1, typematicRate = 20;  // stored only: a terminal has no repeat setting
   PointerState pointer;
+  std::string pasted;  // the text of the last kScanPaste read from the keys
 };
 
 // The console the services work on. A run (or a test) installs its device with ConsoleScope.

@@ -1,14 +1,25 @@
 #include "console/keyboard.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
 bool PopKey(PcKey& key) {
-  std::deque<PcKey>& keys = TheConsole().input.keys;
+  Console& c = TheConsole();
+  std::deque<PcKey>& keys = c.input.keys;
   if (keys.empty()) return false;
   key = keys.front();
   keys.pop_front();
+  // A paste's text goes with its key: whoever reads the key may take it, and one who ignores
+  // the key leaves it to the next paste.
+  if (key == PcKey{0, kScanPaste, 0}) {
+    c.pasted.clear();
+    if (!c.input.pastes.empty()) {
+      c.pasted = std::move(c.input.pastes.front());
+      c.input.pastes.pop_front();
+    }
+  }
   return true;
 }
 
@@ -58,6 +69,11 @@ void FlushKeyboard() {
   Console& c = TheConsole();
   if (c.device) c.device->Pump(c.input, 0);
   c.input.keys.clear();
+  c.input.pastes.clear();
+}
+
+std::string TakePaste() {
+  return std::exchange(TheConsole().pasted, std::string());
 }
 
 void SetTypematic(int delay, int rate) {

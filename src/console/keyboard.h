@@ -23,6 +23,8 @@ int WaitKey();
 void GetKeyFrom(const std::string& validKeys, std::string& keyOut);
 // Empties the type-ahead buffer, including keys the terminal holds but has not delivered yet.
 void FlushKeyboard();
+// The text of the paste whose key (kScanPaste) was read last, once; "" after that.
+std::string TakePaste();
 // Stores the repeat delay (0-3) and rate (2-30); out-of-range pairs change nothing. A terminal
 // has no repeat setting, so this has no other effect.
 void SetTypematic(int delay, int rate);

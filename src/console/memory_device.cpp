@@ -25,6 +25,13 @@ MemoryDevice& MemoryDevice::Ext(uint8_t scanCode) {
   return Add(std::move(step));
 }
 
+MemoryDevice& MemoryDevice::Paste(std::string_view utf8) {
+  Step step;
+  step.keys.push_back(PcKey{0, kScanPaste, 0});
+  step.pastes.emplace_back(utf8);
+  return Add(std::move(step));
+}
+
 MemoryDevice& MemoryDevice::Text(std::string_view utf8) {
   for (std::size_t at = 0; at < utf8.size();) {
     std::size_t length = 0;
@@ -76,6 +83,7 @@ void MemoryDevice::Pump(InputQueue& input, int maxWaitMs) {
   script_.pop_front();
   if (step.action) step.action();
   for (PcKey key : step.keys) input.keys.push_back(key);
+  for (std::string& text : step.pastes) input.pastes.push_back(std::move(text));
   input.pointerRows += step.pointerRows;
   input.pointerCols += step.pointerCols;
   input.releases[0] += step.leftReleases;

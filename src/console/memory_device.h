@@ -4,6 +4,7 @@
 
 #include <deque>
 #include <functional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -14,6 +15,7 @@ class MemoryDevice : public ConsoleDevice {
   // What arrives together at one wait of the program.
   struct Step {
     std::vector<PcKey> keys;
+    std::vector<std::string> pastes{};  // the text of each paste key (kScanPaste) in keys, in order
     int pointerRows = 0;
     int pointerCols = 0;
     int leftReleases = 0;
@@ -34,6 +36,7 @@ class MemoryDevice : public ConsoleDevice {
   MemoryDevice& Keys(std::string_view text);       // one step per character
   MemoryDevice& Ext(uint8_t scanCode);             // an extended key
   MemoryDevice& Text(std::string_view utf8);       // typed as text, one step per character
+  MemoryDevice& Paste(std::string_view utf8);      // pasted, as a terminal's bracketed paste
   MemoryDevice& Click(int button);                 // a release of button 0 (left) or 1 (right)
   MemoryDevice& ClickBoth();                       // both buttons released together
   MemoryDevice& Move(int rows, int cols = 0);      // the pointer moved

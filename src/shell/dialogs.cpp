@@ -118,6 +118,7 @@ int AskText(ShellState& state, ShellPrompt& prompt) {
                   .fieldWidth = prompt.width,
                   .encoding = prompt.encoding,
                   .scrolls = prompt.scrolls,
+                  .offered = prompt.offered,
                   .frameStyle = kListFrame,
                   .foreground = box.foreground,
                   .background = box.background,

@@ -66,6 +66,7 @@ struct ShellPrompt {
   // Of the prompt and the field: a search or replacement text in the open file's encoding.
   Encoding encoding = Encoding::kCp437;
   bool scrolls = false;  // the text may be longer than the field
+  bool offered = false;  // the text is offered: the first character typed replaces it
   std::string text{};    // in: the text to start with; out: the text as the user left it
 };
 // A prompt box in the prompt colours; returns the exit key (13 or 27). Saves and restores the

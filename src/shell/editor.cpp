@@ -9,8 +9,11 @@
 #include "console/timing.h"
 #include "shell/dialogs.h"
 #include "shell/editor_commands.h"
+#include "shell/editor_support.h"
+#include "shell/help_boxes.h"
 #include "shell/main_screen.h"
 #include "shell/save.h"
+#include "text/pasted_text.h"
 #include "text/strings.h"
 #include "ui/lineedit.h"
 
@@ -26,28 +29,14 @@ const std::string kUndoBackspaceKey{'\0', static_cast<char>(kScanAltBackspace)};
 const std::string kRedoKey{'\0', static_cast<char>(kScanAltE)};
 const std::string kSaveKey(1, kCtrlS);
 const std::string kInsertKey{'\0', static_cast<char>(kScanIns)};
-const std::vector<std::string> kExactKeys = {kUndoKey, kUndoBackspaceKey, kRedoKey, kSaveKey,
-                                             kInsertKey};
-constexpr int kListTop = 3;
-constexpr int kListLeft = 16;
-constexpr int kListWidth = 50;
+const std::string kHelpKey{'\0', static_cast<char>(kScanF1)};
+const std::string kPasteKey{'\0', static_cast<char>(kScanPaste)};
+const std::vector<std::string> kExactKeys = {kUndoKey,   kUndoBackspaceKey, kRedoKey, kSaveKey,
+                                             kInsertKey, kHelpKey,          kPasteKey};
 constexpr int kFieldWidth = 50;
 constexpr int kPromptWidth = 36;
 constexpr int kAnyCharacter = -1;
-// Rows of the screen that the list leaves to the help line, the title and the frame.
-constexpr int kRowsBesideList = 7;
-
-int SlotAttr(const ShellState& state, ColorSlotIndex slot) {
-  return state.colors.slots[slot].attr;
-}
-
-int64_t CurrentEntry(const ShellState& state) {
-  return state.editorPosition.topItem + state.editorPosition.cursorRow - 1;
-}
-
-bool IsPlaceholder(const TagList& list, int64_t entry) {
-  return list.Get(static_cast<std::size_t>(entry)) == kPlaceholder;
-}
+constexpr int kModeColumns = 9;  // "Overwrite"
 
 // Puts the entry in the top row under the cursor bar.
 void ShowAtTop(ShellState& state, int64_t entry) {
@@ -60,31 +49,14 @@ void DrawEditorScreen(const ShellState& state) {
   PrintAt(state.editorHelpLine, state.currentRows, 1, SlotAttr(state, kHelpLineColor));
 }
 
-// Keeps a change the list has just undergone, made with the bar where it stands now.
-void KeepChange(ShellState& state, ListChange change) {
-  change.spot = {state.editorPosition.topItem, state.editorPosition.cursorRow};
-  RecordChange(state.history, std::move(change));
-  state.listChanged = !AtSavedState(state.history);
+// "1 saying", "3 sayings".
+std::string Sayings(int64_t count) {
+  return std::to_string(count) + (count == 1 ? " saying" : " sayings");
 }
 
-// A signature can only be added in the first free slot behind the last one: elsewhere among the
-// free slots an edit or an insert sounds the alert and changes nothing.
-bool MayWriteAt(const TagList& list, int64_t entry) {
-  if (entry < 1 || entry > static_cast<int64_t>(list.Capacity())) return false;
-  if (entry > 1 && IsPlaceholder(list, entry) && IsPlaceholder(list, entry - 1)) {
-    AlertTones();
-    return false;
-  }
-  return true;
-}
-
-SignatureEdit EditAtBar(const ShellState& state, std::string text) {
-  SignatureEdit edit{.text = std::move(text),
-                     .row = state.editorPosition.cursorRow + 2,
-                     .fieldAttr = SlotAttr(state, kEditFieldColor),
-                     .encoding = state.tagList.format.encoding};
-  EditSignature(edit);
-  return edit;
+// Where the lines of a paste go after `entry`: right behind it, but never behind a free slot.
+std::size_t AfterEntry(const TagList& list, int64_t entry) {
+  return static_cast<std::size_t>(std::min(entry + 1, LastSaying(list) + 1));
 }
 
 void EditCommand(ShellState& state, int64_t entry) {
@@ -96,6 +68,7 @@ void EditCommand(ShellState& state, int64_t entry) {
   ListChange change{.kind = ListChange::Kind::kTexts, .texts = {KeepText(list, at)}};
   list.Set(at, edit.text);
   KeepChange(state, std::move(change));
+  InsertSayings(state, AfterEntry(list, entry), std::move(edit.pastedLines), true);
 }
 
 // The rows of the list from the bar down move one row lower on the screen, making room for the
@@ -115,15 +88,23 @@ void OpenRowAtBar(const ShellState& state) {
 
 // Ins: a new saying above the bar, kept with Enter; Esc leaves the list as it was.
 void InsertCommand(ShellState& state, int64_t entry) {
-  TagList& list = state.tagList;
-  if (!MayWriteAt(list, entry)) return;
+  if (!MayWriteAt(state.tagList, entry)) return;
   OpenRowAtBar(state);
   SignatureEdit edit = EditAtBar(state, "");
   if (edit.exitKey == kEscKey) return;
-  const auto at = static_cast<std::size_t>(entry);
-  list.InsertEntries(at, 1);
-  list.Set(at, edit.text);
-  KeepChange(state, {.kind = ListChange::Kind::kInsert, .texts = {KeepText(list, at)}, .at = at});
+  std::vector<std::string> lines = std::move(edit.pastedLines);
+  lines.insert(lines.begin(), std::move(edit.text));
+  InsertSayings(state, static_cast<std::size_t>(entry), std::move(lines), false);
+}
+
+// A paste while the list has the keys: its lines become sayings after the bar, never keys.
+void PasteCommand(ShellState& state, int64_t entry) {
+  PastedLines pasted = SplitPaste(TakePaste(), state.tagList.format.encoding);
+  if (pasted.dropped > 0) Bell();
+  if (pasted.lines.empty()) return;
+  const int64_t count = static_cast<int64_t>(pasted.lines.size());
+  InsertSayings(state, AfterEntry(state.tagList, entry), std::move(pasted.lines), false);
+  state.editorNote = "Pasted " + Sayings(count);
 }
 
 int64_t CountTagged(const TagList& list) {
@@ -137,7 +118,10 @@ void UndoCommand(ShellState& state, bool undo) {
   TagList& list = state.tagList;
   const std::optional<HistorySpot> spot =
       undo ? UndoChange(state.history, list) : RedoChange(state.history, list);
-  if (!spot) return;
+  if (!spot) {
+    state.editorNote = undo ? "Nothing to undo" : "Nothing to redo";
+    return;
+  }
   state.listChanged = !AtSavedState(state.history);
   state.tagCount = CountTagged(list);
   const auto capacity = static_cast<int64_t>(list.Capacity());
@@ -175,17 +159,32 @@ void SortCommand(ShellState& state) {
   KeepChange(state, {.kind = ListChange::Kind::kOrder, .order = std::move(sorted.order)});
 }
 
+// The tagged entries that are sayings: a placeholder a search tags is none.
+int64_t TaggedSayings(const TagList& list) {
+  int64_t count = 0;
+  for (std::size_t i = 0; i < list.tagged.size(); ++i)
+    count += list.tagged[i] != 0 && list.Get(i + 1) != kPlaceholder;
+  return count;
+}
+
 void FindCommand(ShellState& state) {
+  // The field offers the text last typed into it: Enter searches again, a character typed first
+  // replaces it, a cursor key edits it.
   ShellPrompt ask{.prompt = "Please type SM search argument below:",
                   .title = "SM Text Search",
                   .width = kPromptWidth,
                   .classes = kAnyCharacter,
-                  .encoding = state.tagList.format.encoding};
+                  .encoding = state.tagList.format.encoding,
+                  .offered = true,
+                  .text = state.findText};
   if (AskText(state, ask) == kEscKey || ask.text.empty()) return;
   std::string text = ask.text;
+  state.findText = text;
   state.ignoreCase = text[0] != '^';
   if (!state.ignoreCase) text.erase(0, 1);
   state.tagCount = TagMatches(state.tagList, text, state.ignoreCase);
+  const int64_t sayings = TaggedSayings(state.tagList);
+  state.editorNote = sayings == 0 ? "No saying found" : Sayings(sayings) + " tagged";
   if (state.tagCount > 0) {
     state.searchText = text;
     ShowAtTop(state, FirstTagged(state.tagList));
@@ -205,9 +204,19 @@ void ReplaceCommand(ShellState& state) {
   if (AskText(state, ask) == kEscKey || ask.text.empty()) return;
   const std::string repl = ask.text;
   Replacement done = ReplaceInTagged(state.tagList, state.searchText, repl, state.ignoreCase);
+  state.editorNote = "Changed " + Sayings(static_cast<int64_t>(done.before.size()));
+  if (done.tooLong > 0)
+    state.editorNote += "; " + std::to_string(done.tooLong) + " would pass " +
+                        std::to_string(kMaxSignatureLength) + " columns";
   KeepChange(state, {.kind = ListChange::Kind::kTexts, .texts = std::move(done.before)});
   if (int64_t first = FirstTagged(state.tagList); first > 0) ShowAtTop(state, first);
   state.searchText = repl;
+}
+
+// N visits every tagged saying, those added since the file was opened too.
+void NextTagCommand(ShellState& state, int64_t entry) {
+  if (int64_t next = NextTagged(state.tagList, entry, LastSaying(state.tagList)); next > 0)
+    ShowAtTop(state, next);
 }
 
 // Ctrl+S: the save of Esc, after which the list stays open with the bar where it was.
@@ -215,11 +224,7 @@ void SaveCommand(ShellState& state) {
   if (!SaveTagFile(state)) return;
   MarkSaved(state.history);
   DrawEditorScreen(state);
-}
-
-void NextTagCommand(ShellState& state, int64_t entry) {
-  if (int64_t next = NextTagged(state.tagList, entry, state.loadedLines); next > 0)
-    ShowAtTop(state, next);
+  state.editorNote = "Saved " + BoxName(state.tagFileName);
 }
 
 // Esc: true when the editor closes.
@@ -262,12 +267,16 @@ void EditSignature(SignatureEdit& edit) {
                   .classes = kAnyCharacter,
                   .mustFill = 0,
                   .attr = edit.fieldAttr,
-                  .settings = {.fillChar = ' ', .startPos = 1}};
+                  .settings = {.fillChar = ' ', .startPos = 1},
+                  .modeRow = edit.modeRow,
+                  .modeCol = kListLeft + kListWidth - kModeColumns,
+                  .linesApart = true};
   EditField(field);
   SetCursorPosition(edit.row, kListLeft);
   HideCursor();
   edit.text = std::move(field.text);
   edit.exitKey = field.exitKey;
+  edit.pastedLines = std::move(field.pastedLines);
 }
 
 void TagEditor(ShellState& state) {
@@ -276,10 +285,12 @@ void TagEditor(ShellState& state) {
   state.listChanged = false;
   state.history = {};
   state.tagCount = 0;
+  state.editorNote.clear();
   list.tagged = TagFlags(list.Capacity());
   state.editorPosition = {};
 
   for (;;) {
+    // Space tags and untags the saying under the bar at any time, not only after a search.
     const ShellList shown{.topRow = kListTop,
                           .leftCol = kListLeft,
                           .width = kListWidth,
@@ -287,17 +298,18 @@ void TagEditor(ShellState& state) {
                           .title = BoxName(state.tagFileName) + " File Maintenance",
                           .hotKeys = kHotKeys,
                           .exactKeys = kExactKeys,
-                          .tagLimit = state.tagCount > 0 ? -1 : 0,
+                          .tagLimit = -1,
                           .numbering = true,
                           .gauge = true,
                           .markRight = true};
-    int64_t tagCount = state.tagCount;
     const PickItems items{static_cast<int64_t>(list.Capacity()),
                           [&list](int64_t k) { return list.Get(static_cast<std::size_t>(k)); },
                           list.format.encoding};
+    ShowNote(state, state.editorNote);
     std::string key =
-        RunShellList(state, shown, items, list.tagged, tagCount, state.editorPosition);
-    if (state.tagCount > 0) state.tagCount = tagCount;
+        RunShellList(state, shown, items, list.tagged, state.tagCount, state.editorPosition);
+    ClearNote(state);
+    state.editorNote.clear();
     int64_t entry = CurrentEntry(state);
 
     if (key == "E") {
@@ -318,6 +330,10 @@ void TagEditor(ShellState& state) {
       SaveCommand(state);
     } else if (key == kInsertKey) {
       InsertCommand(state, entry);
+    } else if (key == kPasteKey) {
+      PasteCommand(state, entry);
+    } else if (key == kHelpKey) {
+      ShowEditorHelp(state);
     } else if (key == "D" || key == "?") {
       // A "?" matches every hot key, so the list lets it through, and it deletes as D does.
       DeleteCommand(state, entry);

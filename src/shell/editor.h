@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "shell/shell_state.h"
 #include "text/text.h"
@@ -22,10 +23,13 @@ struct SignatureEdit {
   int row = 0;       // the screen row of the cursor bar
   int fieldAttr = 0;
   Encoding encoding = Encoding::kCp437;  // of the text, and of what typing puts into it
-  int exitKey = 0;                       // out: kEnterKey or kEscKey
+  int modeRow = 0;  // the row that says whether the field inserts or overwrites; 0: none
+  int exitKey = 0;  // out: kEnterKey or kEscKey
+  // out: a paste of several lines ended the edit (as Enter); these are its lines after the first
+  std::vector<std::string> pastedLines{};
 };
 // Edits the whole text, however long: it scrolls sideways in the field, and nothing the user did
-// not delete is cut.
+// not delete is cut. A paste goes in as text at the cursor.
 void EditSignature(SignatureEdit& edit);
 
 // The refusal sound: 1000 Hz, 1600 Hz and 1000 Hz for one tick each.

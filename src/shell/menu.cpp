@@ -9,6 +9,7 @@
 #include "files/files.h"
 #include "shell/dialogs.h"
 #include "shell/editor.h"
+#include "shell/help_boxes.h"
 #include "shell/main_screen.h"
 #include "shell/save.h"
 #include "shell/startup.h"
@@ -182,6 +183,7 @@ void MainMenu(ShellState& state) {
                        .maxRows = 6,
                        .title = "Options",
                        .hotKeys = kMenuHotKeys,
+                       .exactKeys = {kF1Text},
                        .closeOnLimit = true};
   std::string key =
       RunShellList(state, list, ItemsOf(items), state.menuTagged, noTags, state.menuPosition);
@@ -192,6 +194,10 @@ void MainMenu(ShellState& state) {
   }
   if (key == kF2Text) {
     ToggleScreenRows(state);
+    return;
+  }
+  if (key == kF1Text) {
+    ShowMenuHelp(state);
     return;
   }
   if (key == kEscText) {

@@ -23,6 +23,7 @@ inline constexpr const char* kScreenFileName = "RAVUZER.SCR";
 // the character 0 followed by its scan code.
 inline const std::string kEnterText(1, static_cast<char>(kEnterKey));
 inline const std::string kEscText(1, static_cast<char>(kEscKey));
+inline const std::string kF1Text{'\0', static_cast<char>(kScanF1)};
 inline const std::string kF2Text{'\0', static_cast<char>(kScanF2)};
 
 struct ShellState {
@@ -75,7 +76,8 @@ struct ShellState {
   int64_t tagCount = 0;
   std::string searchText;
   bool ignoreCase = true;
-  std::string findText;  // the text last typed into F, "^" included: the F field offers it
+  std::string findText;    // the text last typed into F, "^" included: the F field offers it
+  std::string editorNote;  // what the last editor command did, shown under the list
 
   // The end of the run: set by ExitProgram and StopAfterStartupError.
   bool finished = false;

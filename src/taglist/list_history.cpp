@@ -110,16 +110,20 @@ void RecordChange(ListHistory& history, ListChange change) {
 
 std::optional<HistorySpot> UndoChange(ListHistory& history, TagList& list) {
   if (history.done == 0) return std::nullopt;
-  ListChange& change = history.changes[--history.done];
-  Reverse(change, list, true);
-  return change.spot;
+  for (;;) {
+    ListChange& change = history.changes[--history.done];
+    Reverse(change, list, true);
+    if (!change.joinsPrevious || history.done == 0) return change.spot;
+  }
 }
 
 std::optional<HistorySpot> RedoChange(ListHistory& history, TagList& list) {
   if (history.done == history.changes.size()) return std::nullopt;
-  ListChange& change = history.changes[history.done++];
-  Reverse(change, list, false);
-  return change.spot;
+  const HistorySpot spot = history.changes[history.done].spot;
+  do {
+    Reverse(history.changes[history.done++], list, false);
+  } while (history.done < history.changes.size() && history.changes[history.done].joinsPrevious);
+  return spot;
 }
 
 bool AtSavedState(const ListHistory& history) {

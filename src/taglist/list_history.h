@@ -47,6 +47,7 @@ struct ListChange {
   std::size_t at = 0;
   int16_t flag = 0;
   HistorySpot spot{};
+  bool joinsPrevious = false;  // undone and redone together with the change before it, as one
 };
 
 // The changes of one editing session, oldest first; `done` of them are in effect and the rest
@@ -70,11 +71,11 @@ EntryText KeepText(const TagList& list, std::size_t entry);
 // Keeps a change the list has just undergone. Changes that were undone can no longer be redone;
 // the oldest give way past the bounds.
 void RecordChange(ListHistory& history, ListChange change);
-// Undoes the newest change in effect, tags included, and gives where the bar stood when it was
-// made; nothing when no change is in effect.
+// Undoes the newest change in effect (with those it joins), tags included, and gives where the
+// bar stood when it was made; nothing when no change is in effect.
 std::optional<HistorySpot> UndoChange(ListHistory& history, TagList& list);
-// Does the newest undone change again, and gives where the bar stood when it was first made;
-// nothing when no change was undone.
+// Does the newest undone change again (with those that join it), and gives where the bar stood
+// when it was first made; nothing when no change was undone.
 std::optional<HistorySpot> RedoChange(ListHistory& history, TagList& list);
 // The list is as it was last saved (or opened), as far as its changes tell.
 bool AtSavedState(const ListHistory& history);

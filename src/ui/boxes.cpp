@@ -1,5 +1,6 @@
 #include "ui/boxes.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "console/keyboard.h"
@@ -16,6 +17,8 @@ constexpr int kErrorAttr = 79;  // bright white on red
 constexpr int kBoxShadow = -2;
 constexpr int kSingleLines = 1;
 constexpr uint8_t kFieldFill = 0xFA;  // a small centred dot
+constexpr int kModeColumns = 9;       // "Overwrite"
+constexpr char kPressAnyKey[] = "[Press Any Key]";
 
 int Columns(const BoxText& text) {
   return static_cast<int>(TextColumns(text.text, text.encoding));
@@ -78,7 +81,7 @@ void MessageBox(const BoxText& message, std::string& title) {
   int right = left + Columns(message) + 1;
   DrawTextBox(left, right, 15, 4, 15, title);
   PrintLine(message, 8, left + 1, kErrorAttr);
-  PrintAt("[Press Any Key]", 10, right - 15, kErrorAttr);
+  PrintAt(kPressAnyKey, 10, right - StrLen(kPressAnyKey), kErrorAttr);
   // A key typed before the box appeared ends it as well; whatever it was, it is used up here.
   ReadKey();
 }
@@ -123,10 +126,40 @@ void PromptBox(PromptEdit& p) {
                  .classes = p.classes,
                  .mustFill = 0,
                  .attr = p.fieldAttr,
-                 .settings = {.fillChar = kFieldFill, .startPos = 1}};
+                 .settings = {.fillChar = kFieldFill, .startPos = 1},
+                 .offered = p.offered,
+                 .modeRow = 10,
+                 .modeCol = right - kModeColumns};
   EditField(edit);
   p.text = std::move(edit.text);
   p.exitKey = edit.exitKey;
+}
+
+void ShowLinesBox(LinesBox& box) {
+  int width = 0;
+  for (const std::string& line : box.lines) width = std::max(width, StrLen(line));
+  const int left = BoxLeft(kBoxCentre, width);
+  const int right = left + width + 1;
+  const int bottom = box.top + static_cast<int>(box.lines.size()) + 1;
+  int foreground = 0, background = 0;
+  SplitAttr(box.attr, foreground, background, box.blinkMode);
+  Window window{.top = box.top,
+                .left = left,
+                .bottom = bottom,
+                .right = right,
+                .frameStyle = kSingleLines,
+                .foreground = foreground,
+                .background = background,
+                .explode = 0,
+                .shadow = kBoxShadow,
+                .titleColor = foreground,
+                .title = std::move(box.title)};
+  DrawWindow(window);
+  box.title = std::move(window.title);
+  for (std::size_t i = 0; i < box.lines.size(); ++i)
+    PrintAt(box.lines[i], box.top + 1 + static_cast<int>(i), left + 1, box.attr);
+  PrintAt(kPressAnyKey, bottom + 1, right - StrLen(kPressAnyKey), box.attr);
+  ReadKey();
 }
 
 void ConfirmBox(const std::string& validKeys, const BoxText& message, std::string& title, int attr,

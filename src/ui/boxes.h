@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "text/text.h"
 
@@ -33,6 +34,8 @@ struct PromptEdit {
   // False: the field holds at most fieldWidth columns and a longer start is cut to fit. True:
   // the text may be longer than the field and scrolls sideways in it.
   bool scrolls = false;
+  // The text is offered (FieldEdit::offered): the first character typed replaces it.
+  bool offered = false;
   int frameStyle = 1;  // in/out, as the window's
   int foreground = 7, background = 0;
   int promptAttr = 7, fieldAttr = 0x70;
@@ -44,8 +47,21 @@ struct PromptEdit {
   int exitKey = 0;      // out: 13 Enter, 27 Esc
 };
 // Draws the box and edits its field from its first character, in overwrite mode without Caps
-// Lock, the rest of the field shown as small dots. Leaves the lock keys off.
+// Lock, the rest of the field shown as small dots, the bottom frame saying "Insert" or
+// "Overwrite". A paste of several lines goes in as one line, its lines joined by blanks. Leaves the
+// lock keys off.
 void PromptBox(PromptEdit& prompt);
+
+// A box of several lines of text, such as a screen's keys, drawn from row `top` with the tag
+// "[Press Any Key]" on its bottom frame; any key ends it and is used up.
+struct LinesBox {
+  std::vector<std::string> lines{};
+  std::string title{};  // consumed by the window
+  int top = 2;
+  int attr = 7;
+  int blinkMode = 0;
+};
+void ShowLinesBox(LinesBox& box);
 
 // A question; waits for a key whose upper-cased character is one of validKeys and returns it.
 // Keys typed before it showed are dropped unread. A character typed as text answers only as the

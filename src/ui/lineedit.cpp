@@ -8,6 +8,7 @@
 #include "console/screen.h"
 #include "console/timing.h"
 #include "text/cp437.h"
+#include "text/pasted_text.h"
 
 namespace {
 
@@ -23,9 +24,16 @@ bool InsertOn() {
   return (TheConsole().keyFlags & kFlagInsert) != 0;
 }
 
-void ShowInsertState() {
+// The cursor's shape, and where the field asks for it the word, tell the insert state: many
+// terminals show both shapes alike.
+void ShowInsertState(const FieldEdit& edit) {
   const int* shape = InsertOn() ? kInsertShape : kOverwriteShape;
   SetCursorShape(shape[0], shape[1]);
+  if (edit.modeRow <= 0) return;
+  int row = 0, col = 0;
+  GetCursorPosition(row, col);
+  PrintAt(InsertOn() ? "Insert   " : "Overwrite", edit.modeRow, edit.modeCol, edit.attr);
+  SetCursorPosition(row, col);
 }
 
 // The class of an ASCII or CP437 byte.
@@ -268,9 +276,39 @@ Outcome OtherExtended(const Field& f, uint8_t scan, int& code) {
   return Outcome::kEnd;
 }
 
-void ToggleInsert() {
+void ToggleInsert(const Field& f) {
   TheConsole().keyFlags ^= kFlagInsert;
-  ShowInsertState();
+  ShowInsertState(f.edit);
+}
+
+// A paste: its first line (or all its lines, joined) at the cursor, cut to what a fixed field
+// holds; the characters the field's classes refuse are left out.
+Outcome Paste(Field& f, std::string_view utf8) {
+  PastedLines pasted = SplitPaste(utf8, f.Enc());
+  if (pasted.dropped > 0) Bell();
+  if (pasted.lines.empty()) return Outcome::kGoOn;
+  std::string text;
+  if (f.edit.linesApart) {
+    text = std::move(pasted.lines.front());
+    f.edit.pastedLines.assign(std::make_move_iterator(pasted.lines.begin() + 1),
+                              std::make_move_iterator(pasted.lines.end()));
+  } else {
+    for (std::string& line : pasted.lines) text += (text.empty() ? "" : " ") + line;
+  }
+  std::string kept;
+  for (std::size_t at = 0; at < text.size();) {
+    const TextChar ch = NextChar(text, at, f.Enc());
+    const std::string_view bytes = std::string_view(text).substr(at, ch.size);
+    if ((CharClass(bytes, f.Enc()) & f.edit.classes & 0xFF) != 0) kept += bytes;
+    at += ch.size;
+  }
+  if (!f.edit.scrolls) {
+    const int64_t room = f.edit.width - f.Columns(0, f.Size());
+    kept.resize(BytesFitting(kept, std::max<int64_t>(room, 0), f.Enc()));
+  }
+  f.Text().insert(f.pos, kept);
+  f.pos += kept.size();
+  return f.edit.pastedLines.empty() ? Outcome::kGoOn : Outcome::kEnd;
 }
 
 Outcome ExtendedKey(Field& f, uint8_t scan, int& code) {
@@ -301,7 +339,7 @@ Outcome ExtendedKey(Field& f, uint8_t scan, int& code) {
       break;
     case kScanIns:
       // No keyboard BIOS toggles the state here, so the editor does it as Ctrl+V does.
-      ToggleInsert();
+      ToggleInsert(f);
       break;
     default:
       return OtherExtended(f, scan, code);
@@ -345,7 +383,7 @@ Outcome ControlKey(Field& f, uint8_t ch, bool prefixed, int& code) {
       f.ClearToEnd();
       break;
     case kCtrlV:
-      ToggleInsert();
+      ToggleInsert(f);
       break;
     case kEnterKey:
     case kEscKey:
@@ -395,16 +433,28 @@ void EditField(FieldEdit& edit) {
     for (int k = 1; k < startPos && f.pos < f.Size(); ++k) f.Right();
   }
   f.Draw();
-  ShowInsertState();
+  ShowInsertState(edit);
 
   bool prefixed = false;
+  bool offered = edit.offered;
+  edit.pastedLines.clear();
   for (;;) {
     const PcKey key = ReadKey();
     const bool wasPrefixed = prefixed;
     prefixed = false;
     int code = 0;
     Outcome outcome;
-    if (key.text != 0 || (key.charCode >= 32 && key.charCode != kCtrlBackspace)) {
+    const bool typed = key.text != 0 || (key.charCode >= 32 && key.charCode != kCtrlBackspace);
+    const bool paste = key == PcKey{0, kScanPaste, 0};
+    if (offered && (typed || paste)) {
+      f.Text().clear();
+      f.pos = 0;
+    }
+    offered = false;
+    if (paste) {
+      outcome = Paste(f, TakePaste());
+      code = kEnterKey;
+    } else if (typed) {
       outcome = Type(f, key);
       if (outcome == Outcome::kEnd) {
         f.Draw();

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "text/text.h"
 
@@ -43,6 +44,18 @@ struct FieldEdit {
   int mustFill = 0;  // the edit ends only once the text fills `width` columns
   int attr = 7;
   EditSettings settings{};
+  // The text is offered: the first character typed replaces it whole, while a cursor or editing
+  // key keeps it to edit and Enter takes it as it is.
+  bool offered = false;
+  // Where the field says whether typing inserts or overwrites ("Insert" or "Overwrite", in
+  // attr), as it starts and whenever that changes; row 0 says nothing.
+  int modeRow = 0, modeCol = 0;
+  // A paste goes in at the cursor as text (SplitPaste: a tab a blank, control characters
+  // dropped), whatever the insert state. Of a paste of several lines, false joins the lines with
+  // blanks; true takes the first into the field and ends the edit as Enter does, with the others
+  // in pastedLines (out).
+  bool linesApart = false;
+  std::vector<std::string> pastedLines{};
   // out: 13 (Enter), 27 (Esc), 9 (Tab with exitOnTab), 0 (the text filled the field with
   // exitWhenFull, or a width of 0), or minus the scan code of an extended key that ended the
   // edit with exitOnExtended.

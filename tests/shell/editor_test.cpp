@@ -178,7 +178,8 @@ TEST(TagEditor, ReplaceDoesNothingWithoutASearchText) {
   }
 }
 
-TEST(TagEditor, SpaceTagsOnlyWhileASearchResultIsActive) {
+// Space tags and untags by hand at any time: after a search, and after U has cleared every tag.
+TEST(TagEditor, SpaceTagsAtAnyTime) {
   EditorRun run;
   run.Open("FUNNY.TAG", File(kSearchFile));
   std::vector<int64_t> afterSpace, afterUntag;
@@ -189,14 +190,13 @@ TEST(TagEditor, SpaceTagsOnlyWhileASearchResultIsActive) {
     spaceAttr = CellAttr(6, 16);
   });
   run.device.Key('U').Do([&] { afterUntag = TaggedEntries(run.state.tagList); });
-  run.device.Key('N').Key(' ');  // a command, then Space: no longer tags
+  run.device.Key('N').Key(' ');  // a command, then Space: tags still
   EXPECT_FALSE(run.Edit());
   EXPECT_EQ(afterSpace, (std::vector<int64_t>{1, 2, 3, 4}));
   EXPECT_EQ(spaceAttr, Attr(run, kTaggedCursorColor));
   EXPECT_EQ(CellAttr(3, 16), Attr(run, kWindowTextColor));
   EXPECT_TRUE(afterUntag.empty());
-  EXPECT_TRUE(TaggedEntries(run.state.tagList).empty());
-  EXPECT_EQ(run.state.tagCount, 0);
+  EXPECT_EQ(TaggedEntries(run.state.tagList), (std::vector<int64_t>{4}));
 }
 
 TEST(ReplaceInText, ReplacesWithinTheLengthLimit) {
@@ -218,6 +218,11 @@ TEST(ReplaceInText, ReplacesWithinTheLengthLimit) {
       {"x" + pad48 + "x", "x", "xy", false, "xy" + pad48 + "xy"},                   // 48 + 1 + 1
       {"x" + pad48 + "x", "x", "xyz", false, "xyz" + pad48 + "x"},  // the second would pass 50
       {"abc", "", "x", false, "abc"},
+      // A saying already past 50 columns may change while it grows no longer than it was.
+      {std::string(60, '.') + "ab", "ab", "x", false, std::string(60, '.') + "x"},
+      {"ab" + std::string(60, '.') + "ab", "ab", "abc", false, "ab" + std::string(60, '.') + "ab"},
+      {"aa" + std::string(60, '.') + "a", "aa", "b", false, "b" + std::string(60, '.') + "a"},
+      {"a" + std::string(60, '.') + "a", "a", "b", false, "b" + std::string(60, '.') + "b"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text + " / " + c.find + " / " + c.repl);
@@ -277,6 +282,7 @@ TEST(NextTagged, WrapsOnceWithinTheLoadedLines) {
   }
 }
 
+// N visits every tagged saying, one added since the file was opened too, and wraps.
 TEST(TagEditor, NextJumpsToTheNextTagAndWraps) {
   std::vector<std::string> lines;
   for (int i = 1; i <= 10; ++i)
@@ -292,7 +298,7 @@ TEST(TagEditor, NextJumpsToTheNextTagAndWraps) {
   run.device.Key('N').Do(top).Key('N').Do(top).Key('N').Do(top);
   EXPECT_FALSE(run.Edit());
   EXPECT_EQ(TaggedEntries(run.state.tagList), (std::vector<int64_t>{3, 7, 11}));
-  EXPECT_EQ(tops, (std::vector<std::string>{"tag 3", "tag 7", "tag 3", "tag 7"}));
+  EXPECT_EQ(tops, (std::vector<std::string>{"tag 3", "tag 7", "tag new", "tag 3"}));
 }
 
 TEST(SortTagList, OrdersByTheLettersAndLeavesTheRest) {

@@ -1,0 +1,79 @@
+#include "shell/editor_support.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "console/screen.h"
+
+int SlotAttr(const ShellState& state, ColorSlotIndex slot) {
+  return state.colors.slots[slot].attr;
+}
+
+int64_t CurrentEntry(const ShellState& state) {
+  return state.editorPosition.topItem + state.editorPosition.cursorRow - 1;
+}
+
+bool IsPlaceholder(const TagList& list, int64_t entry) {
+  return list.Get(static_cast<std::size_t>(entry)) == kPlaceholder;
+}
+
+int64_t LastSaying(const TagList& list) {
+  auto last = static_cast<int64_t>(list.Capacity());
+  while (last > 0 && IsPlaceholder(list, last)) --last;
+  return last;
+}
+
+int NoteRow(const ShellState& state) {
+  return state.currentRows - 2;
+}
+
+void ShowNote(const ShellState& state, const std::string& note) {
+  if (note.empty()) return;
+  const int columns = std::min(static_cast<int>(note.size()), kScreenColumns);
+  PrintAt(note.substr(0, static_cast<std::size_t>(columns)), NoteRow(state),
+          (kScreenColumns - columns) / 2 + 1, SlotAttr(state, kHelpLineColor));
+}
+
+void ClearNote(const ShellState& state) {
+  FillRect(NoteRow(state), 1, NoteRow(state), kScreenColumns, SlotAttr(state, kBackgroundColor));
+}
+
+void KeepChange(ShellState& state, ListChange change) {
+  change.spot = {state.editorPosition.topItem, state.editorPosition.cursorRow};
+  RecordChange(state.history, std::move(change));
+  state.listChanged = !AtSavedState(state.history);
+}
+
+bool MayWriteAt(const TagList& list, int64_t entry) {
+  if (entry < 1 || entry > static_cast<int64_t>(list.Capacity())) return false;
+  if (entry > 1 && IsPlaceholder(list, entry) && IsPlaceholder(list, entry - 1)) {
+    AlertTones();
+    return false;
+  }
+  return true;
+}
+
+SignatureEdit EditAtBar(const ShellState& state, std::string text) {
+  SignatureEdit edit{.text = std::move(text),
+                     .row = state.editorPosition.cursorRow + kListTop - 1,
+                     .fieldAttr = SlotAttr(state, kEditFieldColor),
+                     .encoding = state.tagList.format.encoding,
+                     .modeRow = NoteRow(state)};
+  EditSignature(edit);
+  ClearNote(state);
+  return edit;
+}
+
+void InsertSayings(ShellState& state, std::size_t at, std::vector<std::string> lines,
+                   bool joinsPrevious) {
+  if (lines.empty()) return;
+  TagList& list = state.tagList;
+  list.InsertEntries(at, lines.size());
+  ListChange change{.kind = ListChange::Kind::kInsert, .at = at, .joinsPrevious = joinsPrevious};
+  change.texts.reserve(lines.size());
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    list.Set(at + k, lines[k]);
+    change.texts.push_back(KeepText(list, at + k));
+  }
+  KeepChange(state, std::move(change));
+}

@@ -1,0 +1,47 @@
+// What the tag editor's commands share: where its list stands on the screen, the line under the
+// list where a command says what it did, and keeping a change so that it can be undone.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "shell/editor.h"
+#include "shell/shell_state.h"
+#include "taglist/list_history.h"
+
+inline constexpr int kListTop = 3;
+inline constexpr int kListLeft = 16;
+inline constexpr int kListWidth = 50;
+// Rows of the screen that the list leaves to the help line, the title and the frame.
+inline constexpr int kRowsBesideList = 7;
+
+int SlotAttr(const ShellState& state, ColorSlotIndex slot);
+// The entry under the bar.
+int64_t CurrentEntry(const ShellState& state);
+bool IsPlaceholder(const TagList& list, int64_t entry);
+// The last entry that is not a placeholder, 0 when there is none: the free slots follow it.
+int64_t LastSaying(const TagList& list);
+
+// The row under the list, above the help line, that says what the last command did (and, while
+// a field is open, whether it inserts or overwrites).
+int NoteRow(const ShellState& state);
+// Shows the note (centred) until ClearNote; a note of "" shows nothing.
+void ShowNote(const ShellState& state, const std::string& note);
+void ClearNote(const ShellState& state);
+
+// Keeps a change the list has just undergone, made with the bar where it stands now; the list
+// has unsaved changes unless the history says it is as saved.
+void KeepChange(ShellState& state, ListChange change);
+
+// A signature can only be added in the first free slot behind the last one: elsewhere among the
+// free slots an edit or an insert sounds the alert, and this is false.
+bool MayWriteAt(const TagList& list, int64_t entry);
+
+// The editor's field on the bar's row, opened with text, telling its insert state on the note
+// row; a paste of several lines ends it with the lines after the first in pastedLines.
+SignatureEdit EditAtBar(const ShellState& state, std::string text);
+
+// Opens entries at `at` for the lines, as one change (joined to the one before it when
+// joinsPrevious), so that they are undone and redone together.
+void InsertSayings(ShellState& state, std::size_t at, std::vector<std::string> lines,
+                   bool joinsPrevious);
