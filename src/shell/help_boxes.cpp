@@ -38,7 +38,10 @@ const std::vector<std::string> kEditorKeys = {
 };
 
 void ShowKeys(ShellState& state, const std::vector<std::string>& keys, const std::string& title) {
-  LinesBox box{.lines = keys, .title = title, .top = 2, .attr = state.colors.slots[kInfoWindowColor].attr,
+  LinesBox box{.lines = keys,
+               .title = title,
+               .top = 2,
+               .attr = state.colors.slots[kInfoWindowColor].attr,
                .blinkMode = state.blinkEnabled ? -1 : 0};
   box.lines.emplace_back();
   box.lines.insert(box.lines.end(), kFieldKeys.begin(), kFieldKeys.end());

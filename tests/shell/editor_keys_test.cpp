@@ -79,8 +79,9 @@ TEST(EditorKeys, PasteIntoTheFieldIsText) {
   const Strings start = {"one", "two"};
   const std::vector<Case> cases = {
       {"a tab", "a\tb", {"a bone", "two"}},
-      {"an Esc", "abc\x1b"
-                 "def",
+      {"an Esc",
+       "abc\x1b"
+       "def",
        {"abcdefone", "two"}},
       {"other controls", "x\x01y\x7fz\xc2\x85!", {"xyz!one", "two"}},
       {"several lines", "first\r\nsecond\n\nthird\r", {"firstone", "second", "third", "two"}},
@@ -117,7 +118,8 @@ TEST(EditorKeys, PasteIntoTheListAddsSayingsAfterTheBar) {
   // On the first free slot, behind the sayings.
   run.device.Ext(kScanDown).Ext(kScanDown).Ext(kScanDown).Paste("three");
   std::string big;
-  for (int i = 0; i < 20000; ++i) big += "saying number " + std::to_string(i) + " of a long paste\n";
+  for (int i = 0; i < 20000; ++i)
+    big += "saying number " + std::to_string(i) + " of a long paste\n";
   big += std::string(1 << 20, 'x');  // and one line of a megabyte
   run.device.Ext(kScanCtrlHome).Paste(big);
   EXPECT_FALSE(run.Edit());
