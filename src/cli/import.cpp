@@ -274,6 +274,94 @@ void NameRefusals(const CommandRun& run, const std::vector<Source>& sources,
                       " more sayings skipped");
 }
 
+// Reads the sources named on the command line whole and finds what each is: a tag file, a
+// fortune file or lines of text, and its encoding (the forced one, else UTF-8 when the bytes are
+// valid UTF-8 with a character of more than one byte, else CP437). A binary file is left empty,
+// after saying so. Nothing (after saying why) when one cannot be read.
+std::optional<std::vector<Source>> ReadSources(const CommandRun& run,
+                                               const std::vector<std::string>& names) {
+  std::vector<Source> sources(names.size());
+  for (std::size_t s = 0; s < sources.size(); ++s) {
+    Source& source = sources[s];
+    source.name = names[s];
+    if (const int number = ReadSource(run, source)) {
+      Complain(run, FileError(SourceName(source.name), number));
+      return std::nullopt;
+    }
+    source.tagFile = IsTagFileName(source.name);
+    // A tag file may hold NULs anywhere, as blanks; any other text with one is no text.
+    if (!source.tagFile && HoldsNul(source)) {
+      Complain(run, SourceName(source.name) + ": a binary file (it holds NUL bytes), skipped");
+      source.size = 0;
+      continue;
+    }
+    source.encoding = run.encoding                              ? *run.encoding
+                      : LooksLikeUtf8OnEveryCore(source.Text()) ? Encoding::kUtf8
+                                                                : Encoding::kCp437;
+    source.fortune =
+        !source.tagFile &&
+        (NextSeparator(source.Text(), 0) != std::string_view::npos || HasStrfileIndex(source.name));
+  }
+  return sources;
+}
+
+// The file the sayings go into, as it is now.
+struct Target {
+  std::string path{};
+  TagFileLines existing{};  // its sayings; none for a file not there yet
+  bool exists = false;
+};
+
+// Reads the target: any file of lines will do, whatever its name, as its backup is made beside
+// it by the save. Nothing (after saying why) when it is there but cannot be read.
+std::optional<Target> ReadTarget(const CommandRun& run, const std::string& path) {
+  Target target{.path = path};
+  const int read = ReadLines(path, run.encoding, target.existing);
+  target.exists = read != kErrNotFound;
+  if (target.exists && read != 0) {
+    Complain(run, FileError(path, read));
+    return std::nullopt;
+  }
+  return target;
+}
+
+// The sayings in the encoding they are stored in.
+struct Stored {
+  Converted converted;
+  Encoding encoding = Encoding::kUtf8;
+};
+
+// Converts the sayings: into the target's encoding; for a new target the forced encoding, else
+// CP437 when it holds every saying, else UTF-8. Standard output takes UTF-8, which holds every
+// one, and is then written in the locale's charset.
+Stored ConvertSayings(const CommandRun& run, const std::vector<Source>& sources,
+                      std::vector<Part>& parts, const std::optional<Target>& target) {
+  Stored stored;
+  if (target) stored.encoding = target->existing.list.format.encoding;
+  const bool newTarget = target && !target->exists;
+  if (newTarget && run.encoding) stored.encoding = *run.encoding;
+  stored.converted = Convert(sources, parts, stored.encoding);
+  if (newTarget && !run.encoding && stored.converted.refusals > 0) {
+    stored.encoding = Encoding::kUtf8;
+    stored.converted = Convert(sources, parts, stored.encoding);
+  }
+  return stored;
+}
+
+// Says what the conversion changed and what it could not store.
+void ReportConversion(const CommandRun& run, const std::vector<Source>& sources,
+                      const std::vector<Part>& parts, const Stored& stored,
+                      const std::optional<Target>& target) {
+  const std::size_t cleaned = stored.converted.cleaned;
+  if (cleaned > 0)
+    Complain(run, std::to_string(cleaned) + (cleaned == 1 ? " saying held" : " sayings held") +
+                      " control characters: overstrikes became their letters, tabs blanks, and "
+                      "the others were dropped");
+  // Only a tag file can refuse a saying: UTF-8 holds every character.
+  if (stored.converted.refusals > 0 && target)
+    NameRefusals(run, sources, parts, stored.converted, ShownPath(target->path), stored.encoding);
+}
+
 // Where an imported saying came from, for a message: "SOURCE:LINE".
 struct Imported {
   std::string_view saying;
@@ -281,44 +369,8 @@ struct Imported {
   std::size_t line = 0;
 };
 
-// The sayings of the sources, without those that stand before them, into the target (read as it
-// is now, `version` the one locked) or to standard output.
-ChangeOutcome ImportSayings(const CommandRun& run, const std::vector<Source>& sources,
-                            std::vector<Part>& parts, const std::optional<std::string>& target,
-                            const FileIdentity& version) {
-  // The file the sayings go into, when there is one already.
-  TagFileLines existing;
-  bool exists = false;
-  if (target) {
-    // Any file of lines will do, whatever its name: its backup is made beside it by the save.
-    const int read = ReadLines(*target, run.encoding, existing);
-    exists = read != kErrNotFound;
-    if (exists && read != 0) {
-      Complain(run, FileError(*target, read));
-      return {kCommandFailed};
-    }
-  }
-  // The encoding: the file's; for a new one the forced encoding, else CP437 when it holds every
-  // saying, else UTF-8. Standard output takes UTF-8, which holds every one, and is then written
-  // in the locale's charset.
-  Encoding encoding = target ? existing.list.format.encoding : Encoding::kUtf8;
-  if (target && !exists && run.encoding) encoding = *run.encoding;
-  Converted converted = Convert(sources, parts, encoding);
-  if (target && !exists && !run.encoding && converted.refusals > 0) {
-    encoding = Encoding::kUtf8;
-    converted = Convert(sources, parts, encoding);
-  }
-  if (converted.cleaned > 0)
-    Complain(run, std::to_string(converted.cleaned) +
-                      (converted.cleaned == 1 ? " saying held" : " sayings held") +
-                      " control characters: overstrikes became their letters, tabs blanks, and "
-                      "the others were dropped");
-  // Only a tag file can refuse a saying: UTF-8 holds every character.
-  if (converted.refusals > 0)
-    NameRefusals(run, sources, parts, converted, ShownPath(*target), encoding);
-
-  // The sayings, then those that stand before them (in the file, or earlier among those
-  // imported) left out.
+// Every converted saying, in order, with where it came from.
+std::vector<Imported> ImportedSayings(const Converted& converted) {
   std::size_t count = 0;
   for (const Converted::PartSayings& part : converted.parts) count += part.sayings.size();
   std::vector<Imported> sayings;
@@ -330,6 +382,13 @@ ChangeOutcome ImportSayings(const CommandRun& run, const std::vector<Source>& so
           {std::string_view(part.bytes).substr(part.sayings[k].first, part.sayings[k].second), p,
            part.firstLines[k]});
   }
+  return sayings;
+}
+
+// The places in `sayings` of those to import: each one that stands before it (in the file, or
+// earlier among those imported) is left out.
+std::vector<std::size_t> NewSayings(const std::vector<Imported>& sayings,
+                                    const TagFileLines& existing, Encoding encoding) {
   const SayingLines imported{.lines = sayings.size(),
                              .encoding = encoding,
                              .line = [&](std::size_t line) { return sayings[line - 1].saying; }};
@@ -337,61 +396,92 @@ ChangeOutcome ImportSayings(const CommandRun& run, const std::vector<Source>& so
   for (const auto& group : FindRepeats({LinesOf(existing), imported}))
     for (std::size_t k = 1; k < group.size(); ++k)
       if (group[k].file == 1) left[group[k].line] = true;
-  std::vector<std::string_view> kept;
+  std::vector<std::size_t> kept;
   kept.reserve(sayings.size());
-  std::vector<std::size_t> keptFrom;  // the index of each kept saying in sayings
-  for (std::size_t i = 1; i <= sayings.size(); ++i) {
-    if (left[i]) continue;
-    kept.push_back(sayings[i - 1].saying);
-    keptFrom.push_back(i - 1);
-  }
-  if (kept.empty()) {
-    Complain(run,
-             target ? "nothing new to import into " + ShownPath(*target) : "nothing to import");
-    return {kNothingToDo};
-  }
+  for (std::size_t i = 1; i <= sayings.size(); ++i)
+    if (!left[i]) kept.push_back(i - 1);
+  return kept;
+}
 
-  if (!target) {
-    // The lines of a tag file in the locale's charset, each ending in LF: what `add -` and grep
-    // read. In a charset that may not hold every saying, nothing goes out until all are written.
-    OutputBuffer output(run);
-    Unwritable unwritable;
-    for (std::size_t k = 0; k < kept.size(); ++k) {
-      std::string& out = output.Text();
-      const std::size_t start = out.size();
-      if (!AppendShown(out, kept[k], encoding, run.charset)) {
-        out.resize(start);
-        const Imported& from = sayings[keptFrom[k]];
-        unwritable.Add(SourceName(sources[parts[from.part].source].name) + ":" +
-                       std::to_string(from.line));
-        continue;
-      }
-      out += '\n';
-      if (run.charset == Charset::kUtf8) output.MaybeFlush();
+// Writes the sayings to standard output as the lines of a tag file in the locale's charset,
+// each ending in LF: what `add -` and grep read. In a charset that may not hold every saying,
+// nothing goes out until all are written.
+int WriteSayings(const CommandRun& run, const std::vector<Source>& sources,
+                 const std::vector<Part>& parts, const std::vector<Imported>& sayings,
+                 const std::vector<std::size_t>& kept, Encoding encoding) {
+  OutputBuffer output(run);
+  Unwritable unwritable;
+  for (const std::size_t k : kept) {
+    std::string& out = output.Text();
+    const std::size_t start = out.size();
+    if (!AppendShown(out, sayings[k].saying, encoding, run.charset)) {
+      out.resize(start);
+      unwritable.Add(SourceName(sources[parts[sayings[k].part].source].name) + ":" +
+                     std::to_string(sayings[k].line));
+      continue;
     }
-    if (unwritable.count > 0) {
-      output.Text().clear();
-      Complain(run, UnwritableMessage(unwritable, run.charset));
-      return {kCommandFailed};
-    }
-    return {FinishOutput(run, output, kCommandDone)};
+    out += '\n';
+    if (run.charset == Charset::kUtf8) output.MaybeFlush();
   }
-  if (exists && !version.known) {
+  if (unwritable.count > 0) {
+    output.Text().clear();
+    Complain(run, UnwritableMessage(unwritable, run.charset));
+    return kCommandFailed;
+  }
+  return FinishOutput(run, output, kCommandDone);
+}
+
+// Appends the sayings to the target and saves it with its backup, replacing only `version`.
+ChangeOutcome SaveSayings(const CommandRun& run, Target& target,
+                          const std::vector<Imported>& sayings,
+                          const std::vector<std::size_t>& kept, Encoding encoding,
+                          const FileIdentity& version) {
+  if (target.exists && !version.known) {
     // Made since the lock was tried: the try is made again with the file locked.
-    Complain(run, FileError(*target, kErrChangedMeanwhile) + "; nothing was imported");
+    Complain(run, FileError(target.path, kErrChangedMeanwhile) + "; nothing was imported");
     return {kCommandFailed, true};
   }
-  existing.path = *target;
-  existing.version = version;
-  if (!exists) existing.list.format = {.encoding = encoding, .lineEnd = LineEnd::kCrLf};
-  const TagFileSave save = AppendAndSave(existing, exists, kept);
+  std::vector<std::string_view> added;
+  added.reserve(kept.size());
+  for (const std::size_t k : kept) added.push_back(sayings[k].saying);
+  TagFileLines& file = target.existing;
+  file.path = target.path;
+  file.version = version;
+  if (!target.exists) file.list.format = {.encoding = encoding, .lineEnd = LineEnd::kCrLf};
+  const TagFileSave save = AppendAndSave(file, target.exists, added);
   if (save.number != 0) {
-    Complain(run, FileError(*target, save.number) + "; nothing was imported");
+    Complain(run, FileError(target.path, save.number) + "; nothing was imported");
     return {kCommandFailed, ChangedMeanwhile(save.number)};
   }
-  if (const std::string notice = BackupNotice(*target, save); !notice.empty())
+  if (const std::string notice = BackupNotice(target.path, save); !notice.empty())
     Complain(run, notice);
   return {kCommandDone};
+}
+
+// The sayings of the sources, without those that stand before them, into the target (read as it
+// is now, `version` the one locked) or to standard output.
+ChangeOutcome ImportSayings(const CommandRun& run, const std::vector<Source>& sources,
+                            std::vector<Part>& parts, const std::optional<std::string>& path,
+                            const FileIdentity& version) {
+  std::optional<Target> target;
+  if (path) {
+    target = ReadTarget(run, *path);
+    if (!target) return {kCommandFailed};
+  }
+  const Stored stored = ConvertSayings(run, sources, parts, target);
+  ReportConversion(run, sources, parts, stored, target);
+
+  const std::vector<Imported> sayings = ImportedSayings(stored.converted);
+  const TagFileLines noFile;
+  const std::vector<std::size_t> kept =
+      NewSayings(sayings, target ? target->existing : noFile, stored.encoding);
+  if (kept.empty()) {
+    Complain(run, target ? "nothing new to import into " + ShownPath(target->path)
+                         : "nothing to import");
+    return {kNothingToDo};
+  }
+  if (!target) return {WriteSayings(run, sources, parts, sayings, kept, stored.encoding)};
+  return SaveSayings(run, *target, sayings, kept, stored.encoding, version);
 }
 
 }  // namespace
@@ -410,33 +500,13 @@ int RunImport(const CommandRun& run) {
                             "; nothing was read or written",
                         kImportUsage);
   }
-  std::vector<Source> sources(parsed.operands.size());
-  for (std::size_t s = 0; s < sources.size(); ++s) {
-    Source& source = sources[s];
-    source.name = parsed.operands[s];
-    if (const int number = ReadSource(run, source)) {
-      Complain(run, FileError(SourceName(source.name), number));
-      return kCommandFailed;
-    }
-    source.tagFile = IsTagFileName(source.name);
-    // A tag file may hold NULs anywhere, as blanks; any other text with one is no text.
-    if (!source.tagFile && HoldsNul(source)) {
-      Complain(run, SourceName(source.name) + ": a binary file (it holds NUL bytes), skipped");
-      source.size = 0;
-      continue;
-    }
-    source.encoding = run.encoding                              ? *run.encoding
-                      : LooksLikeUtf8OnEveryCore(source.Text()) ? Encoding::kUtf8
-                                                                : Encoding::kCp437;
-    source.fortune =
-        !source.tagFile &&
-        (NextSeparator(source.Text(), 0) != std::string_view::npos || HasStrfileIndex(source.name));
-  }
-  std::vector<Part> parts = CutIntoParts(sources);
+  std::optional<std::vector<Source>> sources = ReadSources(run, parsed.operands);
+  if (!sources) return kCommandFailed;
+  std::vector<Part> parts = CutIntoParts(*sources);
 
-  if (!target) return ImportSayings(run, sources, parts, target, {}).exitCode;
+  if (!target) return ImportSayings(run, *sources, parts, target, {}).exitCode;
   return ChangeFilesLocked(
       run, {*target}, [&](const CommandRun& tryRun, const std::vector<FileLock>& locks) {
-        return ImportSayings(tryRun, sources, parts, target, locks[0].identity);
+        return ImportSayings(tryRun, *sources, parts, target, locks[0].identity);
       });
 }
