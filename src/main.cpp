@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstdio>
 #include <exception>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,7 @@ int RunCommandLine(const OptionsResult& options) {
       .writeErr = WriteStderr,
       .readInPart = ReadStdinPart,
       .randomSeed = std::nullopt,
+      .openConsole = [] { return std::unique_ptr<ConsoleDevice>(new TerminalDevice()); },
   };
   int exitCode = RunCommand(run);
   if (const int number = FlushStdout()) {

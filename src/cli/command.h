@@ -5,12 +5,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "cli/locale_text.h"
+#include "console/console.h"
 #include "text/text.h"
 
 // How a command ends.
@@ -39,6 +41,9 @@ struct CommandRun {
   std::function<bool(std::string&)> readInPart;
   // The seed of the random choice; only tests set it, so that a run can be repeated.
   std::optional<uint64_t> randomSeed;
+  // The console of a command that asks the user (take): the terminal, reached even when standard
+  // input and output are pipes. Throws std::runtime_error, saying why, when there is none.
+  std::function<std::unique_ptr<ConsoleDevice>()> openConsole{};
 };
 
 // Writes "ravuzer NAME: message" and a newline to standard error.

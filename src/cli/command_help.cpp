@@ -17,7 +17,7 @@ constexpr std::string_view kExitStatus =
     "Exit status: 0 done, 1 nothing to do, 2 usage error, 3 a file could not be read\n"
     "or written. See ravuzer(1).\n";
 
-constexpr std::array<CommandHelp, 7> kHelps = {{
+constexpr std::array<CommandHelp, 8> kHelps = {{
     {"pick",
      "Prints one saying chosen at random, every saying that qualifies as likely as\n"
      "any other, unless N% before a PATH gives its files that share (the PATHs\n"
@@ -52,10 +52,16 @@ constexpr std::array<CommandHelp, 7> kHelps = {{
     {"find",
      "Prints every saying that holds TEXT (? any character; case ignored unless\n"
      "TEXT begins with ^) as FILE:LINE:SAYING, in the order of the files and lines.\n"},
+    {"take",
+     "Reads a mail or news message on standard input and offers its sayings on the\n"
+     "terminal (the signature's lines first, then ... taglines, then the rest that\n"
+     "is not quoted); the one chosen, edited if you like, is added to FILE as add\n"
+     "adds it.\n"
+     "  --first   take the first saying without asking\n"},
 }};
 
 bool ReadsPaths(std::string_view name) {
-  return name != "add" && name != "import";
+  return name != "add" && name != "import" && name != "take";
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "cli/import.h"
 #include "cli/pick.h"
 #include "cli/stats.h"
+#include "cli/take.h"
 
 namespace {
 
@@ -19,13 +20,14 @@ struct Command {
   int (*run)(const CommandRun&);
 };
 
-constexpr std::array<Command, 7> kCommands = {{{"pick", RunPick},
+constexpr std::array<Command, 8> kCommands = {{{"pick", RunPick},
                                                {"add", RunAdd},
                                                {"dups", RunDups},
                                                {"stats", RunStats},
                                                {"import", RunImport},
                                                {"export", RunExport},
-                                               {"find", RunFind}}};
+                                               {"find", RunFind},
+                                               {"take", RunTake}}};
 
 }  // namespace
 

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,10 +27,12 @@ struct CommandResult {
 
 // What a run is given besides its words.
 struct CommandSetting {
-  std::optional<Encoding> encoding;
+  std::optional<Encoding> encoding{};
   Charset charset = Charset::kUtf8;
   std::string input;  // standard input
   std::optional<uint64_t> seed = 1;
+  // The console of a command that asks the user; none unless a test gives one.
+  std::function<std::unique_ptr<ConsoleDevice>()> openConsole{};
 };
 
 // Runs "ravuzer WORDS..." (a command word first) and gives what it did.
@@ -54,6 +58,7 @@ inline CommandResult RunWords(const std::vector<std::string>& words,
             return true;
           },
       .randomSeed = setting.seed,
+      .openConsole = setting.openConsole,
   };
   result.exitCode = RunCommand(run);
   return result;

@@ -201,7 +201,8 @@ TEST(CommandsE2e, TheUsageCasesOfTheCommandLine) {
     std::string err;       // standard error is this
   };
   const std::string noSpace = "cannot write to standard output: No space left on device\n";
-  const std::string commands = "The commands: pick, add, dups, stats, import, export, find.\n";
+  const std::string commands =
+      "The commands: pick, add, dups, stats, import, export, find, take.\n";
   const std::string tryHelp = "Try 'ravuzer --help' for more.\n";
   const std::vector<Case> cases = {
       {"pick --help", "", 0, "Usage: ravuzer pick [", ""},

@@ -24,7 +24,7 @@ TEST(Options, HelpVersionAndUnknownOptions) {
        2,
        "",
        "ravuzer: 'stat' is not a command, nor a file or directory here; did you mean 'stats'?\n"
-       "The commands: pick, add, dups, stats, import, export, find.\n"},
+       "The commands: pick, add, dups, stats, import, export, find, take.\n"},
       {{"/50", "piks", "--help"},
        true,
        2,
