@@ -111,14 +111,16 @@ struct VideoMemory {
 
 // Input the device has collected and the program has not read yet.
 struct InputQueue {
-  std::deque<PcKey> keys;             // the type-ahead buffer
-  std::deque<std::string> pastes;     // the text of each kScanPaste in keys, in order (UTF-8)
-  int pointerRows = 0;                // rows the pointer moved since last read (wheel: one row)
-  int pointerCols = 0;                // columns moved since last read
+  std::deque<PcKey> keys;          // the type-ahead buffer
+  std::deque<std::string> pastes;  // the text of each kScanPaste in keys, in order (UTF-8)
+  // The cell (from 1) the terminal reported the pointer at with its latest button event, 0 while
+  // none has come since last read. A terminal says where the pointer is; motion alone is not read.
+  int pointerRow = 0;
+  int pointerCol = 0;
+  int wheelSteps = 0;                 // wheel steps since last read: down positive, up negative
   std::array<int, 2> releases{0, 0};  // left and right button releases since last read
   bool Empty() const {
-    return keys.empty() && pointerRows == 0 && pointerCols == 0 && releases[0] == 0 &&
-           releases[1] == 0;
+    return keys.empty() && wheelSteps == 0 && releases[0] == 0 && releases[1] == 0;
   }
 };
 
@@ -139,7 +141,7 @@ class ConsoleDevice {
   virtual int AvailableRows() = 0;
   // True when the display shows colours (reported as VGA colour), false for monochrome.
   virtual bool HasColor() = 0;
-  // True when a pointer device reports moves and button releases.
+  // True when a pointer device reports button events at cells and wheel steps.
   virtual bool HasPointer() = 0;
 
   // Puts the grid on the display as it stands; called whenever the program is about to wait.
@@ -157,11 +159,12 @@ class ConsoleDevice {
   virtual void Beep(int frequencyHz, int ticks) = 0;
 };
 
-// The mouse driver's state: a virtual pointer cell confined to limits, and the stored speed.
+// The mouse driver's state: the pointer's cell as last reported or placed, kept within limits,
+// and the stored speed.
 struct PointerState {
   int row = 1;
   int col = 1;
-  int top = 1, left = 1, bottom = 25, right = 80;
+  int top = 1, left = 1, bottom = kGridRows, right = kScreenColumns;
   int mickeysH = 8, mickeysV = 16;
 };
 

@@ -58,10 +58,24 @@ MemoryDevice& MemoryDevice::ClickBoth() {
   return Add(step);
 }
 
-MemoryDevice& MemoryDevice::Move(int rows, int cols) {
+MemoryDevice& MemoryDevice::PointAt(int row, int col) {
   Step step;
-  step.pointerRows = rows;
-  step.pointerCols = cols;
+  step.pointerRow = row;
+  step.pointerCol = col;
+  return Add(step);
+}
+
+MemoryDevice& MemoryDevice::ClickAt(int row, int col) {
+  Step step;
+  step.pointerRow = row;
+  step.pointerCol = col;
+  step.leftReleases = 1;
+  return Add(step);
+}
+
+MemoryDevice& MemoryDevice::Wheel(int steps) {
+  Step step;
+  step.wheelSteps = steps;
   return Add(step);
 }
 
@@ -84,8 +98,11 @@ void MemoryDevice::Pump(InputQueue& input, int maxWaitMs) {
   if (step.action) step.action();
   for (PcKey key : step.keys) input.keys.push_back(key);
   for (std::string& text : step.pastes) input.pastes.push_back(std::move(text));
-  input.pointerRows += step.pointerRows;
-  input.pointerCols += step.pointerCols;
+  if (step.pointerRow != 0 || step.pointerCol != 0) {
+    input.pointerRow = step.pointerRow;
+    input.pointerCol = step.pointerCol;
+  }
+  input.wheelSteps += step.wheelSteps;
   input.releases[0] += step.leftReleases;
   input.releases[1] += step.rightReleases;
   nowMs_ += 1;

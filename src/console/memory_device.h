@@ -16,8 +16,9 @@ class MemoryDevice : public ConsoleDevice {
   struct Step {
     std::vector<PcKey> keys;
     std::vector<std::string> pastes{};  // the text of each paste key (kScanPaste) in keys, in order
-    int pointerRows = 0;
-    int pointerCols = 0;
+    int pointerRow = 0;                 // the cell a button event reported the pointer at (0: none)
+    int pointerCol = 0;
+    int wheelSteps = 0;
     int leftReleases = 0;
     int rightReleases = 0;
     std::function<void()> action;  // run when the step is delivered (to change files meanwhile)
@@ -39,7 +40,9 @@ class MemoryDevice : public ConsoleDevice {
   MemoryDevice& Paste(std::string_view utf8);      // pasted, as a terminal's bracketed paste
   MemoryDevice& Click(int button);                 // a release of button 0 (left) or 1 (right)
   MemoryDevice& ClickBoth();                       // both buttons released together
-  MemoryDevice& Move(int rows, int cols = 0);      // the pointer moved
+  MemoryDevice& PointAt(int row, int col);         // a button pressed with the pointer there
+  MemoryDevice& ClickAt(int row, int col);         // the left button released there
+  MemoryDevice& Wheel(int steps);                  // the wheel turned (down positive)
   MemoryDevice& Do(std::function<void()> action);  // runs at that wait; delivers no input
   MemoryDevice& Add(Step step);
   bool ScriptDone() const { return script_.empty(); }

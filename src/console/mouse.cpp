@@ -22,17 +22,20 @@ void KeepWithinLimits(PointerState& p) {
   p.col = Clamp(p.col, p.left, p.right);
 }
 
-// Moves the virtual pointer by the motion the device has delivered. A driver tracks motion as it
-// happens, so every operation that places, confines or reads the pointer absorbs the pending
-// motion first: a move made before the pointer was parked never shows up after it.
-void AbsorbMotion() {
+// Takes the pointer's cell the device has reported. A driver tracks the pointer as it goes, so
+// every operation that places, confines or reads it takes the pending report first: a report
+// made before the program placed the pointer never shows up after it.
+void TakeReport() {
   PumpNow();
   Console& c = TheConsole();
   PointerState& p = c.pointer;
-  p.row = Clamp(p.row + c.input.pointerRows, p.top, p.bottom);
-  p.col = Clamp(p.col + c.input.pointerCols, p.left, p.right);
-  c.input.pointerRows = 0;
-  c.input.pointerCols = 0;
+  if (c.input.pointerRow > 0 && c.input.pointerCol > 0) {
+    p.row = c.input.pointerRow;
+    p.col = c.input.pointerCol;
+    KeepWithinLimits(p);
+  }
+  c.input.pointerRow = 0;
+  c.input.pointerCol = 0;
 }
 
 }  // namespace
@@ -42,20 +45,21 @@ void MouseReset(int& buttons) {
   buttons = c.device && c.device->HasPointer() ? 2 : 0;
   PumpNow();
   c.pointer = PointerState{};
-  c.input.pointerRows = 0;
-  c.input.pointerCols = 0;
+  c.input.pointerRow = 0;
+  c.input.pointerCol = 0;
+  c.input.wheelSteps = 0;
   c.input.releases = {0, 0};
 }
 
 void MouseGetPosition(int& row, int& col) {
-  AbsorbMotion();
+  TakeReport();
   const PointerState& p = TheConsole().pointer;
   row = p.row;
   col = p.col;
 }
 
 void MouseSetPosition(int row, int col) {
-  AbsorbMotion();
+  TakeReport();
   PointerState& p = TheConsole().pointer;
   p.row = row;
   p.col = col;
@@ -63,7 +67,7 @@ void MouseSetPosition(int row, int col) {
 }
 
 void MouseSetLimits(int top, int left, int bottom, int right) {
-  AbsorbMotion();
+  TakeReport();
   PointerState& p = TheConsole().pointer;
   // As a mouse driver does, a range given the wrong way round is taken the right way round.
   p.top = std::min(top, bottom);
@@ -81,6 +85,13 @@ void MouseReleases(int& left, int& right) {
   releases = {0, 0};
 }
 
+void MouseWheel(int& steps) {
+  PumpNow();
+  int& pending = TheConsole().input.wheelSteps;
+  steps = pending;
+  pending = 0;
+}
+
 void MouseSetMickeys(int horizontal, int vertical) {
   PointerState& p = TheConsole().pointer;
   p.mickeysH = horizontal;
@@ -92,8 +103,7 @@ void PollInput(int mouseOn, int& key, int& extKey, int& leftClicks, int& rightCl
   Console& c = TheConsole();
   PumpNow();
   const InputQueue& in = c.input;
-  bool mouseInput =
-      in.releases[0] != 0 || in.releases[1] != 0 || in.pointerRows != 0 || in.pointerCols != 0;
+  bool mouseInput = in.releases[0] != 0 || in.releases[1] != 0 || in.wheelSteps != 0;
   if (in.keys.empty() && !(mouseOn && mouseInput)) {
     // Without a device nothing can ever arrive, and the caller's loop would spin for good.
     if (!c.device) throw InputEnded("no console device to poll", 1);

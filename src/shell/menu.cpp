@@ -1,5 +1,6 @@
 #include "shell/menu.h"
 
+#include <cstdlib>
 #include <string_view>
 #include <vector>
 
@@ -31,6 +32,15 @@ constexpr int kNameClasses = kClassLetters | kClassDigits;
 constexpr int kDirectoryClasses = kClassLetters | kClassDigits | kClassOtherPrintable;
 
 enum Choice { kEdit = 1, kClone, kRename, kDelete, kSwitch, kQuit };
+
+// "~" and "~/..." stand for the home directory (HOME), as in a shell; without a HOME they stay
+// as they are.
+std::string ExpandHome(const std::string& typed) {
+  if (typed != "~" && !typed.starts_with("~/")) return typed;
+  const char* home = std::getenv("HOME");
+  if (home == nullptr || home[0] == '\0') return typed;
+  return home + typed.substr(1);
+}
 
 // Shows an information box while op runs; on success it stays for the pause, on failure an
 // "Error" box says what failed and why.
@@ -314,7 +324,7 @@ void SwitchDirectory(ShellState& state) {
   for (;;) {
     // A directory longer than the field scrolls in it rather than being cut to another path, and
     // one whose bytes are UTF-8 is shown and edited by its characters.
-    ShellPrompt ask{.prompt = "Directory name (end with \\, omit if drive only):",
+    ShellPrompt ask{.prompt = "Directory name (ending in / or not; ~ for your home):",
                     .title = "Switch Directory",
                     .width = kDirectoryLength,
                     .classes = kDirectoryClasses,
@@ -322,7 +332,7 @@ void SwitchDirectory(ShellState& state) {
                     .scrolls = true,
                     .text = state.directory};
     if (AskText(state, ask) == kEscKey) return;
-    const std::string typed = ask.text;
+    const std::string typed = ExpandHome(ask.text);
     std::string candidate = state.directory;
     bool error = false;
     ValidateDirectory(typed, candidate, error);

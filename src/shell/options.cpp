@@ -15,14 +15,14 @@ namespace {
 
 // Short enough to stand whole in a terminal of 24 rows; the man page has the rest.
 const char* const kUsage =
-    "Usage: ravuzer [/43 | /50] [DIRECTORY/ | TAGFILE]\n"
+    "Usage: ravuzer [/43 | /50] [DIRECTORY | TAGFILE]\n"
     "       ravuzer COMMAND [OPTION...] ARGUMENT...\n"
     "       ravuzer -h | --help | -V | --version\n"
     "\n"
     "Keeps tag files: plain-text files of one-line sayings, one per line. Pick one\n"
     "from the main menu to edit, find, replace, tag and sort its sayings; saving\n"
-    "keeps the previous version as NAME.BAK. DIRECTORY/ holds the tag files; a\n"
-    "TAGFILE opens in the editor at once; F2 switches to 50 rows (43 with /43).\n"
+    "keeps the previous version as NAME.BAK. DIRECTORY (/ at its end or not) holds\n"
+    "the tag files; a TAGFILE opens in the editor; F2 switches to 50 rows (or /43).\n"
     "  --encoding=cp437|utf-8   read every tag file in this encoding\n"
     "Commands (a PATH is a tag file, a directory of them or - for standard input;\n"
     "'ravuzer COMMAND --help' tells more; only take asks, on the terminal):\n"

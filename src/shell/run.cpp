@@ -22,12 +22,13 @@ int RunRavuzer(ConsoleDevice& device, const std::vector<std::string>& args, std:
     if (!state.finished && state.editAtStart && LoadTagFile(state)) TagEditor(state);
     while (!state.finished) MainMenu(state);
   } catch (const InputEnded& ended) {
-    notice = KeepUnsavedChanges(state);
+    notice = state.startupError.empty() ? KeepUnsavedChanges(state) : state.startupError;
     return ended.exitCode;
   } catch (...) {
     notice = KeepUnsavedChanges(state);
     throw;
   }
+  notice = state.startupError;
   return state.exitCode;
 }
 

@@ -82,4 +82,5 @@ struct ShellState {
   // The end of the run: set by ExitProgram and StopAfterStartupError.
   bool finished = false;
   int exitCode = 0;
+  std::string startupError;  // what stopped the start-up, in one line; "" when nothing did
 };

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <initializer_list>
+#include <string_view>
 
 #include "config/colorconfig.h"
 #include "console/console.h"
@@ -91,8 +93,19 @@ bool NameTagFileAtStart(ShellState& state, const std::string& path) {
   return true;
 }
 
+// Writes the lines of a message that stops the start-up on the console and keeps them, joined
+// into one line, for standard error: the console is cleared when the run ends.
+void SayStartupError(ShellState& state, std::initializer_list<std::string_view> lines) {
+  for (std::string_view line : lines) {
+    ConsoleWriteLine(line);
+    while (!line.empty() && line.back() == ' ') line.remove_suffix(1);
+    if (!state.startupError.empty()) state.startupError += ' ';
+    state.startupError += line;
+  }
+}
+
 // Takes the command-line argument left after the row switch: a tag file to open at once, or the
-// directory. False, after saying why on the console, when it is neither.
+// directory. False, after saying why, when it is neither.
 bool TakeStartArgument(ShellState& state, const std::string& tail) {
   if (!WrittenAsDirectory(tail)) {
     switch (KindOf(tail)) {
@@ -100,12 +113,10 @@ bool TakeStartArgument(ShellState& state, const std::string& tail) {
         if (NameTagFileAtStart(state, tail)) return true;
         break;
       case NameKind::kMissing:
-        ConsoleWriteLine("No such tag file or directory:");
-        ConsoleWriteLine(tail);
+        SayStartupError(state, {"No such tag file or directory:", tail});
         return false;
       case NameKind::kOther:
-        ConsoleWriteLine("Not a regular file:");
-        ConsoleWriteLine(tail);
+        SayStartupError(state, {"Not a regular file:", tail});
         return false;
       case NameKind::kDirectory:
         break;
@@ -114,9 +125,8 @@ bool TakeStartArgument(ShellState& state, const std::string& tail) {
   bool error = false;
   ValidateDirectory(tail, state.directory, error);
   if (!error) return true;
-  ConsoleWriteLine("Invalid command-line parameter ");
-  ConsoleWriteLine("or drive / subdirectory not found:");
-  ConsoleWriteLine(tail);
+  SayStartupError(state,
+                  {"Invalid command-line parameter ", "or drive / subdirectory not found:", tail});
   return false;
 }
 
@@ -170,7 +180,10 @@ void ValidateDirectory(const std::string& argument, std::string& directory, bool
   std::string path = argument;
   std::replace(path.begin(), path.end(), '\\', '/');
   bool isDrive = path.size() == 2 && path[1] == ':';
-  if (isDrive || path.back() != '/' || !PathExists(path)) {
+  // The directory is a prefix of file names: it ends in "/" however it was written, and with the
+  // "/" only a directory exists.
+  if (path.back() != '/') path += '/';
+  if (isDrive || !PathExists(path)) {
     error = true;
     return;
   }
@@ -222,7 +235,7 @@ void StartUp(ShellState& state, const std::vector<std::string>& args) {
   const std::string screenFile = FindScreenFile(state);
   if (screenFile.empty()) {
     ClearConsole();
-    ConsoleWriteLine(ScreenFileProblem());
+    SayStartupError(state, {ScreenFileProblem()});
     StopAfterStartupError(state);
     return;
   }

@@ -26,9 +26,6 @@
 
 namespace {
 
-constexpr char kAnyMotionOff[] = "\033[?1003l";
-constexpr char kAnyMotionOn[] = "\033[?1003h";
-
 bool ValidCap(const char* value) {
   return value != nullptr && value != reinterpret_cast<char*>(-1) && value[0] != '\0';
 }
@@ -147,11 +144,7 @@ TerminalDevice::TerminalDevice() : s_(std::make_unique<State>()) {
   s.input.emplace(s.inputFd, s.outputFd);
 
   const std::string reset = ResetBytes(s.input->HasPointer());
-  const bool anyMotion = s.input->AnyMotion();
-  WrapCursesSignals({.fd = s.outputFd,
-                     .reset = reset,
-                     .beforeStop = anyMotion ? kAnyMotionOff : "",
-                     .afterResume = anyMotion ? kAnyMotionOn : ""});
+  WrapCursesSignals({.fd = s.outputFd, .reset = reset, .beforeStop = "", .afterResume = ""});
 }
 
 TerminalDevice::~TerminalDevice() {

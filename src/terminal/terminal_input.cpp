@@ -5,10 +5,8 @@
 #include <sys/ioctl.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <optional>
 
-#include "files/files.h"
 #include "terminal/key_map.h"
 #include "terminal/terminal_signals.h"
 
@@ -19,8 +17,11 @@
 
 namespace {
 
-constexpr char kAnyMotionOn[] = "\033[?1003h";
-constexpr char kAnyMotionOff[] = "\033[?1003l";
+// The button events asked of the terminal. Motion is not: a bump of the mouse just before a key
+// must not change what the key acts on, and where a click lands comes with the click.
+constexpr mmask_t kButtonEvents = BUTTON1_PRESSED | BUTTON1_RELEASED | BUTTON1_CLICKED |
+                                  BUTTON3_PRESSED | BUTTON3_RELEASED | BUTTON3_CLICKED |
+                                  BUTTON4_PRESSED | BUTTON5_PRESSED;
 constexpr int kCtrlC = 3;
 
 bool ValidCap(const char* value) {
@@ -47,14 +48,9 @@ struct TerminalInput::State {
   int inputFd = -1;
   int outputFd = -1;
   bool pointer = false;
-  bool anyMotion = false;
   int ctrlHome = -1, ctrlEnd = -1, ctrlLeft = -1, ctrlRight = -1;
   KeyPairing pairing;
   bool resized = false;
-
-  // The terminal pointer's cell at its last event.
-  bool pointerKnown = false;
-  int pointerRow = 0, pointerCol = 0;
 
   uint8_t ScanCodeOf(int code) const {
     if (code == ctrlHome) return kScanCtrlHome;
@@ -95,21 +91,18 @@ struct TerminalInput::State {
     }
   }
 
+  // A button event: where the pointer is (the terminal reports its cell), a release, a wheel step.
   void TakeMouse(InputQueue& input) {
     MEVENT event;
     if (getmouse(&event) != OK) return;
-    if (pointerKnown) {
-      input.pointerRows += event.y - pointerRow;
-      input.pointerCols += event.x - pointerCol;
-    }
-    pointerKnown = true;
-    pointerRow = event.y;
-    pointerCol = event.x;
-    mmask_t state = event.bstate;
+    const mmask_t state = event.bstate;
+    if ((state & kButtonEvents) == 0) return;
+    input.pointerRow = event.y + 1;
+    input.pointerCol = event.x + 1;
     if (state & (BUTTON1_RELEASED | BUTTON1_CLICKED)) ++input.releases[0];
     if (state & (BUTTON3_RELEASED | BUTTON3_CLICKED)) ++input.releases[1];
-    if (state & BUTTON4_PRESSED) --input.pointerRows;
-    if (state & BUTTON5_PRESSED) ++input.pointerRows;
+    if (state & BUTTON4_PRESSED) --input.wheelSteps;
+    if (state & BUTTON5_PRESSED) ++input.wheelSteps;
   }
 
   void TakeKeyCode(int code, InputQueue& input) {
@@ -155,16 +148,9 @@ TerminalInput::TerminalInput(int inputFd, int outputFd) : s_(std::make_unique<St
   s.ctrlLeft = FindModifiedKey("kLFT5", "\033[1;5D", KEY_MAX + 3);
   s.ctrlRight = FindModifiedKey("kRIT5", "\033[1;5C", KEY_MAX + 4);
 
-  // Releases are reported only with position reporting in the mask; no click resolution delay.
-  s.pointer = mousemask(ALL_MOUSE_EVENTS | REPORT_MOUSE_POSITION, nullptr) != 0;
-  if (s.pointer) {
-    mouseinterval(0);
-    // Pointer moves without a button need the xterm any-motion mode, which curses leaves off.
-    if (ValidCap(tigetstr("kmous"))) {
-      WriteAllBytes(s.outputFd, kAnyMotionOn, std::strlen(kAnyMotionOn));
-      s.anyMotion = true;
-    }
-  }
+  // Button events only, without a click resolution delay.
+  s.pointer = mousemask(kButtonEvents, nullptr) != 0;
+  if (s.pointer) mouseinterval(0);
 }
 
 TerminalInput::~TerminalInput() = default;
@@ -173,16 +159,10 @@ bool TerminalInput::HasPointer() const {
   return s_->pointer;
 }
 
-bool TerminalInput::AnyMotion() const {
-  return s_->anyMotion;
-}
-
 void TerminalInput::StopPointer() {
   State& s = *s_;
-  // A failed write leaves the terminal as it is.
-  if (s.anyMotion) WriteAllBytes(s.outputFd, kAnyMotionOff, std::strlen(kAnyMotionOff));
   if (s.pointer) mousemask(0, nullptr);
-  s.anyMotion = s.pointer = false;
+  s.pointer = false;
 }
 
 bool TerminalInput::Drain(InputQueue& input) {
@@ -240,8 +220,7 @@ bool TerminalInput::DropInput() {
     }
     if (got == KEY_CODE_YES && wc == KEY_MOUSE) {
       MEVENT event;
-      getmouse(&event);
-      s.pointerKnown = false;  // the pointer's moves meanwhile are dropped too
+      getmouse(&event);  // a click meanwhile is dropped too
     }
   }
 }

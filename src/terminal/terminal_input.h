@@ -12,7 +12,7 @@ class TerminalInput {
   // On the curses screen that has just started, reading `inputFd` and writing its mode sequences
   // to `outputFd`: raw keys (Ctrl+C and the rest arrive as characters), Enter as 13, a short
   // escape delay unless ESCDELAY is set, the keys a terminal type may not name (VT220 Home and
-  // End, Ctrl with the cursor keys), and mouse reporting where the terminal offers it.
+  // End, Ctrl with the cursor keys), and mouse button events where the terminal offers them.
   TerminalInput(int inputFd, int outputFd);
   ~TerminalInput();
   TerminalInput(const TerminalInput&) = delete;
@@ -20,9 +20,6 @@ class TerminalInput {
 
   // The terminal reports mouse events.
   bool HasPointer() const;
-  // Pointer moves without a button are reported by the xterm any-motion mode, which must be
-  // switched off around a stop and on again after it.
-  bool AnyMotion() const;
   // Switches mouse reporting off, before curses ends.
   void StopPointer();
 
@@ -35,7 +32,7 @@ class TerminalInput {
   // InputEnded when a request to end has arrived (terminal_signals.h), and when the terminal has
   // gone away: a hang-up, or readable with nothing to read (end of file), with `closedExitCode`.
   void WaitForInput(int ms, int closedExitCode);
-  // Drops everything that has arrived, the pointer's moves included; true when anything did.
+  // Drops everything that has arrived, mouse events included; true when anything did.
   // Ctrl+C among it throws InputEnded with the exit code of SIGINT.
   bool DropInput();
 

@@ -71,6 +71,7 @@ struct Selection {
   int counterAttr = 0;
   char emptyGlyph = '\0';
   std::array<Key, 3> mouseKeys{};
+  int wheelSteps = 0;     // read from the mouse and not yet acted on
   std::string rowText{};  // reused, so a redraw allocates nothing
 
   int64_t CursorEntry() const { return topItem + cursorRow - 1; }
@@ -86,6 +87,7 @@ struct Selection {
   void DrawTagCounter();
   void Redraw();
   bool ReadInput(Key& key);
+  bool PointAtClickedRow();
   bool Move(uint8_t scanCode);
   enum class Effect { kNone, kRedraw, kClose };
   Effect ToggleTag();
@@ -197,8 +199,28 @@ void Selection::Redraw() {
   if (call.tagLimit > 1 && !call.numbering) DrawTagCounter();
 }
 
+// A left click counts only on a list row: the bar moves to the row under the pointer first.
+// False when the pointer is outside every row.
+bool Selection::PointAtClickedRow() {
+  int row = 0, col = 0;
+  MouseGetPosition(row, col);
+  if (row < call.topRow || row > bottomRow || col < call.leftCol || col > rightCol) return false;
+  const int clickedRow = row - call.topRow + 1;
+  if (!InList(topItem + clickedRow - 1)) return false;
+  if (clickedRow != cursorRow) {
+    cursorRow = clickedRow;
+    Redraw();
+  }
+  return true;
+}
+
 // One poll of the keyboard and the mouse; false when nothing that counts as a key arrived.
 bool Selection::ReadInput(Key& key) {
+  if (wheelSteps != 0) {
+    key = Extended(wheelSteps > 0 ? kScanDown : kScanUp);
+    wheelSteps += wheelSteps > 0 ? -1 : 1;
+    return true;
+  }
   int ch = 0, scan = 0, left = 0, right = 0;
   PollInput(call.mousePresent ? -1 : 0, ch, scan, left, right);
   if (left != 0 || right != 0) {
@@ -207,6 +229,7 @@ bool Selection::ReadInput(Key& key) {
     int moreLeft = 0, moreRight = 0;
     MouseReleases(moreLeft, moreRight);
     int index = (left != 0 || moreLeft != 0 ? 1 : 0) + (right != 0 || moreRight != 0 ? 2 : 0);
+    if (index == 1 && !PointAtClickedRow()) return false;
     key = mouseKeys[static_cast<std::size_t>(index - 1)];
     return true;
   }
@@ -218,13 +241,8 @@ bool Selection::ReadInput(Key& key) {
     key = Extended(static_cast<uint8_t>(scan));
     return true;
   }
-  if (!call.mousePresent) return false;
-  int row = 0, col = 0;
-  MouseGetPosition(row, col);
-  if (row == call.topRow) return false;
-  key = Extended(row > call.topRow ? kScanDown : kScanUp);
-  MouseSetPosition(call.topRow, call.leftCol);
-  return true;
+  if (call.mousePresent) MouseWheel(wheelSteps);
+  return false;
 }
 
 // Applies a cursor key; true when it is one. The caller redraws only when the position changed.
@@ -328,10 +346,9 @@ void RunPickList(PickList& call, const PickItems& items, std::span<int16_t> tagg
 
   // Keys typed while the caller worked or the list was drawn are read in order, not dropped.
   if (call.mousePresent) {
-    int left = 0, right = 0;
+    int left = 0, right = 0, steps = 0;
     MouseReleases(left, right);
-    MouseSetLimits(call.topRow - 1, call.leftCol, call.topRow + 1, call.leftCol);
-    MouseSetPosition(call.topRow, call.leftCol);
+    MouseWheel(steps);
     list.TakeMouseKeys();
   }
 
@@ -382,7 +399,6 @@ void RunPickList(PickList& call, const PickItems& items, std::span<int16_t> tagg
     }
   }
 
-  if (call.mousePresent) MouseSetLimits(1, 1, 25, kScreenColumns);
   call.position.topItem = list.topItem;
   call.position.cursorRow = list.cursorRow;
   call.resultKey = hotKey ? key.text : "";

@@ -29,7 +29,7 @@ PickItems ItemsOf(std::span<const std::string_view> texts, Encoding encoding = E
 
 // One selection: what the caller sets, and what the list writes back (marked in/out and out).
 struct PickList {
-  bool mousePresent = false;  // a mouse with two buttons: clicks and motion are read
+  bool mousePresent = false;  // a mouse with two buttons: clicks and wheel steps are read
   // 0 no tagging, -1 tagging without limit, n > 0 at most n tagged entries.
   int tagLimit = 0;
   int64_t tagCount = 0;  // in/out: the tagged entries, kept up to date
@@ -67,7 +67,9 @@ struct PickList {
 };
 
 // Runs one selection over items; tagged parallels them (-1 tagged), and a shorter array leaves
-// the rest untaggable. Keys already waiting when it starts are its first keys. A key typed as text
-// is the character it is: one without a CP437 character code (a typed control glyph) does nothing.
-// An extended key (the Alt keys among them) acts only as a cursor key or where hotKeys hold it.
+// the rest untaggable. Keys already waiting when it starts are its first keys. A left click on a
+// list row moves the bar there and then acts as the left mouse key; a left click anywhere else
+// does nothing. A wheel step down or up acts as Down or Up. A key typed as text is the character
+// it is: one without a CP437 character code (a typed control glyph) does nothing. An extended key
+// (the Alt keys among them) acts only as a cursor key or where hotKeys hold it.
 void RunPickList(PickList& list, const PickItems& items, std::span<int16_t> tagged);

@@ -29,10 +29,10 @@ Cell2 Position() {
   return c;
 }
 
-// The device has delivered this much pointer motion, not yet read.
-void Delivered(int rows, int cols) {
-  TheConsole().input.pointerRows += rows;
-  TheConsole().input.pointerCols += cols;
+// The device has delivered a button event with the pointer at this cell, not yet read.
+void Reported(int row, int col) {
+  TheConsole().input.pointerRow = row;
+  TheConsole().input.pointerCol = col;
 }
 
 TEST(MouseReset, ReportsTwoButtonsOnlyWithAPointerAndStartsAfresh) {
@@ -43,7 +43,8 @@ TEST(MouseReset, ReportsTwoButtonsOnlyWithAPointerAndStartsAfresh) {
     MouseSetLimits(5, 5, 10, 10);
     MouseSetPosition(7, 7);
     TheConsole().input.releases = {3, 1};
-    Delivered(2, 2);
+    TheConsole().input.wheelSteps = 2;
+    Reported(8, 8);
 
     int buttons = -7;
     MouseReset(buttons);
@@ -52,46 +53,66 @@ TEST(MouseReset, ReportsTwoButtonsOnlyWithAPointerAndStartsAfresh) {
     MouseReleases(left, right);
     EXPECT_EQ(left, 0);
     EXPECT_EQ(right, 0);
+    int steps = -1;
+    MouseWheel(steps);
+    EXPECT_EQ(steps, 0);
     EXPECT_EQ(Position(), (Cell2{1, 1}));
     MouseSetPosition(25, 80);
     EXPECT_EQ(Position(), (Cell2{25, 80}));
   }
 }
 
-TEST(MousePointer, MovesByTheDeliveredMotionWithinItsLimits) {
+TEST(MousePointer, IsWhereTheTerminalReportedItWithinItsLimits) {
   struct Step {
-    int rows, cols;
+    int row, col;  // reported; 0 0: nothing reported
     Cell2 expected;
   };
   MemoryDevice device;
   ConsoleScope scope(device);
-  MouseSetLimits(2, 40, 4, 40);
-  EXPECT_EQ(Position(), (Cell2{2, 40}));  // the pointer at 1,1 is pulled into the strip
+  EXPECT_EQ(Position(), (Cell2{1, 1}));
   const std::vector<Step> steps = {
-      {1, 0, {3, 40}},   {5, 3, {4, 40}}, {-1, -9, {3, 40}},
-      {-10, 0, {2, 40}}, {0, 0, {2, 40}}, {2, 0, {4, 40}},
+      {3, 40, {3, 40}}, {0, 0, {3, 40}},    {50, 80, {50, 80}},
+      {7, 1, {7, 1}},   {12, 33, {12, 33}}, {0, 0, {12, 33}},
   };
   for (const Step& s : steps) {
-    Delivered(s.rows, s.cols);
-    EXPECT_EQ(Position(), s.expected) << "after a move of " << s.rows << ", " << s.cols;
+    Reported(s.row, s.col);
+    EXPECT_EQ(Position(), s.expected) << "after a report at " << s.row << ", " << s.col;
   }
+  MouseSetLimits(2, 40, 4, 40);
+  EXPECT_EQ(Position(), (Cell2{4, 40}));  // the pointer is pulled into the strip
+  Reported(9, 1);
+  EXPECT_EQ(Position(), (Cell2{4, 40}));
   MouseSetPosition(1, 80);
   EXPECT_EQ(Position(), (Cell2{2, 40}));
   MouseSetLimits(10, 60, 6, 50);  // given the wrong way round
   EXPECT_EQ(Position(), (Cell2{6, 50}));
-  Delivered(9, 20);
-  EXPECT_EQ(Position(), (Cell2{10, 60}));
+  Reported(9, 55);
+  EXPECT_EQ(Position(), (Cell2{9, 55}));
 }
 
-TEST(MousePointer, MotionBeforeParkingDoesNotMoveTheParkedPointer) {
+TEST(MousePointer, AReportBeforePlacingDoesNotMoveThePlacedPointer) {
   MemoryDevice device;
   ConsoleScope scope(device);
-  Delivered(3, 0);
+  Reported(3, 9);
   MouseSetPosition(10, 20);
   EXPECT_EQ(Position(), (Cell2{10, 20}));
-  Delivered(-4, 0);
-  MouseSetLimits(9, 20, 11, 20);
-  EXPECT_EQ(Position(), (Cell2{9, 20}));
+  Reported(20, 5);
+  MouseSetLimits(1, 1, 25, 80);
+  MouseSetPosition(11, 21);
+  EXPECT_EQ(Position(), (Cell2{11, 21}));
+}
+
+TEST(MouseWheel, CountsStepsBothWaysAndResetsWhenRead) {
+  MemoryDevice device;
+  ConsoleScope scope(device);
+  int steps = 9;
+  MouseWheel(steps);
+  EXPECT_EQ(steps, 0);
+  TheConsole().input.wheelSteps = -3;
+  MouseWheel(steps);
+  EXPECT_EQ(steps, -3);
+  MouseWheel(steps);
+  EXPECT_EQ(steps, 0);
 }
 
 TEST(MouseReleases, CountPerButtonAndResetWhenRead) {
@@ -108,9 +129,9 @@ TEST(MouseReleases, CountPerButtonAndResetWhenRead) {
   EXPECT_EQ(std::make_pair(left, right), std::make_pair(0, 4));
 }
 
-// A terminal reports the pointer by cells: whatever speed ratio a marker file asks for, a row or
-// a column of motion moves the pointer one cell, and setting the ratio moves nothing.
-TEST(MouseSetMickeys, ThePointerMovesACellForEachCellOfMotionWhateverTheRatio) {
+// A terminal reports the pointer by cells: whatever speed ratio a marker file asks for, the
+// pointer is at the reported cell, and setting the ratio moves nothing.
+TEST(MouseSetMickeys, ThePointerIsAtTheReportedCellWhateverTheRatio) {
   struct Ratio {
     int horizontal, vertical;
   };
@@ -121,9 +142,9 @@ TEST(MouseSetMickeys, ThePointerMovesACellForEachCellOfMotionWhateverTheRatio) {
     MouseSetPosition(10, 40);
     MouseSetMickeys(ratio.horizontal, ratio.vertical);
     EXPECT_EQ(Position(), (Cell2{10, 40}));
-    Delivered(3, -7);
+    Reported(13, 33);
     EXPECT_EQ(Position(), (Cell2{13, 33}));
-    Delivered(-1, 1);
+    Reported(12, 34);
     EXPECT_EQ(Position(), (Cell2{12, 34}));
   }
 }
@@ -144,7 +165,7 @@ struct PollCase {
   const char* name;
   std::vector<PcKey> waiting;  // already in the type-ahead queue
   std::array<int, 2> releases;
-  int motionRows;
+  int wheelSteps;
   int mouseOn;
   MemoryDevice::Step delivered;  // what the device delivers when the poll blocks
   bool blocks;
@@ -171,7 +192,8 @@ TEST(PollInput, ReadsOneKeyAndTheReleasesAndBlocksOnlyWhenNothingIsPending) {
        0},
       {"waiting releases", {}, {1, 2}, 0, -1, {}, false, 0, 0, 1, 2},
       {"releases are not read without the mouse", {}, {1, 0}, 0, 0, {}, true, 0, 0, 0, 0},
-      {"motion is left for the position", {}, {0, 0}, 1, -1, {}, false, 0, 0, 0, 0},
+      {"wheel steps are left for the wheel", {}, {0, 0}, 1, -1, {}, false, 0, 0, 0, 0},
+      {"wheel steps are not read without the mouse", {}, {0, 0}, -2, 0, {}, true, 0, 0, 0, 0},
       {"a key with a click", {{'x', 0}}, {0, 1}, 0, -1, {}, false, 'x', 0, 0, 1},
       {"a key arrives while blocked", {}, {0, 0}, 0, -1, KeyStep('q'), true, 'q', 0, 0, 0},
       {"two releases between polls", {}, {0, 0}, 0, -1, LeftReleases(2), true, 0, 0, 2, 0},
@@ -183,7 +205,7 @@ TEST(PollInput, ReadsOneKeyAndTheReleasesAndBlocksOnlyWhenNothingIsPending) {
     device.Add(c.delivered);
     for (PcKey k : c.waiting) TheConsole().input.keys.push_back(k);
     TheConsole().input.releases = c.releases;
-    TheConsole().input.pointerRows = c.motionRows;
+    TheConsole().input.wheelSteps = c.wheelSteps;
 
     int key = -1, extKey = -1, left = -1, right = -1;
     PollInput(c.mouseOn, key, extKey, left, right);
@@ -194,7 +216,7 @@ TEST(PollInput, ReadsOneKeyAndTheReleasesAndBlocksOnlyWhenNothingIsPending) {
     EXPECT_EQ(device.ScriptDone(), c.blocks);
     // The screen is shown before blocking, never while input is pending.
     EXPECT_EQ(device.Presents(), c.blocks ? 1 : 0);
-    EXPECT_EQ(TheConsole().input.pointerRows, c.motionRows);
+    EXPECT_EQ(TheConsole().input.wheelSteps, c.wheelSteps);
     EXPECT_EQ(TheConsole().input.keys.size(), c.waiting.empty() ? 0u : c.waiting.size() - 1);
   }
 }

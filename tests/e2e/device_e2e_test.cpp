@@ -380,25 +380,31 @@ TEST_F(DeviceE2e, CursorIsHiddenOrShownAtItsCell) {
   }
 }
 
-TEST_F(DeviceE2e, MouseReportsBecomeReleasesAndPointerMoves) {
+TEST_F(DeviceE2e, MouseButtonReportsGiveTheirCellsReleasesAndWheelSteps) {
   using Mouse = TmuxSession::Mouse;
   struct Case {
     Mouse action;
     int row, col;
-    std::string expected;  // rows and columns moved, left and right releases, all summed
+    std::string expected;  // the latest reported cell, wheel steps and releases, summed
   };
   const std::vector<Case> cases = {
-      {Mouse::kLeftClick, 3, 5, "PTR 0 0 1 0"},  // the first event only places the pointer
-      {Mouse::kLeftClick, 6, 10, "PTR 3 5 2 0"},  {Mouse::kRightClick, 6, 10, "PTR 3 5 2 1"},
-      {Mouse::kWheelUp, 6, 10, "PTR 2 5 2 1"},    {Mouse::kWheelDown, 6, 10, "PTR 3 5 2 1"},
-      {Mouse::kWheelDown, 6, 10, "PTR 4 5 2 1"},  {Mouse::kMove, 10, 20, "PTR 8 15 2 1"},
-      {Mouse::kMove, 9, 18, "PTR 7 13 2 1"},      {Mouse::kLeftPress, 9, 18, "PTR 7 13 2 1"},
-      {Mouse::kLeftRelease, 4, 8, "PTR 2 3 3 1"},
+      {Mouse::kLeftClick, 3, 5, "PTR 3 5 0 1 0"},
+      {Mouse::kLeftClick, 6, 10, "PTR 6 10 0 2 0"},
+      {Mouse::kRightClick, 7, 11, "PTR 7 11 0 2 1"},
+      {Mouse::kWheelUp, 7, 11, "PTR 7 11 -1 2 1"},
+      {Mouse::kWheelDown, 8, 12, "PTR 8 12 0 2 1"},
+      {Mouse::kWheelDown, 8, 12, "PTR 8 12 1 2 1"},
+      // Motion alone is no report: the pointer stays where the last button event put it.
+      {Mouse::kMove, 10, 20, "PTR 8 12 1 2 1"},
+      {Mouse::kLeftPress, 9, 18, "PTR 9 18 1 2 1"},
+      {Mouse::kLeftRelease, 4, 8, "PTR 4 8 1 3 1"},
   };
   auto session = StartProbe();
   ASSERT_TRUE(session->WaitFor("POINTER 1"));
-  // Moves without a button are reported only in the terminal's any-motion mode.
-  EXPECT_EQ(session->Format("#{mouse_all_flag} #{mouse_sgr_flag}"), "1 1");
+  // Only button events are asked for: neither any-motion nor button-motion mode.
+  EXPECT_EQ(session->Format("#{mouse_all_flag} #{mouse_button_flag} #{mouse_standard_flag} "
+                            "#{mouse_sgr_flag}"),
+            "0 0 1 1");
   for (const Case& c : cases) {
     session->SendMouse(c.action, c.row, c.col);
     EXPECT_TRUE(session->WaitFor(c.expected, 2000)) << "at " << c.row << "," << c.col << "\n"
@@ -612,15 +618,15 @@ TEST_F(DeviceE2e, AHungUpTerminalEndsTheRun) {
   EXPECT_EQ(code, 1);
 }
 
-TEST_F(DeviceE2e, AfterAStopAndFgThePointerStillMoves) {
+TEST_F(DeviceE2e, AfterAStopAndFgTheMouseStillReports) {
   // A shell with job control runs the probe as a job: a stop hands the terminal back to it, and
   // fg gives it to the probe again. The job's pid is in the file pid.
   TmuxSession session("set -m; " + kProbe +
                       " & echo $! > pid; fg %1; touch stopped; sleep 1; fg %1");
   ASSERT_TRUE(session.WaitFor("POINTER 1")) << session.Screen();
   const std::string modes =
-      "#{alternate_on} #{mouse_all_flag} #{mouse_any_flag} #{keypad_cursor_flag}";
-  ASSERT_EQ(session.Format(modes), "1 1 1 1");
+      "#{alternate_on} #{mouse_standard_flag} #{mouse_all_flag} #{keypad_cursor_flag}";
+  ASSERT_EQ(session.Format(modes), "1 1 0 1");
   int pid = 0;
   std::ifstream(session.WorkDir() + "/pid") >> pid;
   ASSERT_GT(pid, 0);
@@ -633,13 +639,11 @@ TEST_F(DeviceE2e, AfterAStopAndFgThePointerStillMoves) {
   // Stopped: the terminal is the shell's again, with no mode of the program's left on.
   EXPECT_EQ(session.Format(modes), "0 0 0 0");
 
-  // Back in the foreground: the screen, the modes (the pointer's moves without a button among
-  // them: any-motion mode, which curses does not know of) and the input.
+  // Back in the foreground: the screen, the modes and the input.
   ASSERT_TRUE(session.WaitFor("ABCDEFG", 4000)) << session.Screen();
-  EXPECT_EQ(session.Format(modes), "1 1 1 1");
-  session.SendMouse(TmuxSession::Mouse::kMove, 3, 5);
-  session.SendMouse(TmuxSession::Mouse::kMove, 6, 9);
-  EXPECT_TRUE(session.WaitFor("PTR 3 4 0 0")) << session.Screen();
+  EXPECT_EQ(session.Format(modes), "1 1 0 1");
+  session.SendMouse(TmuxSession::Mouse::kLeftClick, 3, 5);
+  EXPECT_TRUE(session.WaitFor("PTR 3 5 0 1 0")) << session.Screen();
   session.SendKeys({"Q"});
   EXPECT_EQ(session.WaitForExit(), std::optional<int>(0));
 }

@@ -1,5 +1,6 @@
-// Whole journeys a user takes in a real terminal: file maintenance from the main menu, the mouse
-// in a list, and an editing session saved with its backup, checked on screen and on disk.
+// Whole journeys a user takes in a real terminal: file maintenance from the main menu, clicks
+// and the wheel in the lists, and an editing session saved with its backup, checked on screen and
+// on disk.
 #include <algorithm>
 #include <fstream>
 #include <optional>
@@ -108,25 +109,60 @@ TEST_F(JourneyE2e, CreateCloneRenameDeleteRecolourAndQuit) {
   EXPECT_EQ(*code, 0);
 }
 
-TEST_F(JourneyE2e, MouseWheelMovesTheBarAndButtonsChooseAndCancel) {
+// True once the menu's bar stands on pane row `row` (from 1): the one of the six menu rows whose
+// background differs from the others'.
+bool MenuBarOn(TmuxSession& session, int row) {
+  return session.WaitFor([&](const std::vector<std::string>&) {
+    const auto cells = session.CaptureCells();
+    auto background = [&](int r) { return cells[static_cast<std::size_t>(r - 1)][55].bg; };
+    const int other = row == 3 ? 4 : 3;
+    for (int r = 3; r <= 8; ++r)
+      if (r != row && background(r) != background(other)) return false;
+    return background(row) != background(other);
+  });
+}
+
+TEST_F(JourneyE2e, ClicksChooseTheRowUnderThePointerAndTheWheelMovesTheBar) {
+  using Mouse = TmuxSession::Mouse;
   TmuxSession session(kDemoRun);
+  const std::string dir = session.WorkDir() + "/";
   ASSERT_TRUE(session.WaitFor(kMenuHelpLine)) << session.Screen();
-  // The mouse is a motion device: the bar follows the pointer's moves, so every click here is
-  // made where the pointer already is. One wheel step down puts the bar on "Clone .TAG file".
-  session.SendMouse(TmuxSession::Mouse::kWheelDown, 3, 60);
-  ASSERT_TRUE(session.WaitFor([&](const std::vector<std::string>&) {
-    return session.CaptureCells()[3][55].bg != session.CaptureCells()[2][55].bg;
-  })) << session.Screen();
-  session.SendMouse(TmuxSession::Mouse::kLeftClick, 3, 60);
+  // One wheel step down puts the bar on "Clone .TAG file" (row 4).
+  session.SendMouse(Mouse::kWheelDown, 3, 60);
+  ASSERT_TRUE(MenuBarOn(session, 4)) << session.Screen();
+  // The pointer moving away alone leaves the bar where it is, so Enter still means Clone.
+  session.SendMouse(Mouse::kMove, 8, 60);
+  session.SendMouse(Mouse::kMove, 20, 10);
+  session.SendKeys({"Enter"});
   ASSERT_TRUE(session.WaitFor("[*.TAG]")) << session.Screen();
-  // No "< New File >" first: this is not Edit.
-  EXPECT_EQ(PaneCellsText(session.CaptureCells(), 4, 61, 72), "COMPUTER.TAG");
-  session.SendMouse(TmuxSession::Mouse::kLeftClick, 3, 60);
-  ASSERT_TRUE(session.WaitFor("Type name of clone file (.TAG assumed)")) << session.Screen();
+  EXPECT_EQ(PaneCellsText(session.CaptureCells(), 4, 61, 72), "COMPUTER.TAG");  // not Edit
   session.SendKeys({"Escape"});
   ASSERT_TRUE(BackAtTheMenu(session)) << session.Screen();
-  // The right button is Esc, which ends the program from the menu.
-  session.SendMouse(TmuxSession::Mouse::kRightClick, 3, 60);
+
+  // A click on "Rename .TAG file" (row 5) with the pointer jumping there from elsewhere, then a
+  // click on FUNNY.TAG, the picker's second row (COMPUTER, FUNNY, WISDOM from row 4).
+  session.SendMouse(Mouse::kLeftClick, 5, 58);
+  ASSERT_TRUE(session.WaitFor("[*.TAG]")) << session.Screen();
+  session.SendMouse(Mouse::kLeftClick, 12, 30);  // beside the list: nothing
+  session.SendMouse(Mouse::kLeftClick, 5, 70);
+  ASSERT_TRUE(session.WaitFor("Type new filename (.TAG assumed)")) << session.Screen();
+  session.SendText("clicked");
+  session.SendKeys({"Enter"});
+  ASSERT_TRUE(BackAtTheMenu(session)) << session.Screen();
+  EXPECT_FALSE(FileExists(dir + "FUNNY.TAG"));
+  EXPECT_TRUE(FileExists(dir + "CLICKED.TAG"));
+
+  // Edit by a click on row 3, then WISDOM.TAG, the fourth row after "< New File >", COMPUTER
+  // and CLICKED: the editor opens on it.
+  session.SendMouse(Mouse::kLeftClick, 3, 55);
+  ASSERT_TRUE(session.WaitFor("< New File >")) << session.Screen();
+  session.SendMouse(Mouse::kLeftClick, 7, 61);
+  ASSERT_TRUE(session.WaitFor("WISDOM.TAG File Maintenance")) << session.Screen();
+  session.SendKeys({"Escape"});
+  ASSERT_TRUE(BackAtTheMenu(session)) << session.Screen();
+
+  // The right button is Esc wherever the pointer is, which ends the program from the menu.
+  session.SendMouse(Mouse::kRightClick, 20, 5);
   std::optional<int> code = session.WaitForExit();
   ASSERT_TRUE(code.has_value()) << session.Screen();
   EXPECT_EQ(*code, 0);

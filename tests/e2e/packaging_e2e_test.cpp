@@ -98,7 +98,7 @@ TEST_F(PackagingE2e, HelpVersionAndABadOptionAnswerOnTheirStreamsWithoutTheScree
   const std::string version = CacheValue("CMAKE_PROJECT_VERSION");
   ASSERT_FALSE(version.empty());
   const std::vector<Case> cases = {
-      {"--help", 0, "Usage: ravuzer [/43 | /50] [DIRECTORY/ | TAGFILE]\n", ""},
+      {"--help", 0, "Usage: ravuzer [/43 | /50] [DIRECTORY | TAGFILE]\n", ""},
       {"--version", 0, "ravuzer " + version + "\n", ""},
       {"--frobnicate", 2, "", "ravuzer: unknown option '--frobnicate'\n"},
       {"/50 -x", 2, "", "ravuzer: unknown option '-x'\n"},

@@ -6,6 +6,7 @@
 
 #include "e2e/program_steps.h"
 #include "e2e/tmux_session.h"
+#include "support/file_bytes.h"
 #include "support/program_texts.h"
 #include "support/screen_file.h"
 #include "support/temp_dir.h"
@@ -70,27 +71,34 @@ TEST_F(StartupE2e, MainScreenShowsThePictureAndTheHelpLine) {
   EXPECT_FALSE(background.blink);
 }
 
-TEST_F(StartupE2e, StartUpErrorsSayWhyAndEndAfterAKey) {
+TEST_F(StartupE2e, StartUpErrorsSayWhyAlsoOnStandardErrorAndEndAfterAKey) {
   struct Case {
     std::string command;
     std::vector<std::string> rows;
+    std::string error;  // what standard error holds after the end
   };
   const std::vector<Case> cases = {
       {kWithScreenFile + kRavuzer + " /no/such/dir/",
        {"Invalid command-line parameter", "or drive / subdirectory not found:", "/no/such/dir/",
-        "Press any key..."}},
+        "Press any key..."},
+       "ravuzer: Invalid command-line parameter or drive / subdirectory not found: "
+       "/no/such/dir/\n"},
       {kWithScreenFile + kRavuzer + " D:",
        {"Invalid command-line parameter",
-        "or drive / subdirectory not found:", "D:", "Press any key..."}},
-      {kWithScreenFile + kRavuzer + " /tmp",
-       {"Invalid command-line parameter", "or drive / subdirectory not found:", "/tmp",
-        "Press any key..."}},
+        "or drive / subdirectory not found:", "D:", "Press any key..."},
+       "ravuzer: Invalid command-line parameter or drive / subdirectory not found: D:\n"},
+      {kWithScreenFile + kRavuzer + " /no/such",
+       {"No such tag file or directory:", "/no/such", "Press any key..."},
+       "ravuzer: No such tag file or directory: /no/such\n"},
       {kWithScreenFile + kRavuzer + " NOPE.TAG",
-       {"No such tag file or directory:", "NOPE.TAG", "Press any key..."}},
-      {kRavuzer, {"RAVUZER.SCR file missing. Program terminated", "Press any key..."}},
+       {"No such tag file or directory:", "NOPE.TAG", "Press any key..."},
+       "ravuzer: No such tag file or directory: NOPE.TAG\n"},
+      {kRavuzer,
+       {"RAVUZER.SCR file missing. Program terminated", "Press any key..."},
+       "ravuzer: RAVUZER.SCR file missing. Program terminated\n"},
   };
   for (const Case& c : cases) {
-    TmuxSession session(c.command);
+    TmuxSession session(c.command + " 2>errors");
     ASSERT_TRUE(session.WaitFor("Press any key...")) << c.command << "\n" << session.Screen();
     std::vector<std::string> rows = session.Capture();
     for (std::size_t i = 0; i < c.rows.size(); ++i)
@@ -101,7 +109,25 @@ TEST_F(StartupE2e, StartUpErrorsSayWhyAndEndAfterAKey) {
     ASSERT_TRUE(code.has_value()) << c.command;
     EXPECT_EQ(*code, 1) << c.command;
     ExpectTerminalAsItWas(session);
+    EXPECT_EQ(ReadFileBytes(session.WorkDir() + "/errors"), c.error) << c.command;
   }
+}
+
+TEST_F(StartupE2e, ADirectoryArgumentMayLeaveOutItsSlash) {
+  TmuxSession session("mkdir tags && cp '" + std::string(RAVUZER_SCREEN_FILE) +
+                      "' RAVUZER.SCR && printf 'x\\r\\n' > tags/INSIDE.TAG && " + kRavuzer +
+                      " \"$PWD/tags\"");
+  ASSERT_TRUE(session.WaitFor(kMenuHelpLine)) << session.Screen();
+  session.SendKeys({"c"});
+  ASSERT_TRUE(session.WaitFor("INSIDE.TAG")) << session.Screen();
+  session.SendKeys({"Escape"});
+  ASSERT_TRUE(session.WaitFor([](const std::vector<std::string>& rows) {
+    for (const std::string& row : rows)
+      if (row.find("[*.TAG]") != std::string::npos) return false;
+    return true;
+  })) << session.Screen();
+  session.SendKeys({"Escape"});
+  EXPECT_EQ(session.WaitForExit(), std::optional<int>(0));
 }
 
 TEST_F(StartupE2e, F2SwitchesToFiftyRowsWhereTheTerminalHasThem) {

@@ -1,10 +1,10 @@
 // Key storms: any bytes become a script of keys (ordinary, the extended keys the program handles,
 // Alt keys and random scan codes), characters typed as text (the glyphs of the control bytes,
-// accented, wide and combining characters, any code point), pointer moves and clicks, and
-// file-system changes made while the program waits; the script drives start-up, the main menu
-// and the editor on the memory device in a fresh directory of tag files. Once the script is used
-// up, Esc and N are pressed by turns (N answers a question to save or delete) until the program
-// ends. Checked: no crash and no sanitizer report, nothing drawn below the rows the display
+// accented, wide and combining characters, any code point), pointer reports, clicks and wheel
+// steps, and file-system changes made while the program waits; the script drives start-up, the main
+// menu and the editor on the memory device in a fresh directory of tag files. Once the script is
+// used up, Esc and N are pressed by turns (N answers a question to save or delete) until the
+// program ends. Checked: no crash and no sanitizer report, nothing drawn below the rows the display
 // shows, the program ends with exit code 0 within those keys, and no temporary file of a save is
 // left behind.
 //
@@ -89,7 +89,7 @@ enum Code : uint8_t {
   kLeftClick = 0x92,
   kRightClick = 0x93,
   kBothClick = 0x94,
-  kPointerMove = 0x95,  // rows and columns in the next two bytes, signed
+  kPointerAt = 0x95,  // a button pressed at the row and column of the next two bytes
   kWheelUp = 0x96,
   kWheelDown = 0x97,
   kFileChange = 0x98,    // one of the changes of ChangeFiles, chosen by the next byte
@@ -293,17 +293,17 @@ class StormDevice : public MemoryDevice {
         case kBothClick:
           ClickBoth();
           break;
-        case kPointerMove: {
-          auto rows = static_cast<int8_t>(NextByte());
-          auto cols = static_cast<int8_t>(NextByte());
-          Move(rows, cols);
+        case kPointerAt: {
+          const int row = NextByte() % (kGridRows + 2);
+          const int col = NextByte() % (kScreenColumns + 2);
+          PointAt(row, col);
           break;
         }
         case kWheelUp:
-          Move(-1);
+          Wheel(-1);
           break;
         case kWheelDown:
-          Move(1);
+          Wheel(1);
           break;
         case kFileChange: {
           uint8_t which = NextByte();

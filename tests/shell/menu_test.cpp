@@ -4,8 +4,12 @@
 #include <sys/resource.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "console/console.h"
 #include "support/screen_text.h"
@@ -153,6 +157,59 @@ TEST(MainMenu, SwitchDirectoryValidatesAndNeedsTagFiles) {
   EXPECT_TRUE(AnyFrameShows(run.device.Frames(), "[Switch Directory]", 7));
 }
 
+// HOME set for the scope, put back as it was after.
+class HomeFor {
+ public:
+  explicit HomeFor(const std::string& home) {
+    const char* was = std::getenv("HOME");
+    if (was != nullptr) saved_ = was;
+    setenv("HOME", home.c_str(), 1);
+  }
+  ~HomeFor() {
+    if (saved_) {
+      setenv("HOME", saved_->c_str(), 1);
+    } else {
+      unsetenv("HOME");
+    }
+  }
+  HomeFor(const HomeFor&) = delete;
+  HomeFor& operator=(const HomeFor&) = delete;
+
+ private:
+  std::optional<std::string> saved_;
+};
+
+TEST(MainMenu, SwitchDirectoryTakesTheHomeAndDirectoriesWithoutTheirSlash) {
+  struct Case {
+    std::string typed;
+    std::string directory;  // after the base
+  };
+  const std::vector<Case> cases = {
+      {"~", ""},
+      {"~/", ""},
+      {"~/sigs", "sigs/"},
+      {"~/sigs/", "sigs/"},
+      {"{base}sigs", "sigs/"},
+      {"{base}sigs/deeper", "sigs/deeper/"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    MenuRun run;
+    fs::create_directories(run.dir / "sigs/deeper");
+    run.dir.Write("sigs/OTHER.TAG", "x\r\n");
+    run.dir.Write("sigs/deeper/DEEP.TAG", "x\r\n");
+    const std::string base = run.dir.Path() + "/";
+    HomeFor home(run.dir.Path());
+    std::string typed = c.typed;
+    if (typed.starts_with("{base}")) typed = base + typed.substr(6);
+    run.device.Key('s').Ext(kScanCtrlEnd).Keys(typed).Key(kEnterChar);
+    StartAndDrive(run);
+    EXPECT_EQ(run.state.directory, base + c.directory);
+    EXPECT_TRUE(AnyFrameShows(run.device.Frames(),
+                              " Directory name (ending in / or not; ~ for your home): ", 8));
+  }
+}
+
 TEST(MainMenu, DigitsLoadColourSets) {
   MenuRun run;
   run.dir.Write("SM5.CFG", "BACKGROUND_COLOR 14,1\r\nHELP_LINE_COLOR 0,7\r\n");
@@ -181,9 +238,10 @@ TEST(MainMenu, QuitEscAndTheRightButtonEndTheProgram) {
   }
 }
 
-TEST(MainMenu, LeftClickActsAsEnter) {
+TEST(MainMenu, ALeftClickOnARowChoosesThatRow) {
   MenuRun run;
-  run.device.Click(0).Key(kEnterChar).Keys("mouse").Key(kEnterChar);
+  // Down to Clone, then clicks on Edit in the menu and on "< New File >" in the file picker.
+  run.device.Ext(kScanDown).ClickAt(3, 60).ClickAt(4, 62).Keys("mouse").Key(kEnterChar);
   StartAndDrive(run);
   EXPECT_EQ(run.dir.Read("MOUSE.TAG"), kBannerCrLf);
 }

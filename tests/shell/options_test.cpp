@@ -14,7 +14,7 @@ TEST(Options, HelpVersionAndUnknownOptions) {
     std::string outStart;
     std::string errStart;
   } cases[] = {
-      {{"--help"}, true, 0, "Usage: ravuzer [/43 | /50] [DIRECTORY/ | TAGFILE]\n", ""},
+      {{"--help"}, true, 0, "Usage: ravuzer [/43 | /50] [DIRECTORY | TAGFILE]\n", ""},
       {{"sigs/", "-h"}, true, 0, "Usage:", ""},
       // A command answers its own --help; a word meant as a command that names nothing is a
       // usage error naming the commands and the nearest one.

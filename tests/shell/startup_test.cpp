@@ -138,7 +138,7 @@ TEST(StartUp, RowSwitches) {
   }
 }
 
-TEST(ValidateDirectory, AcceptsExistingDirectoriesEndingInSlash) {
+TEST(ValidateDirectory, AcceptsExistingDirectoriesWithOrWithoutTheirSlash) {
   ShellRun run;
   std::filesystem::create_directories(run.dir / "sigs/50s");
   run.dir.Write("file", "x");
@@ -155,7 +155,10 @@ TEST(ValidateDirectory, AcceptsExistingDirectoriesEndingInSlash) {
       {cwd + "/sigs/", false, cwd + "/sigs/"},
       {"/", false, "/"},
       {"Sigs/", true, ""},  // paths keep their case
-      {"sigs", true, ""},
+      {"sigs", false, "sigs/"},
+      {"sigs\\50s", false, "sigs/50s/"},
+      {cwd + "/sigs/50s", false, cwd + "/sigs/50s/"},
+      {"file", true, ""},
       {"D:", true, ""},
       {"x", true, ""},
       {"file/", true, ""},
@@ -279,8 +282,6 @@ TEST(StartUp, ANameThatIsNoTagFileSaysWhyAndEnds) {
       {"NOPE.TAG", {"No such tag file or directory:", "NOPE.TAG"}},
       {"gone/NOPE.TAG", {"No such tag file or directory:", "gone/NOPE.TAG"}},
       {"pipe.TAG", {"Not a regular file:", "pipe.TAG"}},
-      // A directory is written with "/" at its end, as always.
-      {"sub", {"Invalid command-line parameter", "or drive / subdirectory not found:", "sub"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.argument);
@@ -297,6 +298,42 @@ TEST(StartUp, ANameThatIsNoTagFileSaysWhyAndEnds) {
           << c.lines[i];
     EXPECT_TRUE(AnyFrameShows(run.device.Frames(), "Press any key...",
                               static_cast<int>(c.lines.size()) + 1));
+  }
+}
+
+// What stops the start-up is said on the console and given for standard error too, as one line;
+// a directory written without its "/" is no such stop.
+TEST(RunRavuzer, AStopAtStartUpGivesItsMessageForStandardError) {
+  struct Case {
+    std::vector<std::string> args;
+    bool screenFile;
+    int exitCode;
+    std::string notice;
+  };
+  const std::vector<Case> cases = {
+      {{"nowhere/"},
+       true,
+       1,
+       "Invalid command-line parameter or drive / subdirectory not found: nowhere/"},
+      {{"NOPE.TAG"}, true, 1, "No such tag file or directory: NOPE.TAG"},
+      {{}, false, 1, "RAVUZER.SCR file missing. Program terminated"},
+      {{"sub"}, true, 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.notice);
+    TempDir dir(true);
+    if (c.screenFile) dir.Write("RAVUZER.SCR", ReadFileBytes(BuiltScreenFile()));
+    std::filesystem::create_directory(dir / "sub");
+    dir.Write("sub/IN.TAG", "x\r\n");
+    MemoryDevice device;
+    std::string firstFile;
+    device.Key('e').Do([&] { firstFile = RowText(5, 61, 72); }).Key(kEscChar).Key(kEscChar);
+    std::string notice = "unset";
+    EXPECT_EQ(RunRavuzer(device, c.args, notice), c.exitCode);
+    EXPECT_EQ(notice, c.notice);
+    if (c.exitCode == 0) {
+      EXPECT_EQ(firstFile, "IN.TAG      ");
+    }
   }
 }
 

@@ -17,7 +17,7 @@ namespace {
 constexpr int kBackAttr = 0x07;
 constexpr int kBoxAttr = 0x1E;
 constexpr int kFieldAttr = 0x70;
-const std::string kDirectoryPrompt = "Directory name (end with \\, omit if drive only):";
+const std::string kDirectoryPrompt = "Directory name (ending in / or not; ~ for your home):";
 
 class BoxesTest : public ::testing::Test {
  protected:
@@ -171,7 +171,8 @@ TEST_F(BoxesTest, DirectoryPromptLayout) {
   EXPECT_EQ(CellChar(10, 6), 0xC0);
   EXPECT_EQ(CellChar(10, 73), 0xD9);
   EXPECT_EQ(RowText(7, 7, 12), "[Name]");
-  EXPECT_EQ(RowText(8, 7, 57), " " + kDirectoryPrompt + "  ");
+  EXPECT_EQ(RowText(8, 7, 9 + static_cast<int>(kDirectoryPrompt.size())),
+            " " + kDirectoryPrompt + "  ");
   EXPECT_EQ(RowText(9, 7, 73), " " + std::string(64, '\xFA') + " \xB3");
   for (int col = 8; col <= 71; ++col) EXPECT_EQ(CellAttr(9, col), kFieldAttr) << col;
   EXPECT_EQ(CellAttr(9, 7), kBoxAttr);

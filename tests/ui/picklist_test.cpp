@@ -491,11 +491,16 @@ TEST(PickList, ExactKeysEndTheListOnlyAsThemselves) {
   }
 }
 
-MemoryDevice::Step Clicks(int left, int right, std::vector<PcKey> keys = {}) {
+// Releases with the pointer reported at (row, col): by default the first row of the Picker's
+// list.
+MemoryDevice::Step Clicks(int left, int right, std::vector<PcKey> keys = {}, int row = 3,
+                          int col = 16) {
   MemoryDevice::Step step;
   step.leftReleases = left;
   step.rightReleases = right;
   step.keys = std::move(keys);
+  step.pointerRow = row;
+  step.pointerCol = col;
   return step;
 }
 
@@ -530,7 +535,7 @@ TEST(PickList, ClicksStandForTheMouseKeys) {
       {"a longer mouse key is an extended key",
        "\0P\xFF\x1B"s,
        "\r\x1B",
-       {Clicks(1, 0), Clicks(1, 0), Clicks(0, 1)},
+       {Clicks(1, 0), Clicks(1, 0, {}, 4), Clicks(0, 1)},
        "\x1B",
        {1, 3}},
       {"a missing field is NUL", "", "\x1B\0"s, {Clicks(0, 1)}, "\0"s, {1, 1}},
@@ -550,45 +555,93 @@ TEST(PickList, ClicksStandForTheMouseKeys) {
   }
 }
 
-TEST(PickList, PointerMotionMovesTheBarAndThePointerIsParkedAgain) {
+struct PointCase {
+  const char* name;
+  ListPosition start;
+  std::vector<MemoryDevice::Step> steps;
+  std::string result;
+  ListPosition end;
+};
+
+// The terminal reports where the pointer is: a left click acts on the row under it, whatever
+// the bar's row or the pointer's way there; a left click off the rows does nothing.
+TEST(PickList, ALeftClickActsOnTheRowUnderThePointer) {
+  // 25 entries in rows 3 to 12, columns 16 to 35.
+  const std::vector<PointCase> cases = {
+      {"a row below the bar", {0, 0}, {Clicks(1, 0, {}, 7, 20)}, "\r", {1, 5}},
+      {"the last column of the top row", {1, 6}, {Clicks(1, 0, {}, 3, 35)}, "\r", {1, 1}},
+      {"the bar's own row", {4, 2}, {Clicks(1, 0, {}, 4, 16)}, "\r", {4, 2}},
+      {"a row of a scrolled list", {11, 1}, {Clicks(1, 0, {}, 12, 30)}, "\r", {11, 10}},
+      {"jumping between rows: the last click counts",
+       {0, 0},
+       {Clicks(0, 0, {}, 10, 20), Clicks(0, 0, {}, 5, 17), Clicks(1, 0, {}, 9, 18)},
+       "\r",
+       {1, 7}},
+      {"off the rows: the frame, beside, below, above",
+       {0, 0},
+       {Clicks(1, 0, {}, 2, 20), Clicks(1, 0, {}, 6, 15), Clicks(1, 0, {}, 6, 36),
+        Clicks(1, 0, {}, 13, 20), Clicks(1, 0, {}, 1, 1), Clicks(0, 1, {}, 30, 70)},
+       "\x1B",
+       {1, 1}},
+      {"a right click is Esc wherever it is", {0, 0}, {Clicks(0, 1, {}, 8, 20)}, "\x1B", {1, 1}},
+      {"a click of both buttons is not moved by the pointer",
+       {0, 0},
+       {Clicks(1, 1, {}, 8, 20), Clicks(0, 1)},
+       "\x1B",
+       {1, 1}},
+  };
+  for (const PointCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Picker p;
+    p.Entries(25);
+    p.mouse = -1;
+    p.position = c.start;
+    for (const MemoryDevice::Step& s : c.steps) p.device.Add(s);
+    p.Run();
+    EXPECT_EQ(p.resultKey, c.result);
+    EXPECT_EQ(Pos(p.position), Pos(c.end));
+    EXPECT_TRUE(p.device.ScriptDone());
+  }
+}
+
+TEST(PickList, AClickOnARowShowsTheBarThereBeforeItActs) {
+  Picker p;
+  p.Entries(5);
+  p.mouse = -1;
+  p.hotKeys = "\x1B";  // Enter is no hot key here: the click moves the bar and the list stays
+  p.device.Add(Clicks(1, 0, {}, 6, 20));
+  View seen;
+  p.Then([&] { seen = p.Shown(); });
+  p.Press(kEsc);
+  p.Run();
+  EXPECT_EQ(seen, (View{"E01", "E04"}));
+  EXPECT_EQ(Pos(p.position), Pos((ListPosition{1, 4})));
+}
+
+TEST(PickList, TheWheelMovesTheBarAStepAtATimeAndPointerReportsAloneDoNot) {
   Picker p;
   p.Entries(25);
   p.mouse = -1;
-  struct Seen {
-    View view;
-    PointerState pointer;
-  };
-  std::vector<Seen> seen;
-  auto look = [&] { seen.push_back({p.Shown(), TheConsole().pointer}); };
-  for (int rows : {1, -1, -1, 1, 5}) {
-    p.device.Move(rows);
+  std::vector<View> seen;
+  auto look = [&] { seen.push_back(p.Shown()); };
+  for (int steps : {1, -1, -1, 1, 5}) {
+    p.device.Wheel(steps);
     p.Then(look);
   }
-  p.device.Move(0, 3);  // sideways only: nothing
+  p.device.PointAt(9, 20);  // a button pressed and not released: no click
   p.Then(look);
   p.Press(kEsc);
   p.Run();
   const std::vector<View> views = {{"E01", "E02"}, {"E01", "E01"}, {"E01", "E01"},
-                                   {"E01", "E02"}, {"E01", "E03"}, {"E01", "E03"}};
-  ASSERT_EQ(seen.size(), views.size());
-  for (std::size_t i = 0; i < seen.size(); ++i) {
-    SCOPED_TRACE(i);
-    EXPECT_EQ(seen[i].view, views[i]);
-    const PointerState& ptr = seen[i].pointer;
-    EXPECT_EQ(std::vector<int>({ptr.row, ptr.col}), std::vector<int>({p.topRow, p.leftCol}));
-    EXPECT_EQ(std::vector<int>({ptr.top, ptr.left, ptr.bottom, ptr.right}),
-              std::vector<int>({p.topRow - 1, p.leftCol, p.topRow + 1, p.leftCol}));
-  }
-  const PointerState& ptr = TheConsole().pointer;
-  EXPECT_EQ(std::vector<int>({ptr.top, ptr.left, ptr.bottom, ptr.right}),
-            std::vector<int>({1, 1, 25, 80}));
+                                   {"E01", "E02"}, {"E01", "E07"}, {"E01", "E07"}};
+  EXPECT_EQ(seen, views);
 }
 
-TEST(PickList, WithoutAMouseClicksAndMotionAreNotRead) {
+TEST(PickList, WithoutAMouseClicksAndTheWheelAreNotRead) {
   Picker p;
   p.Entries(5);
-  p.device.Add(Clicks(1, 0));
-  p.device.Move(1);
+  p.device.Add(Clicks(1, 0, {}, 5, 20));
+  p.device.Wheel(1);
   p.Press(kEsc);
   p.Run();
   EXPECT_EQ(p.resultKey, "\x1B");
@@ -606,7 +659,9 @@ TEST(PickList, KeysWaitingWhenTheListOpensActInOrder) {
   TheConsole().input.keys.push_back(ExtendedKey(kScanDown));
   TheConsole().input.keys.push_back(PlainKey('E'));
   TheConsole().input.releases = {1, 0};
-  TheConsole().input.pointerRows = 1;
+  TheConsole().input.pointerRow = 5;
+  TheConsole().input.pointerCol = 20;
+  TheConsole().input.wheelSteps = 1;
   p.Press(kEsc);
   p.Run();
   EXPECT_EQ(p.resultKey, "E");

@@ -1,10 +1,11 @@
 // A small program on the terminal device for the end-to-end tests: shows every CP437 glyph and a
-// few attributes, and reports each key, pointer move and button release it receives.
+// few attributes, and reports each key, pointer report, wheel step and button release it receives.
 //   rows 1-8   bytes 0-255, 32 a row
 //   row 9      "ABCDEFG" in the attributes 07 1F 4E 70 9F 0F 78
 //   row 10     "KEY #n c:s:t" the count of keys so far and the last key's character code, scan
 //              code and text (its code point, 0 for none)
-//   row 11     "PTR r c L R" the pointer rows and columns moved and the releases, summed
+//   row 11     "PTR r c W L R" the pointer's cell at its latest report, the wheel steps and the
+//              releases, summed
 //   row 12     "AVAIL rows COLOR c POINTER p BLINK b ROWS r"
 //   row 13     cells with characters of their own: "[", e acute, a wide CJK character, e with a
 //              combining acute (a cluster), a wide emoji, ESC, CSI and NEL as code points, an
@@ -91,8 +92,8 @@ void Draw(VideoMemory& video, TerminalDevice& device, int keyCount, PcKey last,
   std::snprintf(line, sizeof line, "KEY #%d %d:%d:%u", keyCount, last.charCode, last.scanCode,
                 static_cast<unsigned>(last.text));
   Put(video, 10, 1, line);
-  std::snprintf(line, sizeof line, "PTR %d %d %d %d", moved.pointerRows, moved.pointerCols,
-                moved.releases[0], moved.releases[1]);
+  std::snprintf(line, sizeof line, "PTR %d %d %d %d %d", moved.pointerRow, moved.pointerCol,
+                moved.wheelSteps, moved.releases[0], moved.releases[1]);
   Put(video, 11, 1, line);
   std::snprintf(line, sizeof line, "AVAIL %d COLOR %d POINTER %d BLINK %d ROWS %d",
                 device.AvailableRows(), device.HasColor() ? 1 : 0, device.HasPointer() ? 1 : 0,
@@ -117,11 +118,15 @@ int Run() {
     Draw(video, device, keyCount, last, moved, wideStep);
     device.Present(video);
     device.Pump(input, 55);
-    moved.pointerRows += input.pointerRows;
-    moved.pointerCols += input.pointerCols;
+    if (input.pointerRow != 0) {
+      moved.pointerRow = input.pointerRow;
+      moved.pointerCol = input.pointerCol;
+    }
+    moved.wheelSteps += input.wheelSteps;
     moved.releases[0] += input.releases[0];
     moved.releases[1] += input.releases[1];
-    input.pointerRows = input.pointerCols = input.releases[0] = input.releases[1] = 0;
+    input.pointerRow = input.pointerCol = input.wheelSteps = 0;
+    input.releases = {0, 0};
     while (!input.keys.empty()) {
       last = input.keys.front();
       input.keys.pop_front();
