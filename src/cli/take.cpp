@@ -6,10 +6,10 @@
 #include "cli/add.h"
 #include "cli/arguments.h"
 #include "cli/command_help.h"
-#include "cli/message.h"
 #include "cli/sayings.h"
-#include "cli/take_candidates.h"
 #include "cli/take_chooser.h"
+#include "mail/message.h"
+#include "mail/take_candidates.h"
 
 namespace {
 

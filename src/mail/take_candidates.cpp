@@ -1,4 +1,4 @@
-#include "cli/take_candidates.h"
+#include "mail/take_candidates.h"
 
 #include <set>
 

@@ -1,4 +1,4 @@
-#include "cli/message.h"
+#include "mail/message.h"
 
 #include <iconv.h>
 
