@@ -270,7 +270,8 @@ void EditSignature(SignatureEdit& edit) {
                   .settings = {.fillChar = ' ', .startPos = 1},
                   .modeRow = edit.modeRow,
                   .modeCol = kListLeft + kListWidth - kModeColumns,
-                  .linesApart = true};
+                  .linesApart = true,
+                  .widen = edit.widen};
   EditField(field);
   SetCursorPosition(edit.row, kListLeft);
   HideCursor();

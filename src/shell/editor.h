@@ -3,6 +3,7 @@
 // untag, and the save with a backup on leaving.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +25,8 @@ struct SignatureEdit {
   int fieldAttr = 0;
   Encoding encoding = Encoding::kCp437;  // of the text, and of what typing puts into it
   int modeRow = 0;  // the row that says whether the field inserts or overwrites; 0: none
+  // Asked for a typed character the encoding cannot hold (FieldEdit::widen); may be empty.
+  std::function<Encoding(char32_t)> widen{};
   int exitKey = 0;  // out: kEnterKey or kEscKey
   // out: a paste of several lines ended the edit (as Enter); these are its lines after the first
   std::vector<std::string> pastedLines{};

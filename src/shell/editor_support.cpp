@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "console/screen.h"
+#include "shell/encoding_questions.h"
 
 int SlotAttr(const ShellState& state, ColorSlotIndex slot) {
   return state.colors.slots[slot].attr;
@@ -53,12 +54,13 @@ bool MayWriteAt(const TagList& list, int64_t entry) {
   return true;
 }
 
-SignatureEdit EditAtBar(const ShellState& state, std::string text) {
+SignatureEdit EditAtBar(ShellState& state, std::string text) {
   SignatureEdit edit{.text = std::move(text),
                      .row = state.editorPosition.cursorRow + kListTop - 1,
                      .fieldAttr = SlotAttr(state, kEditFieldColor),
                      .encoding = state.tagList.format.encoding,
-                     .modeRow = NoteRow(state)};
+                     .modeRow = NoteRow(state),
+                     .widen = [&state](char32_t) { return WidenForCharacter(state); }};
   EditSignature(edit);
   ClearNote(state);
   return edit;

@@ -38,8 +38,9 @@ void KeepChange(ShellState& state, ListChange change);
 bool MayWriteAt(const TagList& list, int64_t entry);
 
 // The editor's field on the bar's row, opened with text, telling its insert state on the note
-// row; a paste of several lines ends it with the lines after the first in pastedLines.
-SignatureEdit EditAtBar(const ShellState& state, std::string text);
+// row; a paste of several lines ends it with the lines after the first in pastedLines. A
+// character the file's encoding cannot hold may make the file UTF-8 (WidenForCharacter).
+SignatureEdit EditAtBar(ShellState& state, std::string text);
 
 // Opens entries at `at` for the lines, as one change (joined to the one before it when
 // joinsPrevious), so that they are undone and redone together.

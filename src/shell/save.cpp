@@ -7,6 +7,7 @@
 #include "files/file_lock.h"
 #include "files/files.h"
 #include "shell/dialogs.h"
+#include "shell/encoding_questions.h"
 #include "shell/main_screen.h"
 #include "shell/rescue.h"
 
@@ -69,6 +70,7 @@ void RememberTagFileIdentity(ShellState& state) {
 }
 
 bool SaveTagFile(ShellState& state) {
+  SettleEncodingBeforeSave(state);
   const std::string name = BoxName(state.tagFileName);
   FileReplacement save{.path = state.tagFilePath,
                        .writeContents = SavedListWriter(state.tagList, state.banner)};

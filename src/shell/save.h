@@ -9,7 +9,8 @@
 #include "shell/shell_state.h"
 #include "taglist/taglist.h"
 
-// Saves the TagList to tagFilePath under "Saving NAME File", which stays for 18 ticks after;
+// Saves the TagList to tagFilePath under "Saving NAME File", which stays for 18 ticks after (a
+// list that would read back in another encoding first asks, SettleEncodingBeforeSave);
 // then listChanged is false, the file's identity is remembered anew and the main screen is back.
 // The file is locked (LockFile) from the check below to the rename that puts the new version in
 // place, so no other program's change comes between them; one that holds the lock longer than

@@ -308,3 +308,17 @@ char32_t CharCodePoint(std::string_view text, const TextChar& ch, Encoding encod
   std::size_t length = 0;
   return DecodeUtf8(text, ch.at, length);
 }
+
+std::string Cp437AsUtf8(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 2);
+  for (char ch : text) {
+    const auto byte = static_cast<uint8_t>(ch);
+    if (byte < 0x80) {
+      out += ch;
+    } else {
+      AppendUtf8(out, Cp437ToUnicode(byte));
+    }
+  }
+  return out;
+}

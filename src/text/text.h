@@ -77,5 +77,9 @@ std::string FoldText(std::string_view text, Encoding encoding);
 // U+10FFFF: a saying holds characters, never a line end or a terminal control.
 bool EncodeChar(char32_t codePoint, Encoding encoding, std::string& out);
 
+// The CP437 text as UTF-8: every byte of 80h or above becomes its glyph's character; ASCII,
+// control bytes included, stays as it is (a UTF-8 text shows a control byte as the same glyph).
+std::string Cp437AsUtf8(std::string_view text);
+
 // The code point a character shows as: a CP437 byte's glyph, or a UTF-8 character's base.
 char32_t CharCodePoint(std::string_view text, const TextChar& ch, Encoding encoding);

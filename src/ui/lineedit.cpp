@@ -176,6 +176,17 @@ struct Field {
     SetCursorPosition(row, static_cast<int>(cursor));
   }
 
+  // Goes on in `encoding`: a CP437 text becomes UTF-8, the cursor and the view staying at the
+  // same characters. False when the encoding is the one the field has.
+  bool Widen(Encoding encoding) {
+    if (encoding == Enc() || encoding != Encoding::kUtf8) return false;
+    pos = Cp437AsUtf8(View().substr(0, pos)).size();
+    shown.start = Cp437AsUtf8(View().substr(0, shown.start)).size();
+    Text() = Cp437AsUtf8(View());
+    edit.encoding = encoding;
+    return true;
+  }
+
   void Left() {
     if (pos > 0) pos = Before(pos);
   }
@@ -247,7 +258,9 @@ Outcome Type(Field& f, const PcKey& key) {
   const EditSettings& settings = f.edit.settings;
   std::string bytes;
   if (key.text != 0) {
-    if (!EncodeChar(ApplyCase(key.text, settings.caseMode), f.Enc(), bytes)) {
+    const char32_t typed = ApplyCase(key.text, settings.caseMode);
+    if (!EncodeChar(typed, f.Enc(), bytes) &&
+        !(f.edit.widen && f.Widen(f.edit.widen(typed)) && EncodeChar(typed, f.Enc(), bytes))) {
       Bell();  // the encoding has no such character: always said, never dropped unseen
       return Outcome::kGoOn;
     }

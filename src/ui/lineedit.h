@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,10 @@ struct FieldEdit {
   // in pastedLines (out).
   bool linesApart = false;
   std::vector<std::string> pastedLines{};
+  // When set, asked for a typed character that `encoding` has no form for: it returns the
+  // encoding the text goes on in. UTF-8 after a CP437 field (the caller has made its list UTF-8)
+  // turns the field's text into UTF-8 and types the character; the same encoding refuses it.
+  std::function<Encoding(char32_t)> widen{};
   // out: 13 (Enter), 27 (Esc), 9 (Tab with exitOnTab), 0 (the text filled the field with
   // exitWhenFull, or a width of 0), or minus the scan code of an extended key that ended the
   // edit with exitOnExtended.
