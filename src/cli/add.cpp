@@ -12,6 +12,7 @@
 #include "cli/saying_keys.h"
 #include "cli/sayings.h"
 #include "files/files.h"
+#include "taglist/encoding_change.h"
 
 namespace {
 
@@ -119,21 +120,27 @@ ChangeOutcome AddToFile(const CommandRun& run, const std::string& path, const Te
     Complain(run, FileError(path, read));
     return {kCommandFailed};
   }
+  std::vector<std::u32string> chars;
+  for (const Candidate& candidate : candidates) chars.push_back(candidate.chars);
+  const Encoding needed = NewFileEncoding(run.encoding, chars);
   if (!exists) {
-    std::vector<std::u32string> chars;
-    for (const Candidate& candidate : candidates) chars.push_back(candidate.chars);
-    file.list.format = {.encoding = NewFileEncoding(run.encoding, chars),
-                        .lineEnd = LineEnd::kCrLf};
+    file.list.format = {.encoding = needed, .lineEnd = LineEnd::kCrLf};
+  } else if (file.list.format.encoding == Encoding::kCp437 && needed == Encoding::kUtf8 &&
+             HoldsOnlyAscii(file.list)) {
+    // Plain ASCII is the same text in UTF-8: the file becomes UTF-8 for the new characters.
+    file.list.format.encoding = Encoding::kUtf8;
   }
   const Encoding encoding = file.list.format.encoding;
 
   // Each text in the file's bytes; any that cannot be held there stops everything.
   std::vector<std::string> encoded(candidates.size());
   RepeatedNotice refusals{"that cannot be added"};
+  bool beyondCp437 = false;  // a character refused that UTF-8 would hold
   for (std::size_t i = 0; i < candidates.size(); ++i) {
     char32_t refused = 0;
     if (EncodeForFile(candidates[i].chars, encoding, encoded[i], refused)) continue;
     const bool lineEnd = refused == U'\n' || refused == U'\r' || refused == 0;
+    beyondCp437 = beyondCp437 || (!lineEnd && encoding == Encoding::kCp437);
     SayOrCount(run, refusals,
                lineEnd ? "a saying is one line: " + Shown(candidates[i].chars)
                        : ShownPath(path) + " is " + EncodingName(encoding) + ", which has no " +
@@ -141,6 +148,10 @@ ChangeOutcome AddToFile(const CommandRun& run, const std::string& path, const Te
   }
   if (refusals.said > 0) {
     SayHowManyMore(run, refusals);
+    if (beyondCp437)
+      Complain(run, "to add them, convert " + ShownPath(path) +
+                        " to UTF-8 first: open it in ravuzer, type such a character into a "
+                        "saying and answer Y");
     Complain(run, "nothing was added to " + ShownPath(path));
     return {kCommandFailed};
   }

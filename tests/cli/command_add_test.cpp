@@ -143,6 +143,9 @@ TEST_F(CommandTest, AddRefusesWhatTheFileCannotHoldAndWritesNothing) {
     EXPECT_EQ(r.exitCode, kCommandFailed) << c.said;
     EXPECT_NE(r.err.find("ravuzer add: " + c.said), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("nothing was added to A.TAG"), std::string::npos) << r.err;
+    // A character beyond CP437 is refused naming the way to convert the file.
+    const bool beyond = c.said.find(", which has no") != std::string::npos;
+    EXPECT_EQ(r.err.find("convert A.TAG to UTF-8 first") != std::string::npos, beyond) << r.err;
     EXPECT_EQ(dir.Read("A.TAG"), kBefore);
     EXPECT_FALSE(dir.Exists("A.BAK"));
   }
@@ -156,6 +159,17 @@ TEST_F(CommandTest, AddRefusesWhatTheFileCannotHoldAndWritesNothing) {
             std::string::npos)
       << r.err;
   EXPECT_EQ(dir.Read("A.TAG"), kBefore);
+}
+
+// A CP437 file of plain ASCII becomes UTF-8 for a character CP437 cannot hold; nothing else in
+// it changes.
+TEST_F(CommandTest, AddMakesAFileOfPlainAsciiUtf8ForItsCharacters) {
+  const std::string before = kBannerCrLf + "Old one\r\nCafe\r\n";
+  dir.Write("A.TAG", before);
+  const CommandResult r = RunWords({"add", "A.TAG", "5 \u20AC and \U0001F600", "Old ONE"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(dir.Read("A.TAG"), before + "5 \u20AC and \U0001F600\r\n");
+  EXPECT_EQ(dir.Read("A.BAK"), before);
 }
 
 TEST_F(CommandTest, AddUsageErrors) {
