@@ -63,6 +63,18 @@ Encoding NameEncoding(std::string_view name) {
   return LooksLikeUtf8(name) ? Encoding::kUtf8 : Encoding::kCp437;
 }
 
+std::string ListName(std::string_view name, int columns) {
+  std::string shown;
+  for (std::size_t at = 0; at < name.size();) {
+    std::size_t length = 0;
+    AppendUtf8(shown, DecodeUtf8(name, at, length));
+    at += length;
+  }
+  if (Columns(shown, Encoding::kUtf8) <= columns) return shown;
+  shown.resize(BytesFitting(shown, std::max(columns - 1, 0), Encoding::kUtf8));
+  return shown + "\u2026";
+}
+
 std::string BoxName(const std::string& name, int columns) {
   const Encoding encoding = NameEncoding(name);
   if (Columns(name, encoding) <= columns) return name;
@@ -103,7 +115,8 @@ std::string RunShellList(ShellState& state, const ShellList& list, const PickIte
                 .blinkMode = state.blinkEnabled,
                 .numbering = list.numbering,
                 .gauge = list.gauge,
-                .markRight = list.markRight};
+                .markRight = list.markRight,
+                .jumpToInitial = list.jumpToInitial};
   RunPickList(pick, items, tagged);
   tagCount = pick.tagCount;
   position = pick.position;

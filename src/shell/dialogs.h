@@ -21,7 +21,8 @@ struct ShellList {
   bool closeOnLimit = false;
   bool numbering = false;
   bool gauge = false;
-  bool markRight = false;  // a row whose entry goes on past the width shows that it does
+  bool markRight = false;      // a row whose entry goes on past the width shows that it does
+  bool jumpToInitial = false;  // a letter or digit moves the bar to the next entry it begins
 };
 
 // Runs a pick list in the list colours, frame style 1, shadow -2, left button Enter and right
@@ -31,6 +32,11 @@ std::string RunShellList(ShellState& state, const ShellList& list, const PickIte
 
 // The encoding a name from the disk shows in: UTF-8 when its bytes look like UTF-8, else CP437.
 Encoding NameEncoding(std::string_view name);
+
+// A file name as a list of `columns` columns shows it, in UTF-8, the locale's characters: its
+// characters as themselves and each byte that belongs to no UTF-8 character as U+FFFD; a name
+// wider than the column keeps its beginning and ends in "…" within it.
+std::string ListName(std::string_view name, int columns);
 
 // The columns a name takes beside the words of a box, at most.
 constexpr int kBoxNameColumns = 24;

@@ -17,6 +17,7 @@
 #include "sorting/sorting.h"
 #include "taglist/tagfile.h"
 #include "text/strings.h"
+#include "text/text.h"
 #include "ui/lineedit.h"
 
 namespace {
@@ -25,13 +26,27 @@ const std::string kMenuHotKeys = "ECRDSQ0123456789" + kEnterText + kEscText + kF
 const std::string kNewFileEntry = "< New File >";
 constexpr int kInfoTicks = 18;
 constexpr int kNameLength = 8;
+constexpr int kPickerWidth = 12;
 constexpr int kDirectoryLength = 64;
-// A name: letters and digits only, so that no dot, blank or path can be typed.
-constexpr int kNameClasses = kClassLetters | kClassDigits;
+// A name: letters of every script and digits only, so that no dot, blank or path can be typed.
+constexpr int kNameClasses = kClassLetters | kClassOtherLetters | kClassDigits;
 // A directory: every printable character but the blank.
 constexpr int kDirectoryClasses = kClassLetters | kClassDigits | kClassOtherPrintable;
 
 enum Choice { kEdit = 1, kClone, kRename, kDelete, kSwitch, kQuit };
+
+// The name in capitals, of every script, where a letter has one: names are typed and kept as
+// UTF-8, the locale's characters.
+std::string NameInCapitals(std::string_view name) {
+  std::string capitals;
+  for (std::size_t at = 0; at < name.size();) {
+    std::size_t length = 0;
+    const char32_t ch = DecodeUtf8(name, at, length);
+    AppendUtf8(capitals, IsLetterChar(ch) ? FoldCase(ch) : ch);
+    at += length;
+  }
+  return capitals;
+}
 
 // "~" and "~/..." stand for the home directory (HOME), as in a shell; without a HOME they stay
 // as they are.
@@ -132,10 +147,11 @@ int64_t ChooseEntry(ShellState& state, const PickItems& items) {
   std::vector<int16_t> tagged(static_cast<std::size_t>(items.count), 0);
   const ShellList list{.topRow = 4,
                        .leftCol = 61,
-                       .width = 12,
+                       .width = kPickerWidth,
                        .maxRows = 18,
                        .title = "*.TAG",
-                       .hotKeys = kEnterText + kEscText};
+                       .hotKeys = kEnterText + kEscText,
+                       .jumpToInitial = true};
   for (;;) {
     ListPosition position;
     int64_t noTags = 0;
@@ -259,12 +275,13 @@ void PickTagFile(ShellState& state) {
   // The names are read afresh after a file that could not be opened: it may have gone.
   for (;;) {
     const std::vector<std::string> names = TagFileNames(state.directory);
-    std::vector<std::string_view> shown;
-    if (state.allowNewFile) shown.push_back(kNewFileEntry);
-    shown.insert(shown.end(), names.begin(), names.end());
-    const std::size_t firstName = shown.size() - names.size();
+    std::vector<std::string> listed;
+    if (state.allowNewFile) listed.push_back(kNewFileEntry);
+    for (const std::string& name : names) listed.push_back(ListName(name, kPickerWidth));
+    const std::size_t firstName = listed.size() - names.size();
+    const std::vector<std::string_view> shown(listed.begin(), listed.end());
 
-    const int64_t chosen = ChooseEntry(state, ItemsOf(shown));
+    const int64_t chosen = ChooseEntry(state, ItemsOf(shown, Encoding::kUtf8));
     if (chosen == 0) {
       state.pickAborted = true;
       return;
@@ -295,14 +312,16 @@ void AskFileName(ShellState& state) {
   }
   for (;;) {
     state.nameAborted = false;
-    ShellPrompt ask{
-        .prompt = prompt, .title = title, .width = kNameLength, .classes = kNameClasses};
+    ShellPrompt ask{.prompt = prompt,
+                    .title = title,
+                    .width = kNameLength,
+                    .classes = kNameClasses,
+                    .encoding = Encoding::kUtf8};
     if (AskText(state, ask) == kEscKey) {
       state.nameAborted = true;
       return;
     }
-    std::string name = ask.text;
-    UpperCaseInPlace(name);
+    const std::string name = NameInCapitals(ask.text);
     // An empty name would make the hidden file ".TAG": ask again.
     if (name.empty()) continue;
     state.tagFileName = name + ".TAG";

@@ -36,20 +36,27 @@ void ShowInsertState(const FieldEdit& edit) {
   SetCursorPosition(row, col);
 }
 
+// The classes of a character beyond ASCII: high, and a letter where it is one.
+int HighClass(char32_t codePoint) {
+  return kClassHigh | (IsLetterChar(codePoint) ? kClassOtherLetters : 0);
+}
+
 // The class of an ASCII or CP437 byte.
 int ByteClass(uint8_t ch) {
   if ((ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z')) return kClassLetters;
   if (ch >= '0' && ch <= '9') return kClassDigits;
   if (ch == ' ') return kClassBlank;
-  if (ch >= 128) return kClassHigh;
+  if (ch >= 128) return HighClass(Cp437ToUnicode(ch));
   if (ch >= 33 && ch <= 126) return kClassOtherPrintable;
   return kClassControlGlyph;
 }
 
-// The class of an encoded character: in UTF-8 anything beyond ASCII is high.
+// The classes of an encoded character: in UTF-8 anything beyond ASCII is high.
 int CharClass(std::string_view bytes, Encoding encoding) {
   const auto lead = static_cast<uint8_t>(bytes[0]);
-  return encoding == Encoding::kUtf8 && lead >= 0x80 ? kClassHigh : ByteClass(lead);
+  if (encoding == Encoding::kCp437 || lead < 0x80) return ByteClass(lead);
+  std::size_t length = 0;
+  return HighClass(DecodeUtf8(bytes, 0, length));
 }
 
 char32_t ApplyCase(char32_t ch, int caseMode) {

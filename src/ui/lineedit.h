@@ -18,6 +18,9 @@ constexpr int kClassOtherPrintable = 4;  // 33-126 other than letters and digits
 constexpr int kClassControlGlyph = 8;
 constexpr int kClassHigh = 16;  // CP437 128-255; in UTF-8 every character beyond ASCII
 constexpr int kClassBlank = 32;
+// A letter of any script beyond ASCII (a CP437 letter among 128-255, a UTF-8 letter of any
+// script): with kClassLetters, the letters of every language.
+constexpr int kClassOtherLetters = 64;
 
 // How one field behaves. A caller that edits several fields alike passes the same settings.
 struct EditSettings {

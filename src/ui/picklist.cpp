@@ -9,6 +9,7 @@
 #include "console/mouse.h"
 #include "console/screen.h"
 #include "console/timing.h"
+#include "text/cp437.h"
 #include "text/strings.h"
 #include "ui/window.h"
 
@@ -88,6 +89,9 @@ struct Selection {
   void Redraw();
   bool ReadInput(Key& key);
   bool PointAtClickedRow();
+  bool IsHotKey(Key& key) const;
+  char32_t Initial(int64_t k) const;
+  bool JumpTo(char32_t initial);
   bool Move(uint8_t scanCode);
   enum class Effect { kNone, kRedraw, kClose };
   Effect ToggleTag();
@@ -245,6 +249,39 @@ bool Selection::ReadInput(Key& key) {
   return false;
 }
 
+// True when the key ends the list. An ordinary key's letter is upper-cased first (the key's text
+// then stays so): the scan byte of an extended key (Alt+1 is 120, a lower-case "x") must not
+// turn it into another key (Shift+F5 is 88, "X").
+bool Selection::IsHotKey(Key& key) const {
+  if (key.charCode != 0) UpperCaseInPlace(key.text);
+  return FindWild(1, call.hotKeys, key.text) != 0 ||
+         std::ranges::find(call.exactKeys, key.text) != call.exactKeys.end();
+}
+
+// The first character of entry k, case folded; 0 for an empty entry.
+char32_t Selection::Initial(int64_t k) const {
+  const std::string_view entry = items.get(k);
+  if (entry.empty()) return 0;
+  if (items.encoding == Encoding::kCp437)
+    return FoldCase(Cp437ToUnicode(static_cast<uint8_t>(entry[0])));
+  std::size_t length = 0;
+  return FoldCase(DecodeUtf8(entry, 0, length));
+}
+
+// Moves the bar to the next entry after the cursor entry, round to the first, that begins with
+// `initial` (case folded), scrolling only when it is not shown. False when none does.
+bool Selection::JumpTo(char32_t initial) {
+  for (int64_t step = 1; step <= n; ++step) {
+    const int64_t k = (std::max<int64_t>(CursorEntry(), 1) - 1 + step) % n + 1;
+    if (Initial(k) != initial) continue;
+    if (k < topItem || k >= topItem + visibleRows)
+      topItem = std::min(k, std::max<int64_t>(n - visibleRows + 1, 1));
+    cursorRow = static_cast<int>(k - topItem + 1);
+    return true;
+  }
+  return false;
+}
+
 // Applies a cursor key; true when it is one. The caller redraws only when the position changed.
 bool Selection::Move(uint8_t scanCode) {
   switch (scanCode) {
@@ -378,6 +415,14 @@ void RunPickList(PickList& call, const PickItems& items, std::span<int16_t> tagg
       if (effect == Selection::Effect::kRedraw) list.Redraw();
       continue;
     }
+    if (call.jumpToInitial && key.charCode != 0) {
+      const char32_t typed = Cp437ToUnicode(key.charCode);
+      const bool initial = (typed >= '0' && typed <= '9') || IsLetterChar(typed);
+      if (initial && !list.IsHotKey(key)) {
+        if (list.JumpTo(FoldCase(typed))) list.Redraw();
+        continue;
+      }
+    }
     if (key.charCode == 'U' || key.charCode == 'u') {
       list.UntagAll();
       list.Redraw();
@@ -389,11 +434,7 @@ void RunPickList(PickList& call, const PickItems& items, std::span<int16_t> tagg
       if (list.topItem != oldTop || list.cursorRow != oldRow) list.Redraw();
       continue;
     }
-    // Only an ordinary key's letter is upper-cased: the scan byte of an extended key (Alt+1 is
-    // 120, a lower-case "x") must not turn it into another key (Shift+F5 is 88, "X").
-    if (key.charCode != 0) UpperCaseInPlace(key.text);
-    if (FindWild(1, call.hotKeys, key.text) != 0 ||
-        std::ranges::find(call.exactKeys, key.text) != call.exactKeys.end()) {
+    if (list.IsHotKey(key)) {
       hotKey = true;
       break;
     }

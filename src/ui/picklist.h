@@ -64,6 +64,9 @@ struct PickList {
   bool numbering = false;     // the cursor entry's number on the bottom frame
   bool gauge = false;         // the scroll gauge on the right-hand frame
   bool markRight = false;     // a row whose entry goes on past the width shows the mark at its end
+  // A letter or digit that is no hot key moves the bar to the next entry (round to the first)
+  // that begins with it, case ignored.
+  bool jumpToInitial = false;
 };
 
 // Runs one selection over items; tagged parallels them (-1 tagged), and a shorter array leaves

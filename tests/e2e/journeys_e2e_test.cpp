@@ -368,3 +368,52 @@ TEST_F(JourneyE2e, AUtf8FileWithLfLineEndsIsSearchedEditedAndSavedAsItCame) {
 }
 
 }  // namespace
+
+namespace {
+
+// True when the file picker's rows, from row 4 on, show these names, each framed by its
+// window's sides.
+bool PickerShows(TmuxSession& session, const std::vector<std::string>& names) {
+  return session.WaitFor([&](const std::vector<std::string>& rows) {
+    for (std::size_t i = 0; i < names.size(); ++i)
+      if (rows.size() <= 3 + i || rows[3 + i].find("│" + names[i] + "│") == std::string::npos)
+        return false;
+    return true;
+  });
+}
+
+TEST_F(JourneyE2e, TheFilePickerShowsUtf8NamesJumpsByLetterAndClonesUnderALetterOfAnyScript) {
+  TempDir staging;
+  for (const char* name : {"café société.TAG", "caf\xE9.TAG", "ÜBER.TAG", "日本語.TAG"})
+    staging.Write(name, "Saying\r\n");
+  TmuxSession session(std::string("cp '") + RAVUZER_SCREEN_FILE + "' RAVUZER.SCR && cp '" +
+                      staging.Path() + "'/*.TAG . && " + kRavuzer);
+  const std::string dir = session.WorkDir() + "/";
+  ASSERT_TRUE(session.WaitFor(kMenuHelpLine)) << session.Screen();
+  session.SendKeys({"e"});
+  ASSERT_TRUE(session.WaitFor("< New File >")) << session.Screen();
+  EXPECT_TRUE(PickerShows(session, {"< New File >", "café sociét…", "caf\uFFFD.TAG    ",
+                                    "ÜBER.TAG    ", "日本語.TAG  "}))
+      << session.Screen();
+  // ü jumps to ÜBER.TAG, which opens.
+  session.SendText("ü");
+  session.SendKeys({"Enter"});
+  ASSERT_TRUE(session.WaitFor("ÜBER.TAG File Maintenance")) << session.Screen();
+  session.SendKeys({"Escape"});
+  ASSERT_TRUE(BackAtTheMenu(session)) << session.Screen();
+
+  // Clone caf\xE9.TAG: c jumps from the first name to the next that begins with it.
+  session.SendKeys({"c"});
+  ASSERT_TRUE(session.WaitFor("[*.TAG]")) << session.Screen();
+  session.SendText("c");
+  session.SendKeys({"Enter"});
+  ASSERT_TRUE(session.WaitFor("Type name of clone file (.TAG assumed)")) << session.Screen();
+  session.SendText("ÜBér1");
+  session.SendKeys({"Enter"});
+  ASSERT_TRUE(BackAtTheMenu(session)) << session.Screen();
+  EXPECT_EQ(ReadFileBytes(dir + "ÜBÉR1.TAG"), "Saying\r\n");
+  session.SendKeys({"q"});
+  EXPECT_EQ(session.WaitForExit(), std::optional<int>(0));
+}
+
+}  // namespace

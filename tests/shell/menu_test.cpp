@@ -82,9 +82,9 @@ TEST(MainMenu, FilePickerListsSortedNamesUnderItsTitle) {
   run.device.Key('c');
   StartAndDrive(run);
   EXPECT_EQ(RowText(3, 60, 73), "\xDA[*.TAG]\xC4\xC4\xC4\xC4\xC4\xBF");
-  EXPECT_EQ(RowText(4, 61, 72), "A.TAG       ");
-  EXPECT_EQ(RowText(5, 61, 72), "b.tag       ");
-  EXPECT_EQ(RowText(6, 61, 72), "C.TAG       ");
+  EXPECT_EQ(RowUtf8(4, 61, 72), "A.TAG       ");
+  EXPECT_EQ(RowUtf8(5, 61, 72), "b.tag       ");
+  EXPECT_EQ(RowUtf8(6, 61, 72), "C.TAG       ");
   EXPECT_EQ(RowText(7, 60, 73), "\xC0" + std::string(12, '\xC4') + "\xD9");
 }
 
@@ -379,14 +379,131 @@ TEST(MainMenu, TheFileListIsReadAfreshAfterAFailedOpen) {
   std::vector<std::string> shown;
   run.device.Key('e').Ext(kScanDown).Do([&] { fs::remove(run.dir / "A.TAG"); });
   run.device.Key(kEnterChar).Key(' ');  // the error, dismissed
-  run.device.Do([&] { shown = ScreenRows(4, 6); }).Key(kEscChar);
+  run.device.Do([&] {
+              shown = {RowUtf8(4, 61, 72), RowUtf8(5, 61, 72), RowText(6, 60, 73)};
+            })
+      .Key(kEscChar);
   StartAndDrive(run);
   EXPECT_TRUE(AnyFrameShows(run.device.Frames(), "Cannot read A.TAG", 8));
   ASSERT_EQ(shown.size(), 3u);
-  EXPECT_EQ(shown[0].substr(60, 12), "< New File >");
-  EXPECT_EQ(shown[1].substr(60, 12), "B.TAG       ");
-  EXPECT_EQ(shown[2].substr(59, 14), "\xC0" + std::string(12, '\xC4') + "\xD9");
+  EXPECT_EQ(shown[0], "< New File >");
+  EXPECT_EQ(shown[1], "B.TAG       ");
+  EXPECT_EQ(shown[2], "\xC0" + std::string(12, '\xC4') + "\xD9");
   EXPECT_TRUE(run.state.pickAborted);
+}
+
+}  // namespace
+
+namespace {
+
+// Rows 4 on of the file picker, as a UTF-8 terminal shows them.
+std::vector<std::string> PickerRows(int count) {
+  std::vector<std::string> rows;
+  for (int row = 4; row < 4 + count; ++row) rows.push_back(RowUtf8(row, 61, 72));
+  return rows;
+}
+
+// File names as they are: UTF-8 as itself, a byte of no UTF-8 character as U+FFFD, a name wider
+// than the column cut with "…"; and the name chosen is the one on disk.
+TEST(FilePicker, ShowsNamesAsTheyAreAndOpensTheOneChosen) {
+  const std::string longName = std::string(36, 'L') + ".TAG";
+  struct Case {
+    std::string name;
+    std::string shown;
+  };
+  const std::vector<Case> cases = {
+      {"café société.TAG", "café sociét…"}, {"日本語.TAG", "日本語.TAG  "},
+      {"caf\xE9.TAG", "caf\uFFFD.TAG    "}, {"\xFF\xFE.TAG", "\uFFFD\uFFFD.TAG      "},
+      {longName, "LLLLLLLLLLL…"},           {"日本語日本語.TAG", "日本語日本… "},
+      {"EXACTLY8.TAG", "EXACTLY8.TAG"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MenuRun run({{c.name, "Saying\r\n"}});
+    std::vector<std::string> shown;
+    run.device.Key('e').Do([&] { shown = PickerRows(2); }).Ext(kScanDown).Key(kEnterChar);
+    StartAndDrive(run);
+    EXPECT_EQ(shown, (std::vector<std::string>{"< New File >", c.shown}));
+    EXPECT_EQ(run.state.tagFileName, c.name);
+    EXPECT_EQ(run.state.tagList.Get(1), "Saying");
+  }
+}
+
+// A letter or digit moves the bar to the next name that begins with it, in either case, round
+// to the first; the list scrolls to show it; a letter no name begins with does nothing.
+TEST(FilePicker, ALetterOrDigitJumpsToTheNextNameBeginningWithIt) {
+  std::initializer_list<std::pair<std::string, std::string>> files = {
+      {"APPLE.TAG", "a\r\n"},  {"banana.TAG", "b\r\n"}, {"BERRY.TAG", "c\r\n"},
+      {"1ST.TAG", "d\r\n"},    {"ÉCLAIR.TAG", "e\r\n"}, {"UNDO.TAG", "f\r\n"},
+      {"CHERRY.TAG", "g\r\n"},
+  };
+  // Sorted: 1ST, APPLE, banana, BERRY, CHERRY, UNDO, ÉCLAIR.
+  struct Case {
+    std::string typed;
+    std::string opened;
+  };
+  const std::vector<Case> cases = {
+      {"b", "banana.TAG"}, {"bb", "BERRY.TAG"},  {"bbb", "banana.TAG"}, {"B", "banana.TAG"},
+      {"1", "1ST.TAG"},    {"az", "APPLE.TAG"},  {"u", "UNDO.TAG"},     {"é", "ÉCLAIR.TAG"},
+      {"É", "ÉCLAIR.TAG"}, {"cb", "banana.TAG"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    MenuRun run(files);
+    run.device.Key('c').Text(c.typed).Key(kEnterChar).Key(kEscChar);
+    StartAndDrive(run);
+    EXPECT_EQ(run.state.tagFileName, c.opened);
+  }
+}
+
+TEST(FilePicker, AJumpScrollsALongListToTheName) {
+  MenuRun run({});
+  for (char c = 'A'; c <= 'Y'; ++c) run.dir.Write(std::string(1, c) + ".TAG", "x\r\n");
+  std::vector<std::string> shown;
+  run.device.Key('c').Key('x').Do([&] { shown = PickerRows(18); }).Key('b').Key(kEnterChar);
+  run.device.Key(kEscChar);
+  StartAndDrive(run);
+  // X is the 24th of 25 names: the last 18 (H to Y) show, with the bar on X.
+  ASSERT_EQ(shown.size(), 18u);
+  EXPECT_EQ(shown.front(), "H.TAG       ");
+  EXPECT_EQ(shown.back(), "Y.TAG       ");
+  EXPECT_EQ(run.state.tagFileName, "B.TAG");
+}
+
+// The name prompts take letters of every script, in capitals where a letter has one, and still
+// no dot, blank or path and at most 8 columns.
+TEST(NamePrompt, TakesLettersOfEveryScriptInCapitals) {
+  struct Case {
+    char menuKey;
+    std::string typed;
+    std::string made;
+  };
+  const std::vector<Case> cases = {
+      {'C', "ÜBér1", "ÜBÉR1.TAG"},
+      {'R', "ÜBér1", "ÜBÉR1.TAG"},
+      {'E', "αβγ", "ΑΒΓ.TAG"},
+      {'E', "日本", "日本.TAG"},
+      {'C', "a.b c/d\\e", "ABCDE.TAG"},
+      {'R', "abcdefghij", "ABCDEFGH.TAG"},
+      {'E', "日本語日本語", "日本語日.TAG"},
+      {'C', "ñ€1", "Ñ1.TAG"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(1, c.menuKey) + " " + c.typed);
+    MenuRun run({{"FUNNY.TAG", "One\r\n"}});
+    run.device.Key(c.menuKey);
+    if (c.menuKey == 'E') run.device.Key(kEnterChar);  // "< New File >"
+    run.device.Key(kEnterChar).Text(c.typed).Key(kEnterChar);
+    StartAndDrive(run);
+    ASSERT_TRUE(run.dir.Exists(c.made));
+    EXPECT_EQ(run.state.tagFileName, c.made);
+    if (c.menuKey == 'E') {
+      EXPECT_EQ(run.dir.Read(c.made), kBannerCrLf);
+    } else {
+      EXPECT_EQ(run.dir.Read(c.made), "One\r\n");
+    }
+    EXPECT_EQ(run.dir.Exists("FUNNY.TAG"), c.menuKey != 'R');
+  }
 }
 
 }  // namespace

@@ -327,7 +327,7 @@ TEST(RunRavuzer, AStopAtStartUpGivesItsMessageForStandardError) {
     dir.Write("sub/IN.TAG", "x\r\n");
     MemoryDevice device;
     std::string firstFile;
-    device.Key('e').Do([&] { firstFile = RowText(5, 61, 72); }).Key(kEscChar).Key(kEscChar);
+    device.Key('e').Do([&] { firstFile = RowUtf8(5, 61, 72); }).Key(kEscChar).Key(kEscChar);
     std::string notice = "unset";
     EXPECT_EQ(RunRavuzer(device, c.args, notice), c.exitCode);
     EXPECT_EQ(notice, c.notice);
@@ -349,7 +349,7 @@ TEST(RunRavuzer, OpensATagFileNamedOnTheCommandLineThenShowsItsDirectory) {
   std::string title, firstFile;
   device.Do([&] { title = RowText(2); });
   device.Key('E').Keys("New").Key(kEnterChar).Key(kEscChar).Key('Y');
-  device.Key('e').Do([&] { firstFile = RowText(5, 61, 72); }).Key(kEscChar).Key(kEscChar);
+  device.Key('e').Do([&] { firstFile = RowUtf8(5, 61, 72); }).Key(kEscChar).Key(kEscChar);
   EXPECT_EQ(RunRavuzer(device, {"sub/notes.txt"}), 0);
   EXPECT_NE(title.find("[notes.txt File Maintenance]"), std::string::npos) << title;
   EXPECT_EQ(firstFile, "OTHER.TAG   ");

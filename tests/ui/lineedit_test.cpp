@@ -488,6 +488,12 @@ TEST_F(FieldEditTest, Utf8KeysStepOverWholeCharacters) {
      {.beepOnInvalid = true, .classes = kClassLetters}, "a", 2},
     {"the high class takes them", "", T("\xC3\xA9" "a\xE4\xB8\xAD") + kEnter, {.classes = kClassHigh},
      "\xC3\xA9\xE4\xB8\xAD"},
+    {"letters of every script, not other characters", "", T("\xC3\xA9\xE4\xB8\xAD\xE2\x82\xAC\xCE\xB1" "1.") + kEnter,
+     {.beepOnInvalid = true, .classes = kClassOtherLetters | kClassDigits},
+     "\xC3\xA9\xE4\xB8\xAD\xCE\xB1" "1", 2},
+    {"in CP437 the letters among 128-255", "", C('\x82') + C('\x9A') + C('\xB3') + C('\xE1') + kEnter,
+     {.beepOnInvalid = true, .classes = kClassOtherLetters, .encoding = Encoding::kCp437},
+     "\x82\x9A\xE1", 1},
   };
   // clang-format on
   RunCases(cases);

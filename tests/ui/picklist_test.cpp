@@ -76,6 +76,7 @@ struct Picker {
   ListPosition position;
   int closeOnLimit = 0, numbering = 0, gauge = 0;
   bool markRight = false;
+  bool jumpToInitial = false;
   Encoding encoding = Encoding::kCp437;
 
   // Entries "E01", "E02", ...
@@ -155,7 +156,8 @@ struct Picker {
                   .blinkMode = true,
                   .numbering = numbering != 0,
                   .gauge = gauge != 0,
-                  .markRight = markRight};
+                  .markRight = markRight,
+                  .jumpToInitial = jumpToInitial};
     RunPickList(list, ItemsOf(items, encoding), tagged);
     tagCount = list.tagCount;
     frameStyle = list.frameStyle;
@@ -601,6 +603,42 @@ TEST(PickList, ALeftClickActsOnTheRowUnderThePointer) {
     EXPECT_EQ(p.resultKey, c.result);
     EXPECT_EQ(Pos(p.position), Pos(c.end));
     EXPECT_TRUE(p.device.ScriptDone());
+  }
+}
+
+// With jumpToInitial a letter or digit moves the bar to the next entry it begins, unless it is a
+// hot key; without it, such keys are ignored as before.
+TEST(PickList, ATypedInitialJumpsToTheNextEntryUnlessItIsAHotKey) {
+  struct Case {
+    const char* name;
+    bool jump;
+    std::vector<PcKey> keys;
+    std::string result;
+    ListPosition end;
+  };
+  const std::vector<Case> cases = {
+      {"next and round", true, {PlainKey('c'), PlainKey('c'), PlainKey('c'), kEsc}, "\x1B", {1, 3}},
+      {"a hot key stays one", true, {PlainKey('b')}, "B", {1, 1}},
+      {"no entry begins with it", true, {PlainKey('z'), kEsc}, "\x1B", {1, 1}},
+      {"a digit", true, {PlainKey('9'), kEsc}, "\x1B", {1, 5}},
+      {"U jumps and untags nothing", true, {PlainKey('u'), kEsc}, "\x1B", {1, 6}},
+      {"without jumps", false, {PlainKey('c'), kEsc}, "\x1B", {1, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Picker p;
+    p.SetEntries({"apple", "Banana", "cherry", "Cress", "9lives", "Umbra"});
+    p.tagged[4] = -1;
+    p.tagCount = 1;
+    p.hotKeys =
+        "\r\x1B"
+        "B";
+    p.jumpToInitial = c.jump;
+    p.Press(c.keys);
+    p.Run();
+    EXPECT_EQ(p.resultKey, c.result);
+    EXPECT_EQ(Pos(p.position), Pos(c.end));
+    EXPECT_EQ(p.tagCount, 1);
   }
 }
 
