@@ -7,12 +7,14 @@
 #include <clocale>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "cli/commands.h"
+#include "files/cache_files.h"
 #include "shell/options.h"
 #include "shell/run.h"
 #include "terminal/terminal_device.h"
@@ -66,6 +68,7 @@ int RunCommandLine(const OptionsResult& options) {
       .readInPart = ReadStdinPart,
       .randomSeed = std::nullopt,
       .openConsole = [] { return std::unique_ptr<ConsoleDevice>(new TerminalDevice()); },
+      .cacheDir = CacheDirectoryFor(std::getenv("XDG_CACHE_HOME"), std::getenv("HOME"), "ravuzer"),
   };
   int exitCode = RunCommand(run);
   if (const int number = FlushStdout()) {

@@ -44,6 +44,8 @@ struct CommandRun {
   // The console of a command that asks the user (take): the terminal, reached even when standard
   // input and output are pipes. Throws std::runtime_error, saying why, when there is none.
   std::function<std::unique_ptr<ConsoleDevice>()> openConsole{};
+  // Where commands keep what they can make again (pick's line indexes); "" for nowhere.
+  std::string cacheDir = "";
 };
 
 // Writes "ravuzer NAME: message" and a newline to standard error.

@@ -6,12 +6,12 @@
 #include <cstdio>
 #include <optional>
 #include <random>
-#include <tuple>
 #include <utility>
 
 #include "cli/arguments.h"
 #include "cli/command_help.h"
 #include "cli/locked_change.h"
+#include "cli/pick_lines.h"
 #include "cli/pick_shares.h"
 #include "cli/same_file.h"
 #include "cli/sayings.h"
@@ -58,29 +58,38 @@ std::optional<int64_t> ParseCount(const std::string& word) {
 
 // The files to pick from, with what a line of each must be to qualify.
 struct PickFiles {
-  std::vector<TagFileLines> files;
+  PickLines lines;
   std::vector<std::optional<SearchPattern>> patterns;  // -m in each file's encoding
   std::vector<bool> canMatch;  // false where the file's encoding cannot hold the -m text
   PickRules rules;
 
-  bool Qualifies(std::size_t f, std::size_t line) const {
+  std::size_t FileCount() const { return lines.files.size(); }
+  const PickFile& File(std::size_t f) const { return lines.files[f]; }
+
+  // Whether the text, a line of file f, qualifies.
+  bool Qualifies(std::size_t f, std::string_view text) const {
     if (!canMatch[f]) return false;
-    const TagFileLines& file = files[f];
-    const std::string_view text = file.list.Get(line);
     if (!IsSaying(text)) return false;
+    const Encoding encoding = File(f).format.encoding;
     if (rules.minColumns != 0 || rules.maxColumns != 0) {
-      const int64_t columns = TextColumns(text, file.list.format.encoding);
+      const int64_t columns = TextColumns(text, encoding);
       if (columns < rules.minColumns || (rules.maxColumns != 0 && columns > rules.maxColumns))
         return false;
     }
     return (!patterns[f] || ContainsPattern(*patterns[f], text)) &&
-           Writable(text, file.list.format.encoding, rules.charset);
+           Writable(text, encoding, rules.charset);
+  }
+  // The same for a line of a file read whole; safe from several threads at once.
+  bool WholeLineQualifies(std::size_t f, std::size_t line) const {
+    return Qualifies(f, File(f).whole->list.Get(line));
   }
 };
 
 void PreparePatterns(PickFiles& pick) {
-  for (const TagFileLines& file : pick.files) {
-    const Encoding encoding = file.list.format.encoding;
+  pick.patterns.clear();
+  pick.canMatch.clear();
+  for (const PickFile& file : pick.lines.files) {
+    const Encoding encoding = file.format.encoding;
     std::string bytes;
     char32_t refused = 0;
     const bool held = !pick.rules.text || EncodeForFile(*pick.rules.text, encoding, bytes, refused);
@@ -102,7 +111,7 @@ FileSet SetOf(const PickFiles& pick, std::vector<std::size_t> files) {
   uint64_t lines = 0;
   for (const std::size_t f : set.files) {
     set.linesBefore.push_back(lines);
-    lines += pick.files[f].lines;
+    lines += pick.File(f).lines;
   }
   set.linesBefore.push_back(lines);
   return set;
@@ -115,45 +124,65 @@ std::pair<std::size_t, std::size_t> LineAt(const FileSet& set, uint64_t n) {
   return {k, static_cast<std::size_t>(n - set.linesBefore[k]) + 1};
 }
 
-// A file and a line of it.
+// A saying chosen and the file it is from.
 struct SayingAt {
   std::size_t file = 0;
-  std::size_t line = 0;
+  std::string text;
+};
+
+// What a choice came to: a saying, none, a file's index found stale (the choice must start again
+// on the files read whole), or a file that could not be read (said).
+struct Chosen {
+  enum Outcome { kFound, kNone, kIndexStale, kFailed } outcome = kNone;
+  SayingAt saying;
 };
 
 constexpr int kRandomTries = 256;
 
 // A line drawn among all lines of the set until one qualifies is each qualifying line with the
-// same chance, and in a file of sayings costs a draw or two instead of a look at every line.
-// After kRandomTries misses (few or no lines qualify) every line is looked at, on every core,
-// and one of those that qualify is drawn: that too gives each the same chance, so together they
-// do. Nothing when no line of the set qualifies.
-std::optional<SayingAt> Choose(const PickFiles& pick, const FileSet& set, std::mt19937_64& random) {
+// same chance, and in a file of sayings costs a draw or two instead of a look at every line (a
+// few pages of a file read through its index). After kRandomTries misses (few or no lines
+// qualify) the files are read whole and every line is looked at, on every core, and one of those
+// that qualify is drawn: that too gives each the same chance, so together they do.
+Chosen Choose(const CommandRun& run, PickFiles& pick, const FileSet& set, std::mt19937_64& random) {
   const uint64_t lines = set.linesBefore.back();
-  if (lines == 0) return std::nullopt;
+  if (lines == 0) return {};
   std::uniform_int_distribution<uint64_t> anyLine(0, lines - 1);
   for (int attempt = 0; attempt < kRandomTries; ++attempt) {
     const auto [k, line] = LineAt(set, anyLine(random));
-    if (pick.Qualifies(set.files[k], line)) return SayingAt{set.files[k], line};
+    const std::optional<std::string_view> text = PickLineText(pick.lines, set.files[k], line);
+    if (!text) return {.outcome = Chosen::kIndexStale, .saying = {}};
+    if (pick.Qualifies(set.files[k], *text))
+      return {.outcome = Chosen::kFound, .saying = {set.files[k], std::string(*text)}};
+  }
+  switch (ReadPickLinesWhole(run, pick.lines)) {
+    case WholeRead::kFailed:
+      return {.outcome = Chosen::kFailed, .saying = {}};
+    case WholeRead::kChanged:
+      return {.outcome = Chosen::kIndexStale, .saying = {}};
+    case WholeRead::kSame:
+      break;
   }
   std::vector<uint8_t> flags(lines, 0);
   ParallelFor(static_cast<int64_t>(lines), kMinPart, [&](int64_t first, int64_t last) {
     auto [k, i] = LineAt(set, static_cast<uint64_t>(first));
     for (int64_t n = first; n < last; ++n, ++i) {
-      while (i > pick.files[set.files[k]].lines) {
+      while (i > pick.File(set.files[k]).lines) {
         ++k;
         i = 1;
       }
-      flags[static_cast<std::size_t>(n)] = pick.Qualifies(set.files[k], i);
+      flags[static_cast<std::size_t>(n)] = pick.WholeLineQualifies(set.files[k], i);
     }
   });
   const auto qualifying = static_cast<uint64_t>(std::count(flags.begin(), flags.end(), 1));
-  if (qualifying == 0) return std::nullopt;
+  if (qualifying == 0) return {};
   uint64_t draw = std::uniform_int_distribution<uint64_t>(0, qualifying - 1)(random);
   for (std::size_t n = 0;; ++n) {
     if (flags[n] && draw-- == 0) {
       const auto [k, line] = LineAt(set, n);
-      return SayingAt{set.files[k], line};
+      const std::size_t f = set.files[k];
+      return {.outcome = Chosen::kFound,
+              .saying = {f, std::string(pick.File(f).whole->list.Get(line))}};
     }
   }
 }
@@ -162,8 +191,8 @@ std::optional<SayingAt> Choose(const PickFiles& pick, const FileSet& set, std::m
 // equalFiles (else a saying of the whole group), until one holds a qualifying saying. A file or
 // group found without one is left out of the draws that follow, so the shares of the others grow
 // as FileChances says. With one group of every file and !equalFiles: Choose over all files.
-std::optional<SayingAt> ChooseSaying(const PickFiles& pick, std::vector<FileGroup> groups,
-                                     bool equalFiles, std::mt19937_64& random) {
+Chosen ChooseSaying(const CommandRun& run, PickFiles& pick, std::vector<FileGroup> groups,
+                    bool equalFiles, std::mt19937_64& random) {
   while (!groups.empty()) {
     std::size_t g = 0;
     if (groups.size() > 1) {
@@ -173,28 +202,45 @@ std::optional<SayingAt> ChooseSaying(const PickFiles& pick, std::vector<FileGrou
     }
     std::vector<std::size_t>& files = groups[g].files;
     if (!equalFiles) {
-      if (auto saying = Choose(pick, SetOf(pick, files), random)) return saying;
+      if (Chosen chosen = Choose(run, pick, SetOf(pick, files), random);
+          chosen.outcome != Chosen::kNone)
+        return chosen;
       files.clear();
     } else if (!files.empty()) {
       const std::size_t k = std::uniform_int_distribution<std::size_t>(0, files.size() - 1)(random);
-      if (auto saying = Choose(pick, SetOf(pick, {files[k]}), random)) return saying;
+      if (Chosen chosen = Choose(run, pick, SetOf(pick, {files[k]}), random);
+          chosen.outcome != Chosen::kNone)
+        return chosen;
       files.erase(files.begin() + static_cast<std::ptrdiff_t>(k));
     }
     if (files.empty()) groups.erase(groups.begin() + static_cast<std::ptrdiff_t>(g));
   }
-  return std::nullopt;
+  return {};
+}
+
+// ChooseSaying through the files' indexes; when an index proves stale, afresh on every file
+// read whole, so that the choice is the one the files as they are now give.
+Chosen ChooseSayingOfFiles(const CommandRun& run, PickFiles& pick,
+                           const std::vector<FileGroup>& groups, bool equalFiles,
+                           std::mt19937_64& random) {
+  Chosen chosen = ChooseSaying(run, pick, groups, equalFiles, random);
+  if (chosen.outcome != Chosen::kIndexStale) return chosen;
+  if (ReadPickLinesWhole(run, pick.lines) == WholeRead::kFailed)
+    return {.outcome = Chosen::kFailed, .saying = {}};
+  PreparePatterns(pick);
+  return ChooseSaying(run, pick, groups, equalFiles, random);
 }
 
 // The qualifying sayings of each file, every line looked at, on every core.
 std::vector<uint64_t> CountQualifying(const PickFiles& pick) {
   std::vector<uint64_t> counts;
-  for (std::size_t f = 0; f < pick.files.size(); ++f) {
+  for (std::size_t f = 0; f < pick.FileCount(); ++f) {
     std::atomic<uint64_t> count{0};
-    ParallelFor(static_cast<int64_t>(pick.files[f].lines), kMinPart,
+    ParallelFor(static_cast<int64_t>(pick.File(f).lines), kMinPart,
                 [&](int64_t first, int64_t last) {
                   uint64_t found = 0;
                   for (int64_t i = first; i < last; ++i)
-                    found += pick.Qualifies(f, static_cast<std::size_t>(i) + 1) ? 1 : 0;
+                    found += pick.WholeLineQualifies(f, static_cast<std::size_t>(i) + 1) ? 1 : 0;
                   count += found;
                 });
     counts.push_back(count);
@@ -212,11 +258,11 @@ int ListChances(const CommandRun& run, const PickFiles& pick, const std::vector<
   }
   const std::vector<double> chances = FileChances(groups, counts, equalFiles);
   OutputBuffer output(run);
-  for (std::size_t f = 0; f < pick.files.size(); ++f) {
+  for (std::size_t f = 0; f < pick.FileCount(); ++f) {
     char percent[16];
     std::snprintf(percent, sizeof percent, "%6.2f%% ", chances[f] * 100);
     output.Text() += percent;
-    output.Text() += ShownMessage(ShownPath(pick.files[f].path), run.charset);
+    output.Text() += ShownMessage(ShownPath(pick.File(f).path), run.charset);
     output.Text() += '\n';
   }
   return FinishOutput(run, output, kCommandDone);
@@ -317,20 +363,23 @@ int RunPick(const CommandRun& run) {
   if (!groups) return kCommandFailed;
   PickFiles pick;
   pick.rules = rules;
-  if (!ReadEveryFile(run, paths, pick.files)) return kCommandFailed;
+  if (!OpenPickLines(run, paths, pick.lines)) return kCommandFailed;
+  // -f counts every qualifying saying: every file is read whole.
+  if (listOnly && ReadPickLinesWhole(run, pick.lines) == WholeRead::kFailed) return kCommandFailed;
   PreparePatterns(pick);
   const bool equalFiles = parsed.Has("-e");
   if (listOnly) return ListChances(run, pick, *groups, equalFiles);
   std::mt19937_64 random(run.randomSeed ? *run.randomSeed : std::random_device{}());
-  const std::optional<SayingAt> saying = ChooseSaying(pick, *groups, equalFiles, random);
-  if (!saying) {
+  const Chosen chosen = ChooseSayingOfFiles(run, pick, *groups, equalFiles, random);
+  if (chosen.outcome == Chosen::kFailed) return kCommandFailed;
+  if (chosen.outcome != Chosen::kFound) {
     Complain(run, "no saying qualifies");
     return kNothingToDo;
   }
 
   OutputBuffer output(run);
-  const TagFileLines& file = pick.files[saying->file];
-  AppendShown(output.Text(), file.list.Get(saying->line), file.list.format.encoding, run.charset);
+  const PickFile& file = pick.File(chosen.saying.file);
+  AppendShown(output.Text(), chosen.saying.text, file.format.encoding, run.charset);
   output.Text() += '\n';
   if (parsed.Has("-c")) run.writeErr(ShownMessage(ShownPath(file.path), run.charset) + "\n");
   if (target) {

@@ -732,17 +732,29 @@ int WriteAllBytes(int fd, const char* bytes, std::size_t size) {
   return 0;
 }
 
+namespace {
+
+FileIdentity IdentityOfStat(const struct stat& st) {
+  return {.known = true,
+          .device = st.st_dev,
+          .inode = st.st_ino,
+          .size = st.st_size,
+          .modifiedSeconds = st.st_mtim.tv_sec,
+          .modifiedNanoseconds = st.st_mtim.tv_nsec,
+          .changedSeconds = st.st_ctim.tv_sec,
+          .changedNanoseconds = st.st_ctim.tv_nsec};
+}
+
+}  // namespace
+
 FileIdentity FileIdentityOf(const std::string& name) {
-  FileIdentity identity;
   struct stat st;
-  if (name.find('\0') != std::string::npos || stat(name.c_str(), &st) != 0) return identity;
-  identity.known = true;
-  identity.device = st.st_dev;
-  identity.inode = st.st_ino;
-  identity.size = st.st_size;
-  identity.modifiedSeconds = st.st_mtim.tv_sec;
-  identity.modifiedNanoseconds = st.st_mtim.tv_nsec;
-  identity.changedSeconds = st.st_ctim.tv_sec;
-  identity.changedNanoseconds = st.st_ctim.tv_nsec;
-  return identity;
+  if (name.find('\0') != std::string::npos || stat(name.c_str(), &st) != 0) return {};
+  return IdentityOfStat(st);
+}
+
+FileIdentity FileIdentityOfHandle(int handle) {
+  struct stat st;
+  if (fstat(handle, &st) != 0) return {};
+  return IdentityOfStat(st);
 }

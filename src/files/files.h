@@ -131,3 +131,5 @@ struct FileIdentity {
 };
 // The identity of the file a name leads to (a symbolic link followed). Leaves DosError alone.
 FileIdentity FileIdentityOf(const std::string& name);
+// The identity of the file open on the handle. Leaves DosError alone.
+FileIdentity FileIdentityOfHandle(int handle);

@@ -173,6 +173,9 @@ class TagList {
   std::string_view OwnLineEnd(std::string_view text) const;
   // True when the file text's lines were found on every LF (SetLineWalk).
   bool LinesOnLf() const { return fileTextSize_ > 0 && fileOnLf_; }
+  // The file's bytes the list took (TakeFileText), which the entries of unchanged lines view;
+  // empty when it took none.
+  std::string_view FileText() const { return {fileText_, fileSize_}; }
 
  private:
   static constexpr uint8_t kInSlot = 255;

@@ -226,6 +226,7 @@ TEST_F(CommandTest, ExportExitCodes) {
             return true;
           },
       .randomSeed = std::nullopt,
+      .cacheDir = "",
   };
   EXPECT_EQ(RunCommand(run), kCommandFailed);
   EXPECT_EQ(full.err, "ravuzer export: cannot write to standard output: Broken pipe\n");

@@ -30,13 +30,21 @@ struct Outcome {
   std::string out, err;
 };
 
+// A home directory for the runs that are given none, so that pick's cache is never the user's.
+const std::string& SharedHome() {
+  static const TempDir home;
+  return home.Path();
+}
+
 // Runs "ravuzer ARGS" through sh in dir, outside any terminal: a session of its own with no
-// controlling terminal, standard input from /dev/null unless `input` is given, the locale lang.
+// controlling terminal, standard input from /dev/null unless `input` is given, the locale lang,
+// and `home` as its home, where pick keeps its cache (in .cache).
 Outcome Ravuzer(const TempDir& dir, const std::string& args, const std::string& lang = "C.UTF-8",
-                const std::string& input = "") {
+                const std::string& input = "", const std::string& home = SharedHome()) {
   dir.Write(".in", input);
-  const std::string command = "cd " + ShellQuoted(dir.Path()) + " && LC_ALL=" + lang + " " +
-                              ShellQuoted(RAVUZER_EXE) + " " + args;
+  const std::string command = "cd " + ShellQuoted(dir.Path()) + " && HOME=" + ShellQuoted(home) +
+                              " XDG_CACHE_HOME= LC_ALL=" + lang + " " + ShellQuoted(RAVUZER_EXE) +
+                              " " + args;
   const std::string line = "setsid -w sh -c " + ShellQuoted(command) + " <" +
                            ShellQuoted(dir / ".in") + " >" + ShellQuoted(dir / ".out") + " 2>" +
                            ShellQuoted(dir / ".err");
@@ -76,8 +84,9 @@ TEST(CommandsE2e, AJourneyFromNothingToASignature) {
   // A second file, and a pick over the directory as a mail program runs it.
   dir.Write("tags/WISE.TAG", "Third one\r\nWise words\r\n");
   std::map<std::string, int> seen;
+  const TempDir home;
   for (int i = 0; i < 40; ++i) {
-    run = Ravuzer(dir, "pick tags/");
+    run = Ravuzer(dir, "pick tags/", "C.UTF-8", "", home.Path());
     ASSERT_EQ(run.status, 0) << run.err;
     ++seen[run.out];
   }
@@ -86,6 +95,16 @@ TEST(CommandsE2e, AJourneyFromNothingToASignature) {
                 saying == "Wise words\n")
         << saying;
   EXPECT_GE(seen.size(), 2u);  // four sayings in 40 draws: all alike would be a 1e-23 chance
+  // pick keeps an index of each file's lines in the user's cache, for the user's eyes alone.
+  const fs::path cache = fs::path(home.Path()) / ".cache" / "ravuzer";
+  EXPECT_EQ(fs::status(cache).permissions() & fs::perms::all, fs::perms::owner_all);
+  int indexes = 0;
+  for (const fs::directory_entry& entry : fs::directory_iterator(cache)) {
+    ++indexes;
+    EXPECT_EQ(entry.status().permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+  }
+  EXPECT_EQ(indexes, 2);
 
   // -o for a mail program that reads a file.
   run = Ravuzer(dir, "pick -m wise -o .signature tags");
