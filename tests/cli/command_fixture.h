@@ -33,7 +33,7 @@ struct CommandSetting {
   std::optional<uint64_t> seed = 1;
   // The console of a command that asks the user; none unless a test gives one.
   std::function<std::unique_ptr<ConsoleDevice>()> openConsole{};
-  std::string cacheDir;  // where pick keeps its line indexes; "" for nowhere
+  std::string cacheDir = "";  // where pick keeps its line indexes; "" for nowhere
 };
 
 // Runs "ravuzer WORDS..." (a command word first) and gives what it did.
