@@ -174,6 +174,8 @@ ChangeOutcome AddToFile(const CommandRun& run, const std::string& path, const Te
       SayOrCount(run, twice, "given twice, added once: " + Shown(candidates[i].chars));
     }
   }
+  SayHowManyMore(run, noSaying);
+  SayHowManyMore(run, twice);
   std::string key;
   for (std::size_t line = 1; line <= file.lines && !wanted.empty(); ++line) {
     const std::string_view text = file.list.Get(line);
@@ -188,7 +190,7 @@ ChangeOutcome AddToFile(const CommandRun& run, const std::string& path, const Te
       wanted.erase(it);
     }
   }
-  for (const RepeatedNotice* notice : {&noSaying, &twice, &there}) SayHowManyMore(run, *notice);
+  SayHowManyMore(run, there);
   std::vector<std::string_view> added;
   for (std::size_t i = 0; i < candidates.size(); ++i)
     if (isNew[i]) added.push_back(encoded[i]);
@@ -206,7 +208,7 @@ ChangeOutcome AddToFile(const CommandRun& run, const std::string& path, const Te
   file.version = version;
   const TagFileSave save = AppendAndSave(file, exists, added);
   if (save.number != 0) {
-    Complain(run, FileError(path, save.number) + "; nothing was added");
+    Complain(run, SaveError(path, save) + "; nothing was added");
     return {kCommandFailed, ChangedMeanwhile(save.number)};
   }
   if (const std::string notice = BackupNotice(path, save); !notice.empty()) Complain(run, notice);

@@ -125,7 +125,7 @@ ChangeOutcome DeleteRepeats(const CommandRun& run, const std::vector<std::string
     if (count == 0) continue;
     const TagFileSave save = RemoveLines(files[f], removed[f]);
     if (save.number != 0) {
-      Complain(run, FileError(files[f].path, save.number) + "; it was not changed");
+      Complain(run, SaveError(files[f].path, save) + "; it was not changed");
       exitCode = kCommandFailed;
       ++failed;
       continue;

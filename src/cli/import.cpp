@@ -450,7 +450,7 @@ ChangeOutcome SaveSayings(const CommandRun& run, Target& target,
   if (!target.exists) file.list.format = {.encoding = encoding, .lineEnd = LineEnd::kCrLf};
   const TagFileSave save = AppendAndSave(file, target.exists, added);
   if (save.number != 0) {
-    Complain(run, FileError(target.path, save.number) + "; nothing was imported");
+    Complain(run, SaveError(target.path, save) + "; nothing was imported");
     return {kCommandFailed, ChangedMeanwhile(save.number)};
   }
   if (const std::string notice = BackupNotice(target.path, save); !notice.empty())

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "cli/fortune_text.h"
+#include "cli/notices.h"
 #include "files/files.h"
 #include "sorting/sorting.h"
 #include "taglist/saved_list.h"
@@ -129,7 +130,14 @@ std::string ShownPath(const std::string& path) {
 
 std::string FileError(const std::string& path, int number) {
   if (number == kErrBinaryFile) return ShownPath(path) + ": a binary file (it holds NUL bytes)";
+  if (number == kErrTooLarge)
+    return ShownPath(path) + ": " + TooLargeText(FileIdentityOf(path).size);
   return ShownPath(path) + ": " + DosErrorText(number);
+}
+
+std::string TooLargeText(int64_t bytes) {
+  return "too large: " + GroupedNumber(static_cast<std::size_t>(bytes)) + " bytes, more than the " +
+         GroupedNumber(static_cast<std::size_t>(TagFileByteLimit())) + " a tag file may hold";
 }
 
 namespace {

@@ -53,8 +53,10 @@ std::string ShownPath(const std::string& path);
 // The error of a file that is not text: NUL bytes inside it (ReadPath).
 inline constexpr int kErrBinaryFile = -2;
 // "PATH: reason" for an error number of the file services or kErrBinaryFile, the path as
-// ShownPath shows it.
+// ShownPath shows it; a file too large (92) says its size.
 std::string FileError(const std::string& path, int number);
+// "too large: N bytes, more than the M a tag file may hold".
+std::string TooLargeText(int64_t bytes);
 
 // For a command: the file at path read (ReadLines in the run's forced encoding), or standard
 // input read as a tag file for "-". A file that is not named *.TAG but has a line of a lone "%",

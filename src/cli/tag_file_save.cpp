@@ -2,6 +2,7 @@
 
 #include "files/file_replace.h"
 #include "taglist/saved_list.h"
+#include "taglist/tagfile.h"
 
 TagFileSave SaveTagFileLines(const TagFileLines& file, bool exists) {
   const std::string banner = kBanner;
@@ -11,6 +12,11 @@ TagFileSave SaveTagFileLines(const TagFileLines& file, bool exists) {
                               .mustBeNew = !exists,
                               .expected = file.version};
   TagFileSave save;
+  save.bytes = SavedListBytes(file.list, banner);
+  if (save.bytes > TagFileByteLimit()) {
+    save.number = kErrTooLarge;
+    return save;
+  }
   save.number = ReplaceFile(replacement);
   save.backup = replacement.backup;
   save.backupMoved = replacement.backupMoved;
@@ -20,4 +26,9 @@ TagFileSave SaveTagFileLines(const TagFileLines& file, bool exists) {
 std::string BackupNotice(const std::string& path, const TagFileSave& save) {
   if (save.number != 0 || !save.backupMoved) return "";
   return ShownPath(path) + " saved; its backup is " + ShownPath(save.backup);
+}
+
+std::string SaveError(const std::string& path, const TagFileSave& save) {
+  if (save.number == kErrTooLarge) return ShownPath(path) + ": " + TooLargeText(save.bytes);
+  return FileError(path, save.number);
 }

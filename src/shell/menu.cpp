@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/notices.h"
 #include "config/colorconfig.h"
 #include "console/screen.h"
 #include "console/timing.h"
@@ -102,7 +103,14 @@ bool LoadTagFile(ShellState& state) {
   RememberTagFileIdentity(state);
   int64_t lines = ReadTagFile(state.tagFilePath, state.forcedEncoding);
   if (DosErrorFlag() && DosErrorCode() != kErrEndOfFile) {
-    ShowFileError(state, "Cannot read " + BoxName(state.tagFileName));
+    const std::string what = "Cannot read " + BoxName(state.tagFileName);
+    if (DosErrorCode() == kErrTooLarge) {
+      // The size tells how far past the largest tag file it is.
+      const auto size = static_cast<std::size_t>(FileIdentityOf(state.tagFilePath).size);
+      ShowMessage(state, what + ": too large: " + GroupedNumber(size) + " bytes", "Error");
+    } else {
+      ShowFileError(state, what);
+    }
     return false;
   }
   state.loadedLines = lines;

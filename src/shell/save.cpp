@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "cli/notices.h"
 #include "console/console.h"
 #include "console/timing.h"
 #include "files/file_lock.h"
@@ -10,6 +11,7 @@
 #include "shell/encoding_questions.h"
 #include "shell/main_screen.h"
 #include "shell/rescue.h"
+#include "taglist/tagfile.h"
 
 namespace {
 
@@ -61,6 +63,10 @@ bool KeepInWorkingDirectory(ShellState& state) {
 }  // namespace
 
 int ReplaceTagFile(const std::string& path, const TagList& list, const std::string& banner) {
+  if (SavedListBytes(list, banner) > TagFileByteLimit()) {
+    SetDosErrorCode(kErrTooLarge);
+    return kErrTooLarge;
+  }
   FileReplacement save{.path = path, .writeContents = SavedListWriter(list, banner)};
   return ReplaceFile(save);
 }
@@ -72,6 +78,15 @@ void RememberTagFileIdentity(ShellState& state) {
 bool SaveTagFile(ShellState& state) {
   SettleEncodingBeforeSave(state);
   const std::string name = BoxName(state.tagFileName);
+  // A file past the largest a tag file may be could not be opened again: nothing is written.
+  if (const int64_t bytes = SavedListBytes(state.tagList, state.banner);
+      bytes > TagFileByteLimit()) {
+    ShowMessage(state,
+                name + " was not saved: too large: " +
+                    GroupedNumber(static_cast<std::size_t>(bytes)) + " bytes",
+                "Error");
+    return false;
+  }
   FileReplacement save{.path = state.tagFilePath,
                        .writeContents = SavedListWriter(state.tagList, state.banner)};
   int error = 0;

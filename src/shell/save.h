@@ -21,8 +21,9 @@
 // has gone, it offers to write it again under its name; when its directory has gone, to keep the
 // list as NAME.SAV in the working directory (which also closes the editor). When the backup had to
 // take another name (the usual one is the file itself), a box says which. When the save fails an
-// "Error" box says why; then the list, listChanged and the files on disk stay as they were. True
-// when the list was kept.
+// "Error" box says why; then the list, listChanged and the files on disk stay as they were (so
+// too when the file would be larger than a tag file may be, TagFileByteLimit: nothing is
+// written, and the box says the size). True when the list was kept.
 bool SaveTagFile(ShellState& state);
 
 // Notes the identity of the file at tagFilePath in tagFileIdentity (unknown when the file cannot
@@ -30,5 +31,6 @@ bool SaveTagFile(ShellState& state);
 void RememberTagFileIdentity(ShellState& state);
 
 // Replaces the file at path, which must exist, by the list as SavedListWriter writes it, through
-// ReplaceFile: the old file becomes its backup. Returns 0 or the error number (also in DosError).
+// ReplaceFile: the old file becomes its backup. Returns 0 or the error number (also in DosError);
+// 92 with nothing written for a list past TagFileByteLimit.
 int ReplaceTagFile(const std::string& path, const TagList& list, const std::string& banner);

@@ -32,3 +32,15 @@ ContentWriter SavedListWriter(const TagList& list, const std::string& banner) {
     });
   };
 }
+
+int64_t SavedListBytes(const TagList& list, const std::string& banner) {
+  const std::size_t kept = KeptEntries(list);
+  const auto lineEnd = static_cast<int64_t>(LineEndBytes(list.format).size());
+  if (SavedAsBanner(kept, list)) return static_cast<int64_t>(banner.size()) + lineEnd;
+  std::size_t last = kept;
+  while (last > 0 && list.Get(last).empty()) --last;
+  int64_t bytes = 0;
+  for (std::size_t i = 1; i <= last; ++i)
+    bytes += static_cast<int64_t>(list.Get(i).size()) + lineEnd;
+  return bytes;
+}

@@ -2,6 +2,7 @@
 // keeps. Editor saves, rescue files and the commands all write through this one writer.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "files/file_replace.h"
@@ -14,3 +15,7 @@ inline constexpr const char* kBanner = "Scribblemark 2, your way to one-liner st
 // empty nor one of the placeholders at the end, each followed by the list's line end; the banner
 // and a line end alone when there is no such entry. The list and the banner must outlive it.
 ContentWriter SavedListWriter(const TagList& list, const std::string& banner);
+
+// The bytes SavedListWriter writes for the list, counted without writing them, so that a save can
+// refuse a file past TagFileByteLimit before anything changes.
+int64_t SavedListBytes(const TagList& list, const std::string& banner);

@@ -41,6 +41,8 @@ struct ReadBuffer {
 };
 ReadBuffer readBuffer;
 
+int64_t tagFileByteLimit = kMaxTagFileBytes;
+
 // Parts of two megabytes: each is one huge page of the buffer, so that no two threads wait on
 // the same page being made, and there are enough of them that threads the system holds up take
 // fewer.
@@ -92,7 +94,8 @@ int ReadPart(int handle, uint8_t* bytes, PartScan& part) {
 int LoadFile(int handle, ReadBuffer& buffer, std::optional<Encoding> forced) {
   const int64_t size = FileSize(handle);
   if (size < 0) return DosErrorFlag() ? DosErrorCode() : kErrOther;
-  if (size > MemoryBytes() || size > kMaxTagFileBytes) return kErrFileTooLarge;
+  if (size > TagFileByteLimit()) return kErrTooLarge;
+  if (size > MemoryBytes()) return kErrFileTooLarge;
   if (size < 1) return kErrEndOfFile;
   const int64_t length = (size + 2) & ~int64_t{1};
   std::shared_ptr<uint8_t[]> bytes(NewBytes(length), FreeBytes());
@@ -366,6 +369,14 @@ int WritePiecesInOrder(const TagList& list, const WrittenLines& lines,
 }
 
 }  // namespace
+
+int64_t TagFileByteLimit() {
+  return tagFileByteLimit;
+}
+
+void SetTagFileByteLimit(int64_t bytes) {
+  tagFileByteLimit = bytes > 0 ? std::min(bytes, kMaxTagFileBytes) : kMaxTagFileBytes;
+}
 
 void SetReadPartBytes(int64_t bytes) {
   readPartBytes = bytes > 0 ? bytes : kPartBytes;

@@ -17,10 +17,16 @@
 
 #include "taglist/taglist.h"
 
-// The largest file the reader takes: the entries view it through 32-bit offsets. A larger one,
-// or one of more lines than 32-bit entry numbers leave room for, is refused with 14.
+// The largest tag file: the entries view the file through 32-bit offsets. A larger one is
+// refused by the reader as too large (92), and a save that would write one is refused before it
+// writes anything (SavedListBytes). A file of more lines than 32-bit entry numbers leave room for
+// is refused with 14.
 inline constexpr int64_t kMaxTagFileBytes = TagList::kMaxFileText;
 inline constexpr int64_t kMaxTagFileLines = INT32_MAX - (int64_t{1} << 20);
+// The limit in force: kMaxTagFileBytes, or less where a test set it (0 sets it back), so that a
+// test need not write gigabytes to reach it.
+int64_t TagFileByteLimit();
+void SetTagFileByteLimit(int64_t bytes);
 
 // Reads the whole file into the read buffer and returns its number of lines (0 whenever the file
 // was not loaded). The file is read with one positional read per piece into memory of the

@@ -2,14 +2,19 @@
 // (ignoring case and blanks at the ends), a character the file cannot hold refusing everything,
 // a missing file made as the editor makes one, and the save with its backup.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 
 #include "cli/add.h"
 #include "cli/command_fixture.h"
+#include "cli/notices.h"
 #include "files/file_replace.h"
+#include "support/file_faults.h"
 
 namespace {
 
@@ -267,6 +272,78 @@ TEST_F(CommandTest, AddWritesUtf8AndLfFilesInTheirOwnFormat) {
   EXPECT_NE(r.err.find("already in U.TAG, not added: CAFÉ"), std::string::npos) << r.err;
   EXPECT_EQ(dir.Read("U.TAG"), before + "5 \u20AC\n");
   EXPECT_EQ(dir.Read("U.BAK"), before);
+}
+
+}  // namespace
+
+namespace {
+
+// Runs add on standard input made on the fly: `copies` times the line, then the others once.
+CommandResult AddFromGeneratedInput(const std::string& file, const std::string& line,
+                                    std::size_t copies, const std::vector<std::string>& others) {
+  CommandResult result;
+  std::size_t given = 0;
+  std::size_t other = 0;
+  const CommandRun run{
+      .name = "add",
+      .args = {file, "-"},
+      .encoding = std::nullopt,
+      .charset = Charset::kUtf8,
+      .writeOut = [](std::string_view) { return true; },
+      .writeErr = [&](std::string_view bytes) { result.err += bytes; },
+      .readInPart =
+          [&](std::string& bytes) {
+            bytes.clear();
+            while (given < copies && bytes.size() + line.size() < kInputPartBytes) {
+              bytes += line;
+              ++given;
+            }
+            if (bytes.empty() && other < others.size()) bytes = others[other++];
+            return true;
+          },
+      .randomSeed = 1,
+  };
+  result.exitCode = RunCommand(run);
+  return result;
+}
+
+TEST_F(CommandTest, AddOfAMillionRepeatsNamesAFewAndCountsTheRest) {
+  dir.Write("R.TAG", File({"Already here"}));
+  const CommandResult result = AddFromGeneratedInput("R.TAG", "Said again and again\n", 1'000'000,
+                                                     {"Already here\n", "New at last\n"});
+  EXPECT_EQ(result.exitCode, kCommandDone);
+  EXPECT_EQ(dir.Read("R.TAG"), File({"Already here", "Said again and again", "New at last"}));
+  std::string said;
+  for (std::size_t i = 0; i < kMostNoticesSaid; ++i)
+    said += "ravuzer add: given twice, added once: Said again and again\n";
+  said += "ravuzer add: and 999,989 more given twice\n";
+  said += "ravuzer add: already in R.TAG, not added: Already here\n";
+  EXPECT_EQ(result.err, said);
+}
+
+// Memory in proportion to what is kept: a gigabyte of one line given to add in a process that
+// may map only 64 MB more than it has.
+TEST_F(CommandTest, AddHoldsWhatItKeepsOfStandardInputNotAllOfIt) {
+#ifdef RAVUZER_SANITIZER_ALLOCATOR
+  GTEST_SKIP() << "the sanitizers' allocator maps more than the limit allows";
+#else
+  dir.Write("M.TAG", File({"One"}));
+  const int status = RunInChild([&] {
+    std::FILE* f = std::fopen("/proc/self/statm", "r");
+    unsigned long long pages = 0;
+    const bool read = f && std::fscanf(f, "%llu", &pages) == 1;
+    if (f) std::fclose(f);
+    const rlimit limit{pages * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (64 << 20),
+                       RLIM_INFINITY};
+    if (!read || setrlimit(RLIMIT_AS, &limit) != 0) return 200;
+    const std::string line = "A line of standard input that comes again and again\n";
+    return AddFromGeneratedInput("M.TAG", line, (std::size_t{1} << 30) / line.size(), {}).exitCode;
+  });
+  ASSERT_NE(status, 200) << "the address space could not be limited";
+  EXPECT_EQ(status, kCommandDone);
+  EXPECT_EQ(dir.Read("M.TAG"),
+            File({"One", "A line of standard input that comes again and again"}));
+#endif
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include "cli/command_fixture.h"
 #include "support/file_faults.h"
+#include "taglist/tagfile.h"
 
 namespace {
 
@@ -87,6 +88,53 @@ TEST_F(CommandTest, AnOutputThatIsOneOfTheInputsIsRefusedBeforeAnythingIsWritten
   // Another file is written as asked.
   EXPECT_EQ(RunWords({"pick", "-o", "SIG", "tags/"}).exitCode, kCommandDone);
   EXPECT_EQ(RunWords({"import", "-o", "NEW.TAG", "HARD"}).exitCode, kCommandDone);
+}
+
+TEST_F(CommandTest, NoCommandWritesATagFilePastTheLargestOne) {
+  // A file over the limit is refused as it is read, before a byte of it is.
+  dir.Write("HUGE.TAG", "");
+  fs::resize_file("HUGE.TAG", static_cast<std::uintmax_t>(kMaxTagFileBytes) + 1);
+  CommandResult result = RunWords({"add", "HUGE.TAG", "One more"});
+  EXPECT_EQ(result.exitCode, kCommandFailed);
+  EXPECT_EQ(result.err,
+            "ravuzer add: HUGE.TAG: too large: 4,294,967,296 bytes, more than the 4,294,967,295 a "
+            "tag file may hold\n");
+  EXPECT_EQ(fs::file_size("HUGE.TAG"), static_cast<std::uintmax_t>(kMaxTagFileBytes) + 1);
+  fs::remove("HUGE.TAG");
+
+  // A change that would take a file past it is refused before anything is written: here the
+  // limit is lowered, so that the file need not be gigabytes.
+  const std::string before = File({"Twelve bytes", "Twelve again", "twelve again"});  // 42 bytes
+  dir.Write("T.TAG", before);
+  dir.Write("T.BAK", "the backup\r\n");
+  dir.Write("SRC", "Eleven more\n");
+  struct Limit {
+    Limit() { SetTagFileByteLimit(50); }
+    ~Limit() { SetTagFileByteLimit(0); }
+  } limit;
+  struct Case {
+    std::vector<std::string> words;
+    std::string said;
+  } cases[] = {
+      {{"add", "T.TAG", "Eleven more"},
+       "ravuzer add: T.TAG: too large: 55 bytes, more than the 50 a tag file may hold; nothing was "
+       "added\n"},
+      {{"import", "-o", "T.TAG", "SRC"},
+       "ravuzer import: T.TAG: too large: 55 bytes, more than the 50 a tag file may hold; nothing "
+       "was imported\n"},
+  };
+  const std::map<std::string, std::string> files = Snapshot(dir.Path());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.words[0]);
+    result = RunWords(c.words);
+    EXPECT_EQ(result.exitCode, kCommandFailed);
+    EXPECT_EQ(result.err, c.said);
+    EXPECT_EQ(Snapshot(dir.Path()), files);
+  }
+  // Up to the limit is written; a smaller version always is.
+  EXPECT_EQ(RunWords({"add", "T.TAG", "Six!"}).exitCode, kCommandDone);  // 48 bytes
+  EXPECT_EQ(RunWords({"dups", "--delete", "T.TAG"}).exitCode, kCommandDone);
+  EXPECT_EQ(dir.Read("T.TAG"), File({"Twelve bytes", "Twelve again", "Six!"}));
 }
 
 }  // namespace

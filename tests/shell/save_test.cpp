@@ -14,10 +14,12 @@
 #include <set>
 
 #include "files/files.h"
+#include "shell/menu.h"
 #include "support/editor_fixture.h"
 #include "support/file_faults.h"
 #include "support/screen_text.h"
 #include "support/temp_dir.h"
+#include "taglist/tagfile.h"
 #include "text/strings.h"
 
 namespace {
@@ -334,6 +336,37 @@ TEST(ReplaceTagFile, WritesTheEntriesUpToTheLastSignature) {
   fs::remove(path);
   EXPECT_EQ(ReplaceTagFile(path, ListOf({"a"}), "banner"), kErrNotFound);
   EXPECT_FALSE(dir.Exists("FUNNY.TAG"));
+}
+
+TEST(SaveTagFile, AListPastTheLargestTagFileIsNotWrittenAndTheEditorStaysOpen) {
+  struct Limit {
+    Limit() { SetTagFileByteLimit(20); }
+    ~Limit() { SetTagFileByteLimit(0); }
+  } limit;
+  EditorRun run;
+  run.Open("FUNNY.TAG", "Short one\r\n");  // 11 bytes
+  run.dir.Write("FUNNY.BAK", "the backup\r\n");
+  run.device.Key('E').Keys("A longer saying here!").Key(kEnterChar).Key(kEscChar).Key('Y');
+  EXPECT_FALSE(run.Edit());
+  EXPECT_TRUE(AnyFrameShows(run.device.Frames(), "FUNNY.TAG was not saved: too large: 23 bytes"));
+  EXPECT_EQ(run.dir.Read("FUNNY.TAG"), "Short one\r\n");
+  EXPECT_EQ(run.dir.Read("FUNNY.BAK"), "the backup\r\n");
+  EXPECT_TRUE(run.state.listChanged);
+  EXPECT_EQ(ReplaceTagFile(run.dir / "FUNNY.TAG", run.state.tagList, kBanner), kErrTooLarge);
+  EXPECT_EQ(run.dir.Read("FUNNY.TAG"), "Short one\r\n");
+}
+
+TEST(SaveTagFile, AFilePastTheLargestTagFileIsNotOpenedAndSaysItsSize) {
+  EditorRun run;
+  run.Start();
+  run.dir.Write("HUGE.TAG", "");
+  fs::resize_file(run.dir / "HUGE.TAG", static_cast<std::uintmax_t>(kMaxTagFileBytes) + 1);
+  run.state.tagFileName = "HUGE.TAG";
+  run.state.tagFilePath = run.state.directory + "HUGE.TAG";
+  run.device.Key(kEnterChar);  // the message box
+  EXPECT_FALSE(LoadTagFile(run.state));
+  EXPECT_TRUE(
+      AnyFrameShows(run.device.Frames(), "Cannot read HUGE.TAG: too large: 4,294,967,296 bytes"));
 }
 
 }  // namespace

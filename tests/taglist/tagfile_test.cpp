@@ -361,13 +361,14 @@ TEST_F(TagFileTest, LargeFilesRoundTrip) {
   }
 }
 
-// The entries view the file through 32-bit offsets: a larger file is refused before anything is
-// read.
+// The entries view the file through 32-bit offsets: a larger file is refused as too large before
+// anything is read.
 TEST_F(TagFileTest, FileTooLargeForTheOffsetsIsRefused) {
   dir.Write("BIG.TAG", "");
   std::filesystem::resize_file(dir / "BIG.TAG", static_cast<std::uintmax_t>(kMaxTagFileBytes) + 1);
   EXPECT_EQ(ReadTagFile(dir / "BIG.TAG"), 0);
-  EXPECT_EQ(DosErrorCode(), 14);
+  EXPECT_EQ(DosErrorCode(), kErrTooLarge);
+  EXPECT_EQ(DosErrorText(kErrTooLarge), "too large");
 }
 
 // Lets the process map only `headroom` more bytes than it has mapped now.
@@ -411,7 +412,8 @@ TEST_F(TagFileTest, MemoryShortage) {
       const int64_t lines = ReadTagFile(dir / "HUGE.TAG");
       return lines == 0 ? DosErrorCode() : 0;
     });
-    EXPECT_EQ(status, c.limit ? 7 : 14);
+    // Past the largest tag file it is too large whatever the memory.
+    EXPECT_EQ(status, c.limit ? 7 : c.bytes > kMaxTagFileBytes ? kErrTooLarge : 14);
 
     // Writing: entries viewing one large reserved (never touched) region, adding up to that size.
     const std::size_t region = std::size_t{1} << 29;
