@@ -1,73 +1,74 @@
 #include "cli/find.h"
 
-#include <optional>
-#include <string>
-
 #include "cli/arguments.h"
 #include "cli/command_help.h"
-#include "cli/sayings.h"
 #include "text/search.h"
 
-namespace {
-
-// The search text as the editor's F takes it: a leading "^" asks for exact case.
-struct FindText {
-  std::u32string chars;
-  bool ignoreCase = true;
-};
-
-// The pattern in the encoding of one file, or nothing when that encoding cannot hold the text
-// (no saying of the file can then hold it).
-std::optional<SearchPattern> PatternFor(const FindText& text, Encoding encoding) {
-  std::string bytes;
-  char32_t refused = 0;
-  if (!EncodeForFile(text.chars, encoding, bytes, refused)) return std::nullopt;
-  return MakeSearchPattern(bytes, encoding, text.ignoreCase);
+std::optional<FindText> ParseFindText(std::u32string typed) {
+  const bool exact = !typed.empty() && typed.front() == U'^';
+  if (exact) typed.erase(0, 1);
+  if (typed.empty()) return std::nullopt;
+  return FindText{.chars = std::move(typed), .ignoreCase = !exact};
 }
 
-}  // namespace
+std::vector<std::size_t> SayingsHolding(const TagFileLines& file, const FindText& text) {
+  std::vector<std::size_t> lines;
+  const Encoding encoding = file.list.format.encoding;
+  std::string bytes;
+  char32_t refused = 0;
+  if (!EncodeForFile(text.chars, encoding, bytes, refused)) return lines;
+  const SearchPattern pattern = MakeSearchPattern(bytes, encoding, text.ignoreCase);
+  for (std::size_t line = 1; line <= file.lines; ++line) {
+    const std::string_view saying = file.list.Get(line);
+    if (IsSaying(saying) && ContainsPattern(pattern, saying)) lines.push_back(line);
+  }
+  return lines;
+}
 
 int RunFind(const CommandRun& run) {
   const ParsedArguments parsed = ParseArguments(run.args, {}, true);
   if (!parsed.error.empty()) return UsageError(run, parsed.error, kFindUsage);
   if (parsed.help) return ShowCommandHelp(run, kFindUsage);
   if (parsed.operands.size() < 2) return UsageError(run, "give a TEXT and a PATH", kFindUsage);
-  FindText text;
-  if (!DecodeLocaleText(parsed.operands[0], run.charset, text.chars))
+  std::u32string typed;
+  if (!DecodeLocaleText(parsed.operands[0], run.charset, typed))
     return UsageError(run, "TEXT is not text in the locale's character set", kFindUsage);
-  text.ignoreCase = text.chars.empty() || text.chars[0] != U'^';
-  if (!text.ignoreCase) text.chars.erase(0, 1);
-  if (text.chars.empty()) return UsageError(run, "TEXT needs a character to look for", kFindUsage);
+  const std::optional<FindText> text = ParseFindText(std::move(typed));
+  if (!text) return UsageError(run, "TEXT needs a character to look for", kFindUsage);
 
   std::vector<std::string> paths;
   const std::vector<std::string> operands(parsed.operands.begin() + 1, parsed.operands.end());
   if (!PathsOfOperands(run, operands, paths)) return kCommandFailed;
   OutputBuffer output(run);
   std::string& out = output.Text();
+  Unwritable unwritable;
   bool found = false;
   for (const std::string& path : paths) {
     TagFileLines file;
-    if (const int number = ReadLines(path, run.encoding, file)) {
+    if (const int number = ReadPath(run, path, file)) {
       output.Finish();
       Complain(run, FileError(path, number));
       return kCommandFailed;
     }
-    const Encoding encoding = file.list.format.encoding;
-    const std::optional<SearchPattern> pattern = PatternFor(text, encoding);
-    if (!pattern) continue;
-    const std::string shownPath = ShownPath(path);
-    for (std::size_t line = 1; line <= file.lines; ++line) {
-      const std::string_view saying = file.list.Get(line);
-      if (!IsSaying(saying) || !ContainsPattern(*pattern, saying)) continue;
+    for (const std::size_t line : SayingsHolding(file, *text)) {
       found = true;
-      out += shownPath;
-      out += ':';
-      out += std::to_string(line);
-      out += ':';
-      AppendShown(out, saying, encoding, run.charset);
+      const std::size_t start = out.size();
+      const std::string where = ShownPath(file.path) + ':' + std::to_string(line);
+      out += ShownMessage(where, run.charset) + ':';
+      if (!AppendShown(out, file.list.Get(line), file.list.format.encoding, run.charset)) {
+        out.resize(start);
+        unwritable.Add(where);
+        continue;
+      }
       out += '\n';
-      output.MaybeFlush();
+      // In a charset that may not hold every saying, nothing goes out until all are written.
+      if (run.charset == Charset::kUtf8) output.MaybeFlush();
     }
+  }
+  if (unwritable.count > 0) {
+    out.clear();
+    Complain(run, UnwritableMessage(unwritable, run.charset));
+    return kCommandFailed;
   }
   if (!found) {
     output.Finish();

@@ -58,4 +58,13 @@ TEST_F(CommandTest, FindExitCodes) {
   }
 }
 
+// In a locale that cannot write a saying found, nothing is printed and nothing is replaced.
+TEST_F(CommandTest, FindPrintsNothingWhereTheLocaleCannotWriteASayingFound) {
+  dir.Write("A.TAG", "Caf\xC3\xA9 au lait\nCafe noir\n");
+  const CommandResult r = RunWords({"find", "caf", "A.TAG"}, {.charset = Charset::kLocale});
+  EXPECT_EQ(r.exitCode, kCommandFailed);
+  EXPECT_EQ(r.out, "");
+  EXPECT_NE(r.err.find("A.TAG:1"), std::string::npos) << r.err;
+}
+
 }  // namespace

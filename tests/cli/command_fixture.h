@@ -29,7 +29,7 @@ struct CommandResult {
 struct CommandSetting {
   std::optional<Encoding> encoding{};
   Charset charset = Charset::kUtf8;
-  std::string input;  // standard input
+  std::string input{};  // standard input
   std::optional<uint64_t> seed = 1;
   // The console of a command that asks the user; none unless a test gives one.
   std::function<std::unique_ptr<ConsoleDevice>()> openConsole{};
