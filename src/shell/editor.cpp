@@ -167,19 +167,9 @@ int64_t TaggedSayings(const TagList& list) {
   return count;
 }
 
-void FindCommand(ShellState& state) {
-  // The field offers the text last typed into it: Enter searches again, a character typed first
-  // replaces it, a cursor key edits it.
-  ShellPrompt ask{.prompt = "Please type SM search argument below:",
-                  .title = "SM Text Search",
-                  .width = kPromptWidth,
-                  .classes = kAnyCharacter,
-                  .encoding = state.tagList.format.encoding,
-                  .offered = true,
-                  .text = state.findText};
-  if (AskText(state, ask) == kEscKey || ask.text.empty()) return;
-  std::string text = ask.text;
-  state.findText = text;
+// Tags the entries that hold the search text (a leading "^" asks for exact case), says how many
+// sayings it tagged and puts the first on top.
+void SearchAndTag(ShellState& state, std::string text) {
   state.ignoreCase = text[0] != '^';
   if (!state.ignoreCase) text.erase(0, 1);
   state.tagCount = TagMatches(state.tagList, text, state.ignoreCase);
@@ -192,6 +182,21 @@ void FindCommand(ShellState& state) {
     state.searchText.clear();
     state.editorPosition = {};
   }
+}
+
+void FindCommand(ShellState& state) {
+  // The field offers the text last typed into it: Enter searches again, a character typed first
+  // replaces it, a cursor key edits it.
+  ShellPrompt ask{.prompt = "Please type SM search argument below:",
+                  .title = "SM Text Search",
+                  .width = kPromptWidth,
+                  .classes = kAnyCharacter,
+                  .encoding = state.tagList.format.encoding,
+                  .offered = true,
+                  .text = state.findText};
+  if (AskText(state, ask) == kEscKey || ask.text.empty()) return;
+  state.findText = ask.text;
+  SearchAndTag(state, ask.text);
 }
 
 void ReplaceCommand(ShellState& state) {
@@ -289,6 +294,12 @@ void TagEditor(ShellState& state) {
   state.editorNote.clear();
   list.tagged = TagFlags(list.Capacity());
   state.editorPosition = {};
+  // Opened on a saying the main menu's find in all files chose: its search is the editor's.
+  if (state.editorStartEntry > 0 && !state.findText.empty()) {
+    SearchAndTag(state, state.findText);
+    ShowAtTop(state, state.editorStartEntry);
+  }
+  state.editorStartEntry = 0;
 
   for (;;) {
     // Space tags and untags the saying under the bar at any time, not only after a search.

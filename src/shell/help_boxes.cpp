@@ -20,6 +20,7 @@ const std::vector<std::string> kMenuKeys = {
     "E  edit a tag file          C  clone one       R  rename one",
     "D  delete one               S  switch directory",
     "Q or Esc  quit              1..9 0  colour sets SM1.CFG..SM0.CFG",
+    "/  find a text in every tag file here, and open the file of a saying found",
     "F2  tall screen and back (when the terminal has the rows)",
     "Mouse: left button Enter, right button Esc, moving it moves the bar.",
 };

@@ -11,6 +11,7 @@
 #include "files/files.h"
 #include "shell/dialogs.h"
 #include "shell/editor.h"
+#include "shell/find_all.h"
 #include "shell/help_boxes.h"
 #include "shell/main_screen.h"
 #include "shell/save.h"
@@ -25,6 +26,7 @@ namespace {
 
 const std::string kMenuHotKeys = "ECRDSQ0123456789" + kEnterText + kEscText + kF2Text;
 const std::string kNewFileEntry = "< New File >";
+const std::string kFindAllText = "/";
 constexpr int kInfoTicks = 18;
 constexpr int kNameLength = 8;
 constexpr int kPickerWidth = 12;
@@ -217,7 +219,7 @@ void MainMenu(ShellState& state) {
                        .maxRows = 6,
                        .title = "Options",
                        .hotKeys = kMenuHotKeys,
-                       .exactKeys = {kF1Text},
+                       .exactKeys = {kF1Text, kFindAllText},
                        .closeOnLimit = true};
   std::string key =
       RunShellList(state, list, ItemsOf(items), state.menuTagged, noTags, state.menuPosition);
@@ -232,6 +234,13 @@ void MainMenu(ShellState& state) {
   }
   if (key == kF1Text) {
     ShowMenuHelp(state);
+    return;
+  }
+  if (key == kFindAllText) {
+    // Each saying chosen opens in the editor; leaving it comes back to what was found.
+    AllFilesSearch search;
+    while (ChooseFoundSaying(state, search))
+      if (LoadTagFile(state)) TagEditor(state);
     return;
   }
   if (key == kEscText) {

@@ -76,7 +76,11 @@ struct ShellState {
   int64_t tagCount = 0;
   std::string searchText;
   bool ignoreCase = true;
-  std::string findText;    // the text last typed into F, "^" included: the F field offers it
+  std::string findText;      // the text last typed into F, "^" included: the F field offers it
+  std::string allFilesText;  // the text last typed into the main menu's find in all files
+  // The entry the editor opens on with findText's matches tagged (the main menu's find in all
+  // files chose it); 0: the top of the list, no search. The editor takes it and sets it to 0.
+  int64_t editorStartEntry = 0;
   std::string editorNote;  // what the last editor command did, shown under the list
 
   // The end of the run: set by ExitProgram and StopAfterStartupError.
