@@ -42,8 +42,7 @@ TEST_F(FindAllE2e, AMatchInTheSecondFileOpensThereWithTheBarOnIt) {
   const PaneCell bar = cells[static_cast<std::size_t>(barRow)][col];
   const std::string below = rows[static_cast<std::size_t>(barRow) + 1];
   EXPECT_NE(below.find("Last line"), std::string::npos) << session.Screen();
-  const PaneCell plain =
-      cells[static_cast<std::size_t>(barRow) + 1][below.find("Last line")];
+  const PaneCell plain = cells[static_cast<std::size_t>(barRow) + 1][below.find("Last line")];
   EXPECT_TRUE(bar.bg != plain.bg || bar.reverse != plain.reverse) << session.Screen();
 
   // Esc leaves the editor for the list, Esc again for the menu.
