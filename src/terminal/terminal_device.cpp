@@ -50,6 +50,7 @@ void AppendCap(std::string& out, const char* name) {
 std::string ResetBytes(bool mouse) {
   std::string reset;
   if (mouse) reset += "\033[?1003l\033[?1006l\033[?1002l\033[?1000l";
+  reset += "\033[?2004l\033[?1036r";
   AppendCap(reset, "sgr0");
   AppendCap(reset, "cnorm");
   AppendCap(reset, "rmkx");
@@ -144,12 +145,16 @@ TerminalDevice::TerminalDevice() : s_(std::make_unique<State>()) {
   s.input.emplace(s.inputFd, s.outputFd);
 
   const std::string reset = ResetBytes(s.input->HasPointer());
-  WrapCursesSignals({.fd = s.outputFd, .reset = reset, .beforeStop = "", .afterResume = ""});
+  const std::string stop = s.input->StopBytes();
+  const std::string resume = s.input->ResumeBytes();
+  WrapCursesSignals(
+      {.fd = s.outputFd, .reset = reset, .beforeStop = stop, .afterResume = resume});
 }
 
 TerminalDevice::~TerminalDevice() {
   State& s = *s_;
   s.input->StopPointer();
+  s.input->StopModes();
   curs_set(1);
   // Without an alternate screen the last picture would stay on the terminal: show the blank
   // screen the program ended with before leaving.

@@ -5,10 +5,15 @@
 #include <sys/ioctl.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <optional>
+#include <string>
+#include <utility>
 
+#include "files/files.h"
 #include "terminal/key_map.h"
 #include "terminal/terminal_signals.h"
+#include "text/text.h"
 
 // Last: curses defines macros with common names.
 #define NCURSES_WIDECHAR 1
@@ -22,10 +27,27 @@ namespace {
 constexpr mmask_t kButtonEvents = BUTTON1_PRESSED | BUTTON1_RELEASED | BUTTON1_CLICKED |
                                   BUTTON3_PRESSED | BUTTON3_RELEASED | BUTTON3_CLICKED |
                                   BUTTON4_PRESSED | BUTTON5_PRESSED;
+// While the program runs: Alt sent as an Esc prefix (xterm's meta-sends-escape, which mlterm and
+// others follow too), the user's own setting saved first (XTSAVE) and put back after (XTRESTORE);
+// and pastes marked (bracketed paste), so that pasted text is never taken for keys.
+constexpr char kKeyModesOn[] = "\033[?1036s\033[?1036h\033[?2004h";
+constexpr char kKeyModesOff[] = "\033[?2004l\033[?1036r";
+constexpr char kPasteStart[] = "\033[200~";
+constexpr char kPasteEnd[] = "\033[201~";
 constexpr int kCtrlC = 3;
+constexpr wint_t kCtrlZ = 26;
 
 bool ValidCap(const char* value) {
   return value != nullptr && value != reinterpret_cast<char*>(-1) && value[0] != '\0';
+}
+
+// The key code curses gives a sequence: its own, else the spare code it is taught; -1 when it
+// cannot be taught.
+int TeachKey(const char* sequence, int spareCode) {
+  int code = key_defined(sequence);
+  if (code > 0) return code;
+  if (define_key(sequence, spareCode) == OK) return spareCode;
+  return -1;
 }
 
 // The key code of a modified cursor key: the terminal's own (by its terminfo name), else the
@@ -36,10 +58,7 @@ int FindModifiedKey(const char* capName, const char* xtermSequence, int spareCod
     int code = key_defined(sequence);
     if (code > 0) return code;
   }
-  int code = key_defined(xtermSequence);
-  if (code > 0) return code;
-  if (define_key(xtermSequence, spareCode) == OK) return spareCode;
-  return -1;
+  return TeachKey(xtermSequence, spareCode);
 }
 
 }  // namespace
@@ -51,6 +70,10 @@ struct TerminalInput::State {
   int ctrlHome = -1, ctrlEnd = -1, ctrlLeft = -1, ctrlRight = -1;
   KeyPairing pairing;
   bool resized = false;
+  int outputFd = -1;
+  int pasteStart = -1, pasteEnd = -1;
+  bool pasting = false;  // between the marks of a paste, which may span several reads
+  std::string pasted;
 
   uint8_t ScanCodeOf(int code) const {
     if (code == ctrlHome) return kScanCtrlHome;
@@ -147,6 +170,10 @@ TerminalInput::TerminalInput(int inputFd, int outputFd) : s_(std::make_unique<St
   s.ctrlEnd = FindModifiedKey("kEND5", "\033[1;5F", KEY_MAX + 2);
   s.ctrlLeft = FindModifiedKey("kLFT5", "\033[1;5D", KEY_MAX + 3);
   s.ctrlRight = FindModifiedKey("kRIT5", "\033[1;5C", KEY_MAX + 4);
+  s.pasteStart = TeachKey(kPasteStart, KEY_MAX + 5);
+  s.pasteEnd = TeachKey(kPasteEnd, KEY_MAX + 6);
+  s.outputFd = outputFd;
+  WriteAllBytes(outputFd, kKeyModesOn, std::strlen(kKeyModesOn));  // a failure changes nothing
 
   // Button events only, without a click resolution delay.
   s.pointer = mousemask(kButtonEvents, nullptr) != 0;
@@ -165,6 +192,18 @@ void TerminalInput::StopPointer() {
   s.pointer = false;
 }
 
+void TerminalInput::StopModes() {
+  WriteAllBytes(s_->outputFd, kKeyModesOff, std::strlen(kKeyModesOff));
+}
+
+std::string TerminalInput::StopBytes() const {
+  return kKeyModesOff;
+}
+
+std::string TerminalInput::ResumeBytes() const {
+  return kKeyModesOn;
+}
+
 bool TerminalInput::Drain(InputQueue& input) {
   State& s = *s_;
   // After an Esc curses has waited the escape delay for more, so what follows it at once is here.
@@ -175,8 +214,28 @@ bool TerminalInput::Drain(InputQueue& input) {
     int got = wget_wch(stdscr, &wc);
     if (got == ERR) break;
     any = true;
-    if (got == KEY_CODE_YES) {
+    const bool code = got == KEY_CODE_YES;
+    if (code && static_cast<int>(wc) == s.pasteStart) {
+      EndKeyBurst(s.pairing, input.keys);
+      s.pasting = true;
+      s.pasted.clear();
+    } else if (code && static_cast<int>(wc) == s.pasteEnd) {
+      if (s.pasting) {
+        input.keys.push_back(PcKey{0, kScanPaste, 0});
+        input.pastes.push_back(std::move(s.pasted));
+      }
+      s.pasting = false;
+      s.pasted.clear();
+    } else if (s.pasting) {
+      // Text, whatever it holds: a key a pasted sequence spells is no key and is left out.
+      if (!code) AppendUtf8(s.pasted, static_cast<char32_t>(wc));
+    } else if (code) {
       s.TakeKeyCode(static_cast<int>(wc), input);
+    } else if (wc == kCtrlZ) {
+      // Raw keys bring Ctrl+Z as a character; it stops the program as the terminal's own
+      // suspend would (curses gives the terminal back and takes it again on fg).
+      EndKeyBurst(s.pairing, input.keys);
+      raise(SIGTSTP);
     } else if (std::optional<PcKey> key = KeyOfChar(static_cast<char32_t>(wc))) {
       FeedKey(s.pairing, *key, input.keys);
     }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "console/console.h"
 
@@ -12,7 +13,8 @@ class TerminalInput {
   // On the curses screen that has just started, reading `inputFd` and writing its mode sequences
   // to `outputFd`: raw keys (Ctrl+C and the rest arrive as characters), Enter as 13, a short
   // escape delay unless ESCDELAY is set, the keys a terminal type may not name (VT220 Home and
-  // End, Ctrl with the cursor keys), and mouse button events where the terminal offers them.
+  // End, Ctrl with the cursor keys), mouse button events where the terminal offers them, Alt as
+  // an Esc prefix and marked pastes (the user's own settings are put back by StopModes).
   TerminalInput(int inputFd, int outputFd);
   ~TerminalInput();
   TerminalInput(const TerminalInput&) = delete;
@@ -22,9 +24,16 @@ class TerminalInput {
   bool HasPointer() const;
   // Switches mouse reporting off, before curses ends.
   void StopPointer();
+  // Puts back the key modes it set (Alt as an Esc prefix, marked pastes), before curses ends.
+  void StopModes();
+  // What a stop must write before curses gives the terminal back, and after it takes it again.
+  std::string StopBytes() const;
+  std::string ResumeBytes() const;
 
   // Moves everything that has arrived into `input` without waiting; true when anything did.
-  // Typed text arrives as text keys, an Esc with another key as Alt with it (key_map.h).
+  // Typed text arrives as text keys, an Esc with another key as Alt with it (key_map.h), a paste
+  // as the key kScanPaste with its text in input.pastes (a paste's end may come in a later call),
+  // and Ctrl+Z stops the program (SIGTSTP) instead of arriving.
   bool Drain(InputQueue& input);
   // True once after curses reported a resize among what Drain took.
   bool TakeResized();

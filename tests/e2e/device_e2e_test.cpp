@@ -64,11 +64,10 @@ TEST_P(DeviceKeys, TerminalKeysArriveAsPcKeys) {
       {{"C-h"}, false, "8:0:0"},
       {{"Enter"}, false, "13:0:0"},
       {{"Tab"}, false, "9:0:0"},
-      // Raw input: flow control, interrupt, suspend and quit arrive as characters.
+      // Raw input: flow control, interrupt and quit arrive as characters (Ctrl+Z suspends).
       {{"C-s"}, false, "19:0:0"},
       {{"C-q"}, false, "17:0:0"},
       {{"C-c"}, false, "3:0:0"},
-      {{"C-z"}, false, "26:0:0"},
       {{"C-\\"}, false, "28:0:0"},
       // Typed text carries its character; its code is its CP437 byte where that is printable.
       {{"a"}, true, "97:0:97"},
