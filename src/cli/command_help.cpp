@@ -29,7 +29,9 @@ constexpr std::array<CommandHelp, 8> kHelps = {{
      "            TEXT begins with ^)\n"
      "  -l N      only sayings at least N columns wide\n"
      "  -n N      only sayings at most N columns wide\n"
-     "  -o FILE   write the saying to FILE through a temporary file and a rename\n"},
+     "  -o FILE   write the saying to FILE through a temporary file and a rename\n"
+     "  --copy    also copy it to the clipboard: through the terminal (OSC 52, never\n"
+     "            standard output) and wl-copy or xclip where a display is set\n"},
     {"add",
      "Adds each TEXT as a saying at the end of FILE, in FILE's encoding, unless it\n"
      "is already there; FILE is saved with its backup, or made as a new tag file.\n"

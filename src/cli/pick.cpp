@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "cli/arguments.h"
+#include "cli/clipboard.h"
 #include "cli/command_help.h"
 #include "cli/locked_change.h"
 #include "cli/pick_lines.h"
@@ -18,12 +19,13 @@
 #include "files/file_replace.h"
 #include "files/files.h"
 #include "parallel/parallel.h"
+#include "text/cp437.h"
 #include "text/search.h"
 
 namespace {
 
 constexpr OptionSpec kOptions[] = {{"-c", false}, {"-e", false}, {"-f", false}, {"-l", true},
-                                   {"-m", true},  {"-n", true},  {"-o", true}};
+                                   {"-m", true},  {"-n", true},  {"-o", true},  {"--copy", false}};
 constexpr int64_t kMinPart = 1 << 14;
 constexpr int64_t kMostColumns = 1'000'000'000;
 
@@ -320,6 +322,20 @@ bool TakeColumns(const CommandRun& run, const ParsedArguments& parsed, const cha
   return true;
 }
 
+// --copy: the saying also goes to the clipboard, through the terminal itself (never standard
+// output, which may be a mail program's) and the desktop's tools; a copy nothing took is said.
+void CopySaying(const CommandRun& run, std::string_view saying, Encoding encoding) {
+  std::string utf8;
+  if (encoding == Encoding::kUtf8) {
+    utf8 = saying;
+  } else {
+    for (char byte : saying) AppendUtf8(utf8, Cp437ToUnicode(static_cast<uint8_t>(byte)));
+  }
+  const bool terminal = CopyToTerminal(utf8);
+  if (CopiedWhere(terminal, CopyWithTools(utf8)).empty())
+    Complain(run, "--copy: no terminal and no clipboard tool took the saying");
+}
+
 }  // namespace
 
 int RunPick(const CommandRun& run) {
@@ -382,6 +398,7 @@ int RunPick(const CommandRun& run) {
   AppendShown(output.Text(), chosen.saying.text, file.format.encoding, run.charset);
   output.Text() += '\n';
   if (parsed.Has("-c")) run.writeErr(ShownMessage(ShownPath(file.path), run.charset) + "\n");
+  if (parsed.Has("--copy")) CopySaying(run, file.list.Get(saying->line), file.list.format.encoding);
   if (target) {
     const std::string line = output.Text();
     return ChangeFilesLocked(run, {*target},

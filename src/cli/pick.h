@@ -12,5 +12,6 @@ inline constexpr const char* kPickUsage =
 // gives its files that share of the chance, and -e makes every file within a share alike (see
 // pick_shares.h). -c names the saying's file on standard error; -f prints each file with its
 // chance instead of picking. With -o the line goes to FILE instead, which takes it whole in one
-// rename. kNothingToDo when no saying qualifies.
+// rename. --copy also puts the saying on the clipboard (clipboard.h), written to the terminal
+// itself and never to standard output. kNothingToDo when no saying qualifies.
 int RunPick(const CommandRun& run);

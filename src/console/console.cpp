@@ -21,3 +21,8 @@ void PresentScreen() {
   Console& c = gConsole;
   if (c.device) c.device->Present(c.video);
 }
+
+bool SetTerminalClipboard(std::string_view utf8) {
+  Console& c = gConsole;
+  return c.device != nullptr && c.device->SetClipboard(utf8);
+}

@@ -9,6 +9,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -157,6 +158,9 @@ class ConsoleDevice {
   // Sounds a tone of `frequencyHz` for `ticks` clock ticks, or the plain bell when both are 0.
   // The caller waits the ticks; the device only makes (or records) the sound.
   virtual void Beep(int frequencyHz, int ticks) = 0;
+  // Asks the terminal to put utf8 on the system clipboard (ClipboardSequence); false when this
+  // device has no terminal to ask. A terminal never says whether it did.
+  virtual bool SetClipboard(std::string_view utf8) = 0;
 };
 
 // The mouse driver's state: the pointer's cell as last reported or placed, kept within limits,
@@ -206,3 +210,5 @@ class ConsoleScope {
 
 // Shows the grid on the device: the services call this before every wait.
 void PresentScreen();
+// ConsoleDevice::SetClipboard of the console's device; false without one.
+bool SetTerminalClipboard(std::string_view utf8);

@@ -66,6 +66,12 @@ class MemoryDevice : public ConsoleDevice {
   int64_t NowMs() override { return nowMs_; }
   void SleepMs(int ms) override { nowMs_ += ms > 0 ? ms : 0; }
   void Beep(int frequencyHz, int ticks) override { tones_.push_back({frequencyHz, ticks}); }
+  // Records the text, as a terminal that takes the clipboard sequence would.
+  bool SetClipboard(std::string_view utf8) override {
+    clipboard_.emplace_back(utf8);
+    return true;
+  }
+  const std::vector<std::string>& Clipboard() const { return clipboard_; }
 
   static constexpr int kScriptEndedExitCode = 86;
 
@@ -79,4 +85,5 @@ class MemoryDevice : public ConsoleDevice {
   bool recordFrames_ = true;
   std::deque<Step> script_;
   std::vector<ToneRecord> tones_;
+  std::vector<std::string> clipboard_;
 };

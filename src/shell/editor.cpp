@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/clipboard.h"
 #include "console/keyboard.h"
 #include "console/screen.h"
 #include "console/timing.h"
@@ -13,6 +14,7 @@
 #include "shell/help_boxes.h"
 #include "shell/main_screen.h"
 #include "shell/save.h"
+#include "text/cp437.h"
 #include "text/pasted_text.h"
 #include "text/strings.h"
 #include "ui/lineedit.h"
@@ -31,8 +33,8 @@ const std::string kSaveKey(1, kCtrlS);
 const std::string kInsertKey{'\0', static_cast<char>(kScanIns)};
 const std::string kHelpKey{'\0', static_cast<char>(kScanF1)};
 const std::string kPasteKey{'\0', static_cast<char>(kScanPaste)};
-const std::vector<std::string> kExactKeys = {kUndoKey,   kUndoBackspaceKey, kRedoKey, kSaveKey,
-                                             kInsertKey, kHelpKey,          kPasteKey};
+const std::vector<std::string> kExactKeys = {kUndoKey,   kUndoBackspaceKey, kRedoKey,  kSaveKey,
+                                             kInsertKey, kHelpKey,          kPasteKey, "C"};
 constexpr int kFieldWidth = 50;
 constexpr int kPromptWidth = 36;
 constexpr int kAnyCharacter = -1;
@@ -224,6 +226,25 @@ void NextTagCommand(ShellState& state, int64_t entry) {
     ShowAtTop(state, next);
 }
 
+// C: the saying under the bar to the clipboard, as UTF-8 whatever the file's encoding.
+void CopyCommand(ShellState& state, int64_t entry) {
+  const TagList& list = state.tagList;
+  if (entry < 1 || entry > static_cast<int64_t>(list.Capacity()) || IsPlaceholder(list, entry)) {
+    state.editorNote = "No saying to copy";
+    return;
+  }
+  const std::string_view saying = list.Get(static_cast<std::size_t>(entry));
+  std::string utf8;
+  if (list.format.encoding == Encoding::kUtf8) {
+    utf8 = saying;
+  } else {
+    for (char byte : saying) AppendUtf8(utf8, Cp437ToUnicode(static_cast<uint8_t>(byte)));
+  }
+  const bool terminal = SetTerminalClipboard(utf8);
+  const std::string where = CopiedWhere(terminal, CopyWithTools(utf8));
+  state.editorNote = where.empty() ? "Nothing took the copy" : "Copied to " + where;
+}
+
 // Ctrl+S: the save of Esc, after which the list stays open with the bar where it was.
 void SaveCommand(ShellState& state) {
   if (!SaveTagFile(state)) return;
@@ -344,6 +365,8 @@ void TagEditor(ShellState& state) {
       InsertCommand(state, entry);
     } else if (key == kPasteKey) {
       PasteCommand(state, entry);
+    } else if (key == "C") {
+      CopyCommand(state, entry);
     } else if (key == kHelpKey) {
       ShowEditorHelp(state);
     } else if (key == "D" || key == "?") {

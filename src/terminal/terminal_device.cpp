@@ -15,9 +15,11 @@
 #include <stdexcept>
 #include <string>
 
+#include "files/files.h"
 #include "terminal/terminal_input.h"
 #include "terminal/terminal_output.h"
 #include "terminal/terminal_signals.h"
+#include "text/clipboard_sequence.h"
 
 // Last: curses defines macros with common names.
 #define NCURSES_WIDECHAR 1
@@ -215,4 +217,9 @@ void TerminalDevice::SleepMs(int ms) {
 
 void TerminalDevice::Beep(int, int) {
   beep();
+}
+
+bool TerminalDevice::SetClipboard(std::string_view utf8) {
+  const std::string sequence = ClipboardSequence(utf8);
+  return WriteAllBytes(s_->outputFd, sequence.data(), sequence.size()) == 0;
 }

@@ -57,6 +57,8 @@ class TerminalDevice : public ConsoleDevice {
   void SleepMs(int ms) override;
   // Rings the terminal bell once; a terminal cannot play a frequency.
   void Beep(int frequencyHz, int ticks) override;
+  // Writes the clipboard sequence to the terminal, between two of curses' updates.
+  bool SetClipboard(std::string_view utf8) override;
 
  private:
   struct State;

@@ -235,6 +235,15 @@ void TmuxSession::SendText(const std::string& text) {
   Tmux({"send-keys", "-t", "rz", "-l", text});
 }
 
+void TmuxSession::Paste(const std::string& text) {
+  Tmux({"set-buffer", "-b", "rz-paste", "--", text});
+  Tmux({"paste-buffer", "-p", "-d", "-b", "rz-paste", "-t", "rz"});
+}
+
+void TmuxSession::RecordOutput(const std::string& file) {
+  Tmux({"pipe-pane", "-O", "-t", "rz", "cat >> " + ShellQuoted(file)});
+}
+
 void TmuxSession::SendMouse(Mouse action, int row, int col) {
   // SGR reports: ESC [ < button ; column ; row, then M for a press or a move, m for a release.
   auto report = [&](int button, char end) {

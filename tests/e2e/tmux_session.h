@@ -63,6 +63,10 @@ class TmuxSession {
   void SendKeys(const std::vector<std::string>& keys);
   // Text typed as it is (UTF-8).
   void SendText(const std::string& text);
+  // Text pasted as a terminal pastes it: marked as a paste when the program asked for that.
+  void Paste(const std::string& text);
+  // From now on appends every byte the command writes to the pane to `file`.
+  void RecordOutput(const std::string& file);
 
   enum class Mouse {
     kLeftClick,

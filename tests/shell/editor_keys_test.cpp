@@ -202,6 +202,20 @@ TEST(EditorKeys, F1ShowsTheMainMenusKeys) {
   EXPECT_EQ(TrimRight(after), "Edit .TAG file");
 }
 
+// C copies the saying under the bar to the clipboard as UTF-8, whatever the file's encoding, and
+// says where it went; a free slot has nothing to copy. (The tests' environment sets no display,
+// so no desktop tool is run.)
+TEST(EditorKeys, CCopiesTheSayingUnderTheBar) {
+  EditorRun run;
+  run.Open("COPY.TAG", File({"first", "caf\x82 \x01 au lait"}));
+  Strings notes;
+  run.device.Ext(kScanDown).Key('c').Do([&] { notes.push_back(Note()); });
+  run.device.Ext(kScanDown).Key('C').Do([&] { notes.push_back(Note()); });
+  EXPECT_FALSE(run.Edit());
+  EXPECT_EQ(run.device.Clipboard(), (Strings{"caf\xC3\xA9 \xE2\x98\xBA au lait"}));
+  EXPECT_EQ(notes, (Strings{"Copied to the terminal (OSC 52)", "No saying to copy"}));
+}
+
 // The field says whether it inserts or overwrites, under the list, and follows Ins.
 TEST(EditorKeys, TheFieldSaysInsertOrOverwrite) {
   EditorRun run;
