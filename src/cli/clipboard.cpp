@@ -30,8 +30,8 @@ bool IsSet(const char* name) {
 // the program with SIGPIPE should the tool end before reading it all.
 int TextFile(std::string_view utf8) {
   const char* base = std::getenv("TMPDIR");
-  std::string pattern = std::string(base != nullptr && base[0] != '\0' ? base : "/tmp") +
-                        "/ravuzer-copy-XXXXXX";
+  std::string pattern =
+      std::string(base != nullptr && base[0] != '\0' ? base : "/tmp") + "/ravuzer-copy-XXXXXX";
   const int fd = mkstemp(pattern.data());
   if (fd < 0) return -1;
   unlink(pattern.c_str());

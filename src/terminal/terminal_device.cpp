@@ -149,8 +149,7 @@ TerminalDevice::TerminalDevice() : s_(std::make_unique<State>()) {
   const std::string reset = ResetBytes(s.input->HasPointer());
   const std::string stop = s.input->StopBytes();
   const std::string resume = s.input->ResumeBytes();
-  WrapCursesSignals(
-      {.fd = s.outputFd, .reset = reset, .beforeStop = stop, .afterResume = resume});
+  WrapCursesSignals({.fd = s.outputFd, .reset = reset, .beforeStop = stop, .afterResume = resume});
 }
 
 TerminalDevice::~TerminalDevice() {

@@ -70,7 +70,6 @@ struct TerminalInput::State {
   int ctrlHome = -1, ctrlEnd = -1, ctrlLeft = -1, ctrlRight = -1;
   KeyPairing pairing;
   bool resized = false;
-  int outputFd = -1;
   int pasteStart = -1, pasteEnd = -1;
   bool pasting = false;  // between the marks of a paste, which may span several reads
   std::string pasted;
@@ -172,7 +171,6 @@ TerminalInput::TerminalInput(int inputFd, int outputFd) : s_(std::make_unique<St
   s.ctrlRight = FindModifiedKey("kRIT5", "\033[1;5C", KEY_MAX + 4);
   s.pasteStart = TeachKey(kPasteStart, KEY_MAX + 5);
   s.pasteEnd = TeachKey(kPasteEnd, KEY_MAX + 6);
-  s.outputFd = outputFd;
   WriteAllBytes(outputFd, kKeyModesOn, std::strlen(kKeyModesOn));  // a failure changes nothing
 
   // Button events only, without a click resolution delay.

@@ -56,10 +56,8 @@ TEST(CopyWithTools, GivesTheTextToTheToolOfEachDisplaySet) {
     std::vector<std::string> took;
   };
   const std::vector<Case> cases = {
-      {"no display", "", "", 0, {}},
-      {"Wayland", "wayland-0", "", 0, {"wl-copy"}},
-      {"X", "", ":0", 0, {"xclip"}},
-      {"both", "wayland-0", ":0", 0, {"wl-copy", "xclip"}},
+      {"no display", "", "", 0, {}},          {"Wayland", "wayland-0", "", 0, {"wl-copy"}},
+      {"X", "", ":0", 0, {"xclip"}},          {"both", "wayland-0", ":0", 0, {"wl-copy", "xclip"}},
       {"a tool that fails", "", ":0", 1, {}},
   };
   for (const Case& c : cases) {
@@ -72,7 +70,8 @@ TEST(CopyWithTools, GivesTheTextToTheToolOfEachDisplaySet) {
     ScopedVariable display("DISPLAY", c.display);
     const std::string text = "caf\xC3\xA9 au lait";
     EXPECT_EQ(CopyWithTools(text), c.took);
-    for (const std::string& tool : c.took) EXPECT_EQ(ReadFileBytes(dir.Path() + "/" + tool + ".text"), text);
+    for (const std::string& tool : c.took)
+      EXPECT_EQ(ReadFileBytes(dir.Path() + "/" + tool + ".text"), text);
     if (!c.display.empty()) {
       EXPECT_EQ(ReadFileBytes(dir.Path() + "/xclip.args"), "-selection clipboard\n");
     }
