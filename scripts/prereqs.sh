@@ -2,7 +2,7 @@
 # with apt-get where that is possible (through sudo when not root), or named with the command
 # that installs it. Sourced by the other scripts.
 #
-#   ravuzer_check_prereqs program   the program alone: a compiler, CMake, ncursesw
+#   ravuzer_check_prereqs program   the program alone: a compiler, CMake, ncursesw, ICU
 #   ravuzer_check_prereqs tests     that and what the tests need: GoogleTest, Google Benchmark,
 #                                   tmux, clang-format
 #
@@ -16,6 +16,7 @@ ravuzer_missing_packages() {
   command -v g++ >/dev/null 2>&1 || echo g++
   command -v cmake >/dev/null 2>&1 || echo cmake
   [ -f "$headers/curses.h" ] || [ -f "$headers/ncursesw/curses.h" ] || echo libncurses-dev
+  [ -f "$headers/unicode/ucol.h" ] || echo libicu-dev
   [ "$set" = tests ] || return 0
   [ -d "$headers/gtest" ] || echo libgtest-dev
   [ -d "$headers/benchmark" ] || echo libbenchmark-dev

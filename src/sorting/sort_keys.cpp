@@ -8,6 +8,7 @@
 
 #include "parallel/parallel.h"
 #include "sorting/sorting.h"
+#include "text/collation.h"
 
 namespace {
 
@@ -101,6 +102,10 @@ void AppendFolded(const KeyBytes& key, Encoding encoding, std::string& out) {
     out.push_back(static_cast<char>(0xFF));
     return;
   }
+  if (encoding == Encoding::kUtf8) {
+    CollationKey(key.bytes, out);
+    return;
+  }
   const std::string_view bytes = key.bytes;
   const std::size_t plain =
       encoding == Encoding::kCp437 ? bytes.size() : AsciiHead(bytes, bytes.size());
@@ -129,6 +134,10 @@ void FoldedBytesAt(const KeyBytes& key, std::size_t depth, Encoding encoding, st
   more = false;
   if (!key.letter) {
     if (depth == 0) out[0] = 0xFF;
+    return;
+  }
+  if (encoding == Encoding::kUtf8) {
+    CollationKeyBytes(key.bytes, depth, count, out, more);
     return;
   }
   const std::string_view bytes = key.bytes;
@@ -372,9 +381,8 @@ struct Ranking {
       if (k + kFetchAhead < count) ahead[k % kFetchAhead] = fetch(k + kFetchAhead);
       const std::size_t size = key.letter ? key.bytes.size() : 0;
       if (size > WideItem::kLongest) return false;
-      // A key all of ASCII folds byte by byte, as in CP437, at any depth.
-      const bool ascii =
-          encoding == Encoding::kCp437 || AsciiHead(key.bytes, key.bytes.size()) == size;
+      // A CP437 key folds byte by byte at any depth; a UTF-8 one collates, ASCII or not.
+      const bool ascii = encoding == Encoding::kCp437;
       wide[k].key = key.bytes.data();
       wide[k].sizeAndAscii = static_cast<uint32_t>(size) | (ascii ? 0x80000000u : 0u);
       wide[k].entryAndMore = ids[first + k];
@@ -426,6 +434,11 @@ FoldedPrefix PrefixOfKey(const KeyBytes& key, Encoding encoding) {
   constexpr std::size_t kBytes = FoldedPrefix::kBytes;
   const std::string_view text = key.bytes;
   uint8_t bytes[kBytes] = {};
+  if (encoding == Encoding::kUtf8) {
+    bool more = false;
+    CollationKeyBytes(text, 0, kBytes, bytes, more);
+    return PrefixOf(bytes, !more);
+  }
   const std::size_t head = std::min(text.size(), kBytes);
   if (encoding == Encoding::kCp437 || AsciiHead(text, head) == head) {
     std::memcpy(bytes, text.data(), head);

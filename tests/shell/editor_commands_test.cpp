@@ -168,13 +168,14 @@ std::vector<std::string> SortedOnBuiltKeys(const std::vector<std::string>& entri
   return sorted;
 }
 
-TEST(SortTagList, OrdersUtf8ByFoldedKeys) {
-  TagList list =
-      Utf8List({"zèbre", "  123 éclair", "Apple", "élan", "Zebra", "😀 !", "Ωmega", "?", "?"});
-  EXPECT_EQ(SortTagList(list), 7);
-  // Folded keys in byte order: APPLE, ZEBRA, ZÈBRE, ÉCLAIR, ÉLAN, ΩMEGA, and no letter last.
-  EXPECT_EQ(Entries(list), (std::vector<std::string>{"Apple", "Zebra", "zèbre", "  123 éclair",
-                                                     "élan", "Ωmega", "😀 !", "?", "?"}));
+TEST(SortTagList, OrdersUtf8ByTheUnicodeCollation) {
+  TagList list = Utf8List(
+      {"zèbre", "  123 éclair", "Apple", "e\u0301lan", "élan", "Zebra", "😀 !", "Ωmega", "?", "?"});
+  EXPECT_EQ(SortTagList(list), 8);
+  // Accented letters beside their base letters, a precomposed and a decomposed é alike (the
+  // two élan keep the quicksort's order), Greek after Latin, and no letter last.
+  EXPECT_EQ(Entries(list), (std::vector<std::string>{"Apple", "  123 éclair", "élan", "e\u0301lan",
+                                                     "Zebra", "zèbre", "Ωmega", "😀 !", "?", "?"}));
 }
 
 // The order of equal keys is the quicksort's, in both encodings, for lists that the sort ranks
@@ -221,7 +222,7 @@ TEST(SortTagList, AnOrderAgainstThePivotSortsInAMoment) {
 }
 
 // A user's session on a UTF-8 file: a search with "?" finds an accented word in both cases, the
-// replacement takes the whole character, the sort orders by the folded keys, and the save
+// replacement takes the whole character, the sort collates (Ç beside C), and the save
 // writes the file back in UTF-8.
 TEST(EditorCommands, AUtf8FileSearchedReplacedSortedAndSaved) {
   EditorRun run;
@@ -232,7 +233,7 @@ TEST(EditorCommands, AUtf8FileSearchedReplacedSortedAndSaved) {
   run.device.Key('S');
   run.device.Key(kEsc).Key('Y');
   EXPECT_TRUE(run.Edit());
-  EXPECT_EQ(run.dir.Read("CAFE.TAG"), File({"tea CRÈME", "thé vert", "Zut, un tea!", "Ça va"}));
+  EXPECT_EQ(run.dir.Read("CAFE.TAG"), File({"Ça va", "tea CRÈME", "thé vert", "Zut, un tea!"}));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "parallel/parallel.h"
 #include "sorting/sorting.h"
+#include "text/collation.h"
 #include "text/strings.h"
 
 namespace {
@@ -18,30 +19,49 @@ using namespace std::string_literals;
 TEST(SortKey, FromTheFirstLetterWithItsCaseFolded) {
   struct Case {
     std::string entry;
-    Encoding encoding;
     std::string key;
   };
-  const Case cases[] = {
-      {"  123 zebra", Encoding::kCp437, "ZEBRA"},
-      {"Mango  \0 "s, Encoding::kCp437, "MANGO"},
-      {"#apple pie!", Encoding::kCp437, "APPLE PIE!"},
-      {"", Encoding::kCp437, "\xFF"},
-      {"  42 ?! ", Encoding::kCp437, "\xFF"},
-      {"\x82t\x82", Encoding::kCp437, "T\x82"},  // CP437 letters are a-z and A-Z only
-      {"a\0b"s, Encoding::kCp437, "A\0B"s},
-      {"  123 zebra", Encoding::kUtf8, "ZEBRA"},
-      {"  «élan» vital", Encoding::kUtf8, "ÉLAN» VITAL"},
-      {"Straße ẞ", Encoding::kUtf8, "STRAßE ß"},  // the two cases of ß fold alike
-      {"ſıK", Encoding::kUtf8, "SıK"},  // long s folds onto S; the dotless ı stays apart from i
-      {"Ωmega", Encoding::kUtf8, "ΩMEGA"},
-      {"ωmega", Encoding::kUtf8, "ΩMEGA"},
-      {"42 日本語", Encoding::kUtf8, "日本語"},  // a letter of any script starts the key
-      {"😀 🎉 !", Encoding::kUtf8, "\xFF"},
-      {"\u0301e\u0301", Encoding::kUtf8, "E\u0301"},  // a mark before the first letter goes
-      {"x\xFFy", Encoding::kUtf8, "X\xFFY"},          // a byte that is no character stays
-      {"\xC3 Ab", Encoding::kUtf8, "AB"},
+  // CP437: the bytes from the first of a-z and A-Z, a-z as A-Z.
+  const Case cp437[] = {
+      {"  123 zebra", "ZEBRA"},
+      {"Mango  \0 "s, "MANGO"},
+      {"#apple pie!", "APPLE PIE!"},
+      {"", "\xFF"},
+      {"  42 ?! ", "\xFF"},
+      {"\x82t\x82", "T\x82"},  // CP437 letters are a-z and A-Z only
+      {"a\0b"s, "A\0B"s},
   };
-  for (const Case& c : cases) EXPECT_EQ(SortKey(c.entry, c.encoding), c.key) << c.entry;
+  for (const Case& c : cp437) EXPECT_EQ(SortKey(c.entry, Encoding::kCp437), c.key) << c.entry;
+  // UTF-8: the collation key of the text from its first letter of any script, without its
+  // trailing blanks.
+  const Case utf8[] = {
+      {"  123 zebra ", "zebra"},
+      {"  «élan» vital", "élan» vital"},
+      {"42 日本語", "日本語"},
+      {"\u0301e\u0301", "e\u0301"},  // a mark before the first letter goes
+      {"x\xFFy", "x\xFFy"},
+      {"\xC3 Ab", "Ab"},
+  };
+  std::string expected;
+  for (const Case& c : utf8) {
+    CollationKey(c.key, expected);
+    EXPECT_EQ(SortKey(c.entry, Encoding::kUtf8), expected) << c.entry;
+  }
+  EXPECT_EQ(SortKey("😀 🎉 !", Encoding::kUtf8), "\xFF");
+}
+
+// In UTF-8, S's keys collate: an accented letter beside its base letter, after it where only
+// the accent differs; case ignored; precomposed and decomposed alike.
+TEST(SortKey, Utf8KeysCollate) {
+  auto key = [](std::string_view text) { return SortKey(text, Encoding::kUtf8); };
+  EXPECT_EQ(key("été"), key("e\u0301te\u0301"));
+  EXPECT_EQ(key("été"), key("ÉTÉ"));
+  EXPECT_LT(key("STRASSE"), key("Straße"));  // ß is ss, but for the second level
+  EXPECT_LT(key("Straße"), key("strast"));
+  const std::vector<std::string> ascending = {"apple", "Cafe", "café", "CAFÉS", "ete",
+                                              "été",   "etf",  "Ñu",   "zebra", "Ωmega"};
+  for (std::size_t k = 1; k < ascending.size(); ++k)
+    EXPECT_LT(key(ascending[k - 1]), key(ascending[k])) << ascending[k - 1] << " " << ascending[k];
 }
 
 // Pieces of sayings: letters of several scripts and cases, marks, wide characters, bytes that
