@@ -20,8 +20,8 @@ fail() {
 # A fresh machine of the test: tools on bin/, headers in include/; g++ and GoogleTest missing.
 setup() {
   rm -rf "$work/bin" "$work/include" "$work/calls"
-  mkdir -p "$work/bin" "$work/include/benchmark"
-  touch "$work/include/curses.h" "$work/calls"
+  mkdir -p "$work/bin" "$work/include/benchmark" "$work/include/unicode"
+  touch "$work/include/curses.h" "$work/include/unicode/ucol.h" "$work/calls"
   for tool in cmake tmux clang-format; do
     printf '#!%s\nexit 0\n' "$BASH" >"$work/bin/$tool"
   done
