@@ -216,6 +216,18 @@ Chunk16 KeyChunk16(const KeyBytes& key, std::size_t depth, Encoding encoding) {
   return chunk;
 }
 
+// Sixteen bytes of a key kept whole (a collation key) from its byte `depth`, as they are.
+Chunk16 RawChunk16(std::string_view key, std::size_t depth) {
+  uint8_t bytes[16] = {};
+  Chunk16 chunk;
+  if (depth < key.size())
+    std::memcpy(bytes, key.data() + depth, std::min<std::size_t>(16, key.size() - depth));
+  chunk.high = BigEndianWord(bytes);
+  chunk.low = BigEndianWord(bytes + 8);
+  chunk.more = key.size() > depth + 16;
+  return chunk;
+}
+
 // A saying being ranked in a bucket of ordinary size: sixteen bytes of its folded key, where
 // its key's bytes are, and its number (0-based).
 struct WideItem {
@@ -360,11 +372,12 @@ struct Ranking {
   // The same, sixteen bytes at a time with wide items in `wide` (a buffer of the thread's own)
   // that remember where their keys are. False, having ranked nothing, when a key is too long for
   // a wide item.
-  bool RankWide(std::size_t first, std::size_t last, std::size_t depth,
-                std::vector<WideItem>& wide) const {
+  bool RankWide(std::size_t first, std::size_t last, std::size_t depth, std::vector<WideItem>& wide,
+                std::string& collated) const {
     const std::size_t count = last - first;
     const Encoding encoding = source.encoding;
     wide.resize(count);
+    if (encoding == Encoding::kUtf8) return RankCollated(first, count, depth, wide, collated);
     // The texts lie all over memory: each is asked for well ahead of its use, its start and its
     // end (the key ends before the trailing blanks).
     constexpr std::size_t kFetchAhead = 16;
@@ -400,6 +413,36 @@ struct Ranking {
                 KeyChunk16(items[k].Key(), at, items[k].Ascii() ? Encoding::kCp437 : encoding));
           }
         });
+    return true;
+  }
+
+  // RankWide for UTF-8: the whole collation key of each saying is made once, into `collated`
+  // (a buffer of the thread's own), as a partial key made again at every depth would cost all
+  // the bytes before it each time; the ranking then reads the keys' bytes as they are.
+  bool RankCollated(std::size_t first, std::size_t count, std::size_t depth,
+                    std::vector<WideItem>& wide, std::string& collated) const {
+    collated.clear();
+    std::vector<std::size_t> ends(count);
+    std::string key;
+    for (std::size_t k = 0; k < count; ++k) {
+      AppendFolded(Key(ids[first + k]), Encoding::kUtf8, key);
+      if (key.size() > WideItem::kLongest) return false;
+      collated += key;
+      ends[k] = collated.size();
+    }
+    for (std::size_t k = 0; k < count; ++k) {
+      const std::size_t start = k == 0 ? 0 : ends[k - 1];
+      wide[k].key = collated.data() + start;
+      wide[k].sizeAndAscii = static_cast<uint32_t>(ends[k] - start);
+      wide[k].entryAndMore = ids[first + k];
+      wide[k].Set(RawChunk16({wide[k].key, wide[k].Size()}, depth));
+    }
+    WideItem* items = wide.data();
+    RankItems(items, count, first, depth, 16,
+              [&](std::size_t from, std::size_t to, std::size_t at) {
+                for (std::size_t k = from; k < to; ++k)
+                  items[k].Set(RawChunk16({items[k].key, items[k].Size()}, at));
+              });
     return true;
   }
 };
@@ -619,6 +662,7 @@ void KeyRanks(const KeySource& source, int threads, std::span<RankedItem> ranked
   std::atomic<std::size_t> taken{0};
   RunTasks(std::min(static_cast<std::size_t>(threads), buckets), [&](std::size_t) {
     std::vector<WideItem> wide;
+    std::string collated;
     for (std::size_t k; (k = taken.fetch_add(1)) < buckets;) {
       const std::size_t b = order[k];
       const std::size_t first = bucketStart[b], last = bucketStart[b + 1];
@@ -627,7 +671,7 @@ void KeyRanks(const KeySource& source, int threads, std::span<RankedItem> ranked
         for (std::size_t i = first; i < last; ++i) ranking.Place(ids[i], first);
       } else if (first < last) {
         const std::size_t depth = boundaries.SharedBefore(b / 2);
-        if (last - first > wideLimit || !ranking.RankWide(first, last, depth, wide))
+        if (last - first > wideLimit || !ranking.RankWide(first, last, depth, wide, collated))
           ranking.RankNarrow(first, last, depth);
       }
     }

@@ -1,10 +1,12 @@
 #include "text/collation.h"
 
 #include <unicode/ucol.h>
-#include <unicode/uiter.h>
+#include <unicode/ustring.h>
 
 #include <algorithm>
+#include <cstring>
 #include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -21,57 +23,40 @@ const UCollator* RootCollator() {
   return collator;
 }
 
-// The key is made in steps of this many bytes.
-constexpr int32_t kStep = 64;
+// The whole key of the text into the thread's own buffer, without its closing NUL: the text as
+// UTF-16 (a byte that is no character as U+FFFD), then ICU's sort key of it.
+std::string_view WholeKey(std::string_view utf8) {
+  thread_local std::vector<UChar> units;
+  thread_local std::vector<uint8_t> key;
+  units.resize(utf8.size() + 1);
+  int32_t length = 0;
+  UErrorCode status = U_ZERO_ERROR;
+  u_strFromUTF8WithSub(units.data(), static_cast<int32_t>(units.size()), &length, utf8.data(),
+                       static_cast<int32_t>(utf8.size()), 0xFFFD, nullptr, &status);
+  if (U_FAILURE(status)) throw std::runtime_error("the Unicode collation failed");
+  if (key.size() < 64 + 4 * utf8.size()) key.resize(64 + 4 * utf8.size());
+  for (;;) {
+    const int32_t needed = ucol_getSortKey(RootCollator(), units.data(), length, key.data(),
+                                           static_cast<int32_t>(key.size()));
+    if (needed <= 0) throw std::runtime_error("the Unicode collation failed");
+    if (static_cast<std::size_t>(needed) <= key.size())
+      return {reinterpret_cast<const char*>(key.data()), static_cast<std::size_t>(needed) - 1};
+    key.resize(static_cast<std::size_t>(needed));
+  }
+}
 
 }  // namespace
 
 std::size_t CollationKeyBytes(std::string_view utf8, std::size_t depth, std::size_t count,
                               uint8_t* out, bool& more) {
-  UCharIterator iter;
-  uiter_setUTF8(&iter, utf8.data(), static_cast<int32_t>(utf8.size()));
-  uint32_t state[2] = {0, 0};
-  UErrorCode status = U_ZERO_ERROR;
-  uint8_t skipped[kStep];
-  // The bytes before `depth`, made and passed over.
-  while (depth > 0) {
-    const auto step = static_cast<int32_t>(std::min<std::size_t>(depth, kStep));
-    const int32_t made = ucol_nextSortKeyPart(RootCollator(), &iter, state, skipped, step, &status);
-    if (U_FAILURE(status)) throw std::runtime_error("the Unicode collation failed");
-    if (made < step) {
-      more = false;
-      return 0;
-    }
-    depth -= static_cast<std::size_t>(made);
-  }
-  std::size_t got = 0;
-  while (got < count) {
-    const auto step = static_cast<int32_t>(std::min<std::size_t>(count - got, kStep));
-    const int32_t made =
-        ucol_nextSortKeyPart(RootCollator(), &iter, state, out + got, step, &status);
-    if (U_FAILURE(status)) throw std::runtime_error("the Unicode collation failed");
-    got += static_cast<std::size_t>(made);
-    if (made < step) {
-      more = false;
-      return got;
-    }
-  }
-  uint8_t next = 0;
-  more = ucol_nextSortKeyPart(RootCollator(), &iter, state, &next, 1, &status) == 1;
-  return got;
+  const std::string_view key = WholeKey(utf8);
+  more = key.size() > depth + count;
+  if (depth >= key.size()) return 0;
+  const std::size_t made = std::min(count, key.size() - depth);
+  std::memcpy(out, key.data() + depth, made);
+  return made;
 }
 
 void CollationKey(std::string_view utf8, std::string& out) {
-  out.clear();
-  UCharIterator iter;
-  uiter_setUTF8(&iter, utf8.data(), static_cast<int32_t>(utf8.size()));
-  uint32_t state[2] = {0, 0};
-  UErrorCode status = U_ZERO_ERROR;
-  uint8_t part[kStep];
-  for (;;) {
-    const int32_t made = ucol_nextSortKeyPart(RootCollator(), &iter, state, part, kStep, &status);
-    if (U_FAILURE(status)) throw std::runtime_error("the Unicode collation failed");
-    out.append(reinterpret_cast<const char*>(part), static_cast<std::size_t>(made));
-    if (made < kStep) return;
-  }
+  out.assign(WholeKey(utf8));
 }

@@ -1,0 +1,16 @@
+// Canonical equivalence of UTF-8 text (ICU's normalisation): a precomposed é and an e followed
+// by U+0301 are the same text, and everything that compares sayings (F, R, pick -m, dups, add)
+// compares them in one form. Bytes that are no character stay as they are.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// True when the text is in its composed form (NFC): plain ASCII always is, and so is nearly all
+// text typed on a keyboard. Fast on ASCII.
+bool IsComposed(std::string_view utf8);
+// The composed form (NFC) of the text, into out (replaced).
+void Compose(std::string_view utf8, std::string& out);
+// The decomposed form (NFD) of the text, into out (replaced): each character as its base and
+// its marks in their canonical order.
+void Decompose(std::string_view utf8, std::string& out);
