@@ -12,8 +12,8 @@ namespace {
 const icu::Normalizer2& Form(bool composed) {
   auto make = [](bool nfc) {
     UErrorCode status = U_ZERO_ERROR;
-    const icu::Normalizer2* form = nfc ? icu::Normalizer2::getNFCInstance(status)
-                                       : icu::Normalizer2::getNFDInstance(status);
+    const icu::Normalizer2* form =
+        nfc ? icu::Normalizer2::getNFCInstance(status) : icu::Normalizer2::getNFDInstance(status);
     if (U_FAILURE(status)) throw std::runtime_error("the Unicode normalisation is not available");
     return form;
   };
