@@ -398,7 +398,7 @@ int RunPick(const CommandRun& run) {
   AppendShown(output.Text(), chosen.saying.text, file.format.encoding, run.charset);
   output.Text() += '\n';
   if (parsed.Has("-c")) run.writeErr(ShownMessage(ShownPath(file.path), run.charset) + "\n");
-  if (parsed.Has("--copy")) CopySaying(run, file.list.Get(saying->line), file.list.format.encoding);
+  if (parsed.Has("--copy")) CopySaying(run, chosen.saying.text, file.format.encoding);
   if (target) {
     const std::string line = output.Text();
     return ChangeFilesLocked(run, {*target},
