@@ -33,8 +33,10 @@ const std::string kSaveKey(1, kCtrlS);
 const std::string kInsertKey{'\0', static_cast<char>(kScanIns)};
 const std::string kHelpKey{'\0', static_cast<char>(kScanF1)};
 const std::string kPasteKey{'\0', static_cast<char>(kScanPaste)};
+const std::string kFilterKey = "|";
 const std::vector<std::string> kExactKeys = {kUndoKey,   kUndoBackspaceKey, kRedoKey,  kSaveKey,
-                                             kInsertKey, kHelpKey,          kPasteKey, "C"};
+                                             kInsertKey, kHelpKey,          kPasteKey, "C",
+                                             kFilterKey};
 constexpr int kFieldWidth = 50;
 constexpr int kPromptWidth = 36;
 constexpr int kAnyCharacter = -1;
@@ -169,12 +171,24 @@ int64_t TaggedSayings(const TagList& list) {
   return count;
 }
 
+// In a view only the sayings shown keep their tags, so that what acts on the tagged ones (R, N)
+// acts on what is shown.
+void UntagHidden(ShellState& state) {
+  TagList& list = state.tagList;
+  std::vector<int16_t> shown(list.tagged.size(), 0);
+  for (const int64_t entry : state.editorView.entries)
+    shown[static_cast<std::size_t>(entry - 1)] = list.tagged[static_cast<std::size_t>(entry - 1)];
+  std::copy(shown.begin(), shown.end(), list.tagged.begin());
+  state.tagCount = std::count_if(shown.begin(), shown.end(), [](int16_t f) { return f != 0; });
+}
+
 // Tags the entries that hold the search text (a leading "^" asks for exact case), says how many
-// sayings it tagged and puts the first on top.
+// sayings it tagged and puts the first on top. In a view, only sayings shown are tagged.
 void SearchAndTag(ShellState& state, std::string text) {
   state.ignoreCase = text[0] != '^';
   if (!state.ignoreCase) text.erase(0, 1);
   state.tagCount = TagMatches(state.tagList, text, state.ignoreCase);
+  if (state.editorView.Active()) UntagHidden(state);
   const int64_t sayings = TaggedSayings(state.tagList);
   state.editorNote = sayings == 0 ? "No saying found" : Sayings(sayings) + " tagged";
   if (state.tagCount > 0) {
@@ -253,6 +267,26 @@ void SaveCommand(ShellState& state) {
   state.editorNote = "Saved " + BoxName(state.tagFileName);
 }
 
+// "|": the sayings that hold a text, shown alone (by the F rules); an empty text shows them all.
+void FilterCommand(ShellState& state) {
+  ShellPrompt ask{.prompt = "Show only the sayings that hold (empty: all of them):",
+                  .title = "Filtered View",
+                  .width = kPromptWidth,
+                  .classes = kAnyCharacter,
+                  .encoding = state.tagList.format.encoding,
+                  .offered = true,
+                  .text = state.editorView.text};
+  if (AskText(state, ask) == kEscKey) return;
+  ListView view{.text = ask.text};
+  RefreshView(view, state.tagList);
+  if (view.Active() && view.entries.empty()) {
+    state.editorNote = "No saying holds " + ask.text;
+    return;
+  }
+  state.editorView = std::move(view);
+  if (state.editorView.Active()) UntagHidden(state);
+}
+
 // Esc: true when the editor closes.
 bool LeaveCommand(ShellState& state) {
   if (!state.listChanged) {
@@ -273,6 +307,57 @@ bool LeaveCommand(ShellState& state) {
     return true;
   }
   return false;
+}
+
+// The list of the editor until a hot key: the whole list, or in a view the sayings shown, with
+// their places in the list for numbers and their tags kept in the list's own.
+std::string RunEditorList(ShellState& state) {
+  TagList& list = state.tagList;
+  ListView& view = state.editorView;
+  RefreshView(view, list);
+  if (view.Active() && view.entries.empty()) {
+    // What the view showed has gone (deleted or changed): the whole list shows again.
+    state.editorNote = "No saying holds " + view.text + " now; all are shown";
+    view = {};
+  }
+  ShellList shown{.topRow = kListTop,
+                  .leftCol = kListLeft,
+                  .width = kListWidth,
+                  .maxRows = state.currentRows - kRowsBesideList,
+                  .title = BoxName(state.tagFileName) + " File Maintenance",
+                  .hotKeys = kHotKeys,
+                  .exactKeys = kExactKeys,
+                  .tagLimit = -1,
+                  .numbering = true,
+                  .gauge = true,
+                  .markRight = true};
+  if (!view.Active()) {
+    // Space tags and untags the saying under the bar at any time, not only after a search.
+    const PickItems items{static_cast<int64_t>(list.Capacity()),
+                          [&list](int64_t k) { return list.Get(static_cast<std::size_t>(k)); },
+                          list.format.encoding};
+    return RunShellList(state, shown, items, list.tagged, state.tagCount, state.editorPosition);
+  }
+  const auto count = static_cast<int64_t>(view.entries.size());
+  shown.title = BoxName(state.tagFileName) + " | " + view.text + ": " + std::to_string(count) +
+                " of " + std::to_string(LastSaying(list));
+  const auto place = [&view](int64_t k) { return view.entries[static_cast<std::size_t>(k - 1)]; };
+  const PickItems items{
+      .count = count,
+      .get = [&list, place](int64_t k) { return list.Get(static_cast<std::size_t>(place(k))); },
+      .encoding = list.format.encoding,
+      .numberOf = place};
+  std::vector<int16_t> tags;
+  for (const int64_t entry : view.entries)
+    tags.push_back(list.tagged[static_cast<std::size_t>(entry - 1)]);
+  int64_t tagCount = std::count_if(tags.begin(), tags.end(), [](int16_t f) { return f != 0; });
+  ListPosition position = ViewPosition(view, state.editorPosition);
+  const std::string key = RunShellList(state, shown, items, tags, tagCount, position);
+  for (std::size_t i = 0; i < tags.size(); ++i)
+    list.tagged[static_cast<std::size_t>(view.entries[i] - 1)] = tags[i];
+  state.tagCount = CountTagged(list);
+  state.editorPosition = WholePosition(view, position);
+  return key;
 }
 
 }  // namespace
@@ -321,26 +406,11 @@ void TagEditor(ShellState& state) {
     ShowAtTop(state, state.editorStartEntry);
   }
   state.editorStartEntry = 0;
+  state.editorView = {};
 
   for (;;) {
-    // Space tags and untags the saying under the bar at any time, not only after a search.
-    const ShellList shown{.topRow = kListTop,
-                          .leftCol = kListLeft,
-                          .width = kListWidth,
-                          .maxRows = state.currentRows - kRowsBesideList,
-                          .title = BoxName(state.tagFileName) + " File Maintenance",
-                          .hotKeys = kHotKeys,
-                          .exactKeys = kExactKeys,
-                          .tagLimit = -1,
-                          .numbering = true,
-                          .gauge = true,
-                          .markRight = true};
-    const PickItems items{static_cast<int64_t>(list.Capacity()),
-                          [&list](int64_t k) { return list.Get(static_cast<std::size_t>(k)); },
-                          list.format.encoding};
     ShowNote(state, state.editorNote);
-    std::string key =
-        RunShellList(state, shown, items, list.tagged, state.tagCount, state.editorPosition);
+    std::string key = RunEditorList(state);
     ClearNote(state);
     state.editorNote.clear();
     int64_t entry = CurrentEntry(state);
@@ -367,6 +437,8 @@ void TagEditor(ShellState& state) {
       PasteCommand(state, entry);
     } else if (key == "C") {
       CopyCommand(state, entry);
+    } else if (key == kFilterKey) {
+      FilterCommand(state);
     } else if (key == kHelpKey) {
       ShowEditorHelp(state);
     } else if (key == "D" || key == "?") {

@@ -35,6 +35,7 @@ const std::vector<std::string> kEditorKeys = {
     "R  replace the found text in the tagged sayings",
     "S  sort the sayings    Ctrl+S  save and stay    Esc  leave (asks to save)",
     "Alt+U or Alt+Backspace  undo          Alt+E  redo",
+    "|  show only the sayings that hold a text (by the F rules; empty: all)",
     "A paste adds a saying for each of its lines after the bar.",
 };
 

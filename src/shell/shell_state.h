@@ -11,6 +11,7 @@
 #include "console/console.h"
 #include "console/screen.h"
 #include "files/files.h"
+#include "shell/editor_view.h"
 #include "taglist/list_history.h"
 #include "taglist/saved_list.h"
 #include "taglist/taglist.h"
@@ -81,6 +82,7 @@ struct ShellState {
   // The entry the editor opens on with findText's matches tagged (the main menu's find in all
   // files chose it); 0: the top of the list, no search. The editor takes it and sets it to 0.
   int64_t editorStartEntry = 0;
+  ListView editorView;     // "|": the sayings the editor shows alone; all while its text is ""
   std::string editorNote;  // what the last editor command did, shown under the list
 
   // The end of the run: set by ExitProgram and StopAfterStartupError.

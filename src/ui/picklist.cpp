@@ -195,7 +195,8 @@ void Selection::DrawTagCounter() {
 
 void Selection::Redraw() {
   if (call.numbering && visibleRows >= 1) {
-    std::string number = "[" + RightOf("000" + IntToStr(static_cast<int>(CursorEntry())), 4) + "]";
+    const int64_t entry = items.numberOf ? items.numberOf(CursorEntry()) : CursorEntry();
+    std::string number = "[" + RightOf("000" + IntToStr(static_cast<int>(entry)), 4) + "]";
     PrintAt(number, bottomRow + 1, rightCol - 6, counterAttr);
   }
   DrawEntries();

@@ -23,6 +23,9 @@ struct PickItems {
   int64_t count = 0;
   std::function<std::string_view(int64_t)> get{};
   Encoding encoding = Encoding::kCp437;
+  // The number the list's numbering shows for entry k, where it is not k itself (a list that
+  // shows some entries of a longer one numbers them by their places there).
+  std::function<int64_t(int64_t)> numberOf{};
 };
 // The items of a list of texts held by the caller (which must outlive the result).
 PickItems ItemsOf(std::span<const std::string_view> texts, Encoding encoding = Encoding::kCp437);
