@@ -81,7 +81,8 @@ int ReadSource(const CommandRun& run, Source& source) {
 // are left inside it: a binary file, not text.
 bool HoldsNul(Source& source) {
   while (source.size > 0 && source.bytes[source.size - 1] == '\0') --source.size;
-  return std::memchr(source.bytes.get(), '\0', source.size) != nullptr;
+  // An empty source may have no bytes at all to look at.
+  return source.size > 0 && std::memchr(source.bytes.get(), '\0', source.size) != nullptr;
 }
 
 // True when the text is valid UTF-8 with a character of more than one byte, looked at on every
