@@ -394,7 +394,8 @@ void EditSignature(SignatureEdit& edit) {
 void TagEditor(ShellState& state) {
   DrawEditorScreen(state);
   TagList& list = state.tagList;
-  state.listChanged = false;
+  // A list read from a rescue file differs from the tag file: leaving asks to save it.
+  state.listChanged = !state.rescueFile.empty();
   state.history = {};
   state.tagCount = 0;
   state.editorNote.clear();

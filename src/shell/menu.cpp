@@ -1,6 +1,7 @@
 #include "shell/menu.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <string_view>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "shell/find_all.h"
 #include "shell/help_boxes.h"
 #include "shell/main_screen.h"
+#include "shell/rescue.h"
 #include "shell/save.h"
 #include "shell/startup.h"
 #include "sorting/sorting.h"
@@ -99,16 +101,21 @@ void CreateTagFile(ShellState& state) {
 
 }  // namespace
 
-// Loads the picked file into the TagList with the spare slots behind it. False (after saying
-// why) when the file cannot be read; an empty file opens as a list of placeholders.
+// Loads the picked file into the TagList with the spare slots behind it, or the rescue file
+// beside it when the user takes that (OfferRescueFile). False (after saying why) when the file
+// cannot be read, or when the user went back from the rescue file's question; an empty file
+// opens as a list of placeholders.
 bool LoadTagFile(ShellState& state) {
+  if (!OfferRescueFile(state)) return false;
   RememberTagFileIdentity(state);
-  int64_t lines = ReadTagFile(state.tagFilePath, state.forcedEncoding);
+  const std::string& read = state.rescueFile.empty() ? state.tagFilePath : state.rescueFile;
+  int64_t lines = ReadTagFile(read, state.forcedEncoding);
   if (DosErrorFlag() && DosErrorCode() != kErrEndOfFile) {
-    const std::string what = "Cannot read " + BoxName(state.tagFileName);
+    const std::string what =
+        "Cannot read " + BoxName(std::filesystem::path(read).filename().string());
     if (DosErrorCode() == kErrTooLarge) {
       // The size tells how far past the largest tag file it is.
-      const auto size = static_cast<std::size_t>(FileIdentityOf(state.tagFilePath).size);
+      const auto size = static_cast<std::size_t>(FileIdentityOf(read).size);
       ShowMessage(state, what + ": too large: " + GroupedNumber(size) + " bytes", "Error");
     } else {
       ShowFileError(state, what);

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "files/files.h"
+#include "shell/dialogs.h"
 #include "taglist/tagfile.h"
 
 namespace {
@@ -79,4 +80,19 @@ std::string KeepUnsavedChanges(const ShellState& state) {
   if (error == 0) return what + " are in " + made;
   return what + " are lost: cannot write " + RescueName(state.tagFilePath, 0) + ": " +
          DosErrorText(error);
+}
+
+bool OfferRescueFile(ShellState& state) {
+  state.rescueFile.clear();
+  const std::string rescue = RescueName(state.tagFilePath, 0);
+  std::error_code error;
+  if (!fs::is_regular_file(fs::symlink_status(rescue, error))) return true;
+  const std::string name = fs::path(rescue).filename().string();
+  const std::string answer = AskConfirm(state,
+                                        BoxName(name) + " holds unsaved changes to " +
+                                            BoxName(state.tagFileName) + ".  Open them (Y/N/Esc)?",
+                                        "Rescued Changes", std::string("YN") + kEscText);
+  if (answer == kEscText) return false;
+  if (answer == "Y") state.rescueFile = rescue;
+  return true;
 }

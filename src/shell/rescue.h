@@ -28,3 +28,10 @@ int WriteRescueFile(const std::string& path, const TagList& list, const std::str
 // Returns a line for the user saying where they are or that they could not be kept; "" when
 // nothing was unsaved.
 std::string KeepUnsavedChanges(const ShellState& state);
+
+// Opening a tag file that has a rescue file NAME.SAV beside it (whatever the times of the two, so
+// that a later add from a timer cannot hide it) asks "NAME.SAV holds unsaved changes to NAME.
+// Open them (Y/N/Esc)?". Y: rescueFile becomes the SAV, which the load then reads instead of the
+// tag file; N: the tag file opens as it is and the SAV stays for later; Esc: nothing opens. False
+// for Esc. rescueFile is "" unless Y.
+bool OfferRescueFile(ShellState& state);

@@ -140,6 +140,11 @@ bool SaveTagFile(ShellState& state) {
   }
   WaitTicks(kInfoTicks);
   state.listChanged = false;
+  // What the rescue file kept is in the tag file now.
+  if (!state.rescueFile.empty()) {
+    FileDelete(state.rescueFile);
+    state.rescueFile.clear();
+  }
   RestoreWholeScreen(state);
   if (save.backupMoved)
     ShowMessage(state, name + " saved; its backup is " + ShownName(save.backup), "File Save");

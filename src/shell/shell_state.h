@@ -68,6 +68,9 @@ struct ShellState {
   // The tag file on disk as it was loaded or last saved, so that a save can tell whether another
   // program has written it since.
   FileIdentity tagFileIdentity;
+  // The rescue file (NAME.SAV) the open list was read from, when the user chose it over the tag
+  // file: the editor opens it as changed, and a save of the tag file removes it. "" otherwise.
+  std::string rescueFile;
 
   // The open tag file and the editor.
   TagList tagList;

@@ -19,6 +19,7 @@
 #include "e2e/tmux_session.h"
 #include "support/file_bytes.h"
 #include "support/program_texts.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -128,6 +129,47 @@ TEST_F(SignalsE2e, AKilledPaneKeepsTheChanges) {
     EXPECT_EQ(FileMode(dir + "FUNNY.SAV"), 0600u);
     EXPECT_EQ(ReadFileBytes(dir + "FUNNY.TAG"), kOld);
   }
+}
+
+// The user's journey after a lost terminal: the terminal is killed with an edit unsaved, the file
+// is opened again, the program offers the rescued version, the user takes it and saves.
+TEST_F(SignalsE2e, TheRescuedChangesAreOfferedWhenTheFileIsOpenedAgainAndSavedWhenTaken) {
+  TempDir kept;  // the files as the killed program left them, for the next terminal
+  {
+    TmuxSession session(RunCommand());
+    Prepare(session, true);
+    const std::string first = session.WorkDir() + "/";
+    const std::string socket = session.Format("#{socket_path}");
+    ASSERT_FALSE(socket.empty());
+    ASSERT_EQ(std::system(("tmux -S '" + socket + "' kill-pane -t rz").c_str()), 0);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (ReadFileBytes(first + "FUNNY.SAV") != kEdited &&
+           std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_EQ(ReadFileBytes(first + "FUNNY.SAV"), kEdited);
+    kept.Write("FUNNY.TAG", ReadFileBytes(first + "FUNNY.TAG"));
+    kept.Write("FUNNY.SAV", ReadFileBytes(first + "FUNNY.SAV"));
+  }
+  TmuxSession session(std::string("cp '") + RAVUZER_SCREEN_FILE + "' RAVUZER.SCR && cp '" +
+                      kept / "FUNNY.TAG" + "' '" + kept / "FUNNY.SAV" + "' . && exec '" +
+                      RAVUZER_EXE + "' FUNNY.TAG 2>err");
+  const std::string dir = session.WorkDir() + "/";
+  ASSERT_TRUE(
+      session.WaitFor("FUNNY.SAV holds unsaved changes to FUNNY.TAG.  Open them (Y/N/Esc)?"))
+      << session.Screen();
+  session.SendKeys({"y"});
+  ASSERT_TRUE(WaitForTheList(session, "New one")) << session.Screen();
+  session.SendKeys({"Escape"});
+  ASSERT_TRUE(session.WaitFor("FUNNY.TAG file has changed.")) << session.Screen();
+  session.SendKeys({"y"});
+  ASSERT_TRUE(session.WaitFor(kMenuHelpLine)) << session.Screen();
+  EXPECT_EQ(ReadFileBytes(dir + "FUNNY.TAG"), kEdited);
+  EXPECT_EQ(ReadFileBytes(dir + "FUNNY.BAK"), kOld);
+  EXPECT_FALSE(std::filesystem::exists(dir + "FUNNY.SAV"));
+  session.SendKeys({"Escape"});
+  std::optional<int> code = session.WaitForExit();
+  ASSERT_TRUE(code.has_value()) << session.Screen();
+  EXPECT_EQ(*code, 0);
 }
 
 TEST_F(SignalsE2e, AHangUpAfterTheDirectoryWentKeepsTheChangesInTheStartDirectory) {

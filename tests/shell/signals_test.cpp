@@ -135,6 +135,8 @@ TEST(UnsavedChanges, AreKeptAsNameSavWhenTheRunEndsInTheEditor) {
     WholeRun run;
     for (const std::string& name : c.existing) run.dir.Write(name, "someone's " + name);
     run.OpenFunny();
+    // A rescue file already there is offered first: N opens the tag file and keeps it.
+    if (!c.existing.empty()) run.device.Key('N');
     c.script(run);
     std::set<std::string> before = DirectoryNames(run.dir.Path());
     EXPECT_EQ(run.Run(), c.exitCode);
