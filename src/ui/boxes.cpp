@@ -34,19 +34,25 @@ void PrintLine(const BoxText& line, int row, int col, int attr) {
              .attr = attr});
 }
 
-// The window of a one-line box on the inner rows 7 to 9, in the standard look.
-void DrawTextBox(int left, int right, int foreground, int background, int titleColor,
-                 std::string& title) {
-  Window window{.top = 7,
-                .left = left,
-                .bottom = 9,
-                .right = right,
+// Where a box's window goes and its colours; a one-line box has the inner rows 7 to 9.
+struct BoxFrame {
+  int top = 7, bottom = 9;
+  int left = 0, right = 0;
+  int foreground = 7, background = 0, titleColor = 7;
+};
+
+// The window of a box in the standard look.
+void DrawTextBox(const BoxFrame& frame, std::string& title) {
+  Window window{.top = frame.top,
+                .left = frame.left,
+                .bottom = frame.bottom,
+                .right = frame.right,
                 .frameStyle = kSingleLines,
-                .foreground = foreground,
-                .background = background,
+                .foreground = frame.foreground,
+                .background = frame.background,
                 .explode = 0,
                 .shadow = kBoxShadow,
-                .titleColor = titleColor,
+                .titleColor = frame.titleColor,
                 .title = std::move(title)};
   DrawWindow(window);
   title = std::move(window.title);
@@ -58,7 +64,12 @@ void DrawTextInBox(const BoxText& message, std::string& title, int attr, int bli
   SplitAttr(attr, foreground, background, blinkMode);
   int left = BoxLeft(kBoxCentre, Columns(message));
   int right = left + Columns(message) + 1;
-  DrawTextBox(left, right, foreground, background, foreground, title);
+  DrawTextBox({.left = left,
+               .right = right,
+               .foreground = foreground,
+               .background = background,
+               .titleColor = foreground},
+              title);
   PrintLine(message, 8, left + 1, attr);
 }
 
@@ -79,7 +90,8 @@ void InfoBox(const BoxText& message, std::string& title, int attr, int blinkMode
 void MessageBox(const BoxText& message, std::string& title) {
   int left = BoxLeft(kBoxCentre, Columns(message));
   int right = left + Columns(message) + 1;
-  DrawTextBox(left, right, 15, 4, 15, title);
+  DrawTextBox({.left = left, .right = right, .foreground = 15, .background = 4, .titleColor = 15},
+              title);
   PrintLine(message, 8, left + 1, kErrorAttr);
   PrintAt(kPressAnyKey, 10, right - StrLen(kPressAnyKey), kErrorAttr);
   // A key typed before the box appeared ends it as well; whatever it was, it is used up here.
@@ -143,19 +155,14 @@ void ShowLinesBox(LinesBox& box) {
   const int bottom = box.top + static_cast<int>(box.lines.size()) + 1;
   int foreground = 0, background = 0;
   SplitAttr(box.attr, foreground, background, box.blinkMode);
-  Window window{.top = box.top,
-                .left = left,
-                .bottom = bottom,
-                .right = right,
-                .frameStyle = kSingleLines,
-                .foreground = foreground,
-                .background = background,
-                .explode = 0,
-                .shadow = kBoxShadow,
-                .titleColor = foreground,
-                .title = std::move(box.title)};
-  DrawWindow(window);
-  box.title = std::move(window.title);
+  DrawTextBox({.top = box.top,
+               .bottom = bottom,
+               .left = left,
+               .right = right,
+               .foreground = foreground,
+               .background = background,
+               .titleColor = foreground},
+              box.title);
   for (std::size_t i = 0; i < box.lines.size(); ++i)
     PrintAt(box.lines[i], box.top + 1 + static_cast<int>(i), left + 1, box.attr);
   PrintAt(kPressAnyKey, bottom + 1, right - StrLen(kPressAnyKey), box.attr);

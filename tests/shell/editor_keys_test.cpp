@@ -15,14 +15,6 @@ using Strings = std::vector<std::string>;
 constexpr uint8_t kScanAltU = kScanAltQ + 6;
 constexpr uint8_t kScanAltE = kScanAltQ + 2;
 
-Strings Sayings(const TagList& list) {
-  std::size_t n = list.Capacity();
-  while (n > 0 && list.Get(n) == kPlaceholder) --n;
-  Strings out;
-  for (std::size_t i = 1; i <= n; ++i) out.emplace_back(list.Get(i));
-  return out;
-}
-
 // The note under the list (row 23 of 25), without its padding.
 std::string Note() {
   return TrimBlanks(RowText(23));

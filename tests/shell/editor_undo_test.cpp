@@ -18,15 +18,6 @@ constexpr uint8_t kScanAltE = kScanAltQ + 2;
 constexpr uint8_t kScanAltU = kScanAltQ + 6;
 constexpr char kCtrlS = 19;
 
-// The entries up to the last one that is not a placeholder: what a save would write.
-Strings Sayings(const TagList& list) {
-  std::size_t n = list.Capacity();
-  while (n > 0 && list.Get(n) == kPlaceholder) --n;
-  Strings out;
-  for (std::size_t i = 1; i <= n; ++i) out.emplace_back(list.Get(i));
-  return out;
-}
-
 int64_t CurrentEntry(const ShellState& state) {
   return state.editorPosition.topItem + state.editorPosition.cursorRow - 1;
 }

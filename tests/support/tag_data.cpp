@@ -25,3 +25,11 @@ TagList ListOf(const std::vector<std::string>& entries) {
   for (std::size_t i = 0; i < entries.size(); ++i) list.Set(i + 1, entries[i]);
   return list;
 }
+
+std::vector<std::string> Sayings(const TagList& list) {
+  std::size_t n = list.Capacity();
+  while (n > 0 && list.Get(n) == kPlaceholder) --n;
+  std::vector<std::string> out;
+  for (std::size_t i = 1; i <= n; ++i) out.emplace_back(list.Get(i));
+  return out;
+}

@@ -16,6 +16,8 @@ inline const std::string kBannerCrLf = std::string(kBanner) + "\r\n";
 std::string File(const std::vector<std::string>& lines);
 // The entries of a TagList, from 1 to its capacity.
 std::vector<std::string> Entries(const TagList& list);
+// The entries up to the last one that is not a placeholder: what a save writes.
+std::vector<std::string> Sayings(const TagList& list);
 // The entries whose tag flag is set, by number.
 std::vector<int64_t> TaggedEntries(const TagList& list);
 // A list of these entries, untagged.
