@@ -16,14 +16,6 @@ using Strings = std::vector<std::string>;
 
 constexpr uint8_t kScanAltU = kScanAltQ + 6;
 
-Strings Sayings(const TagList& list) {
-  std::size_t n = list.Capacity();
-  while (n > 0 && list.Get(n) == kPlaceholder) --n;
-  Strings out;
-  for (std::size_t i = 1; i <= n; ++i) out.emplace_back(list.Get(i));
-  return out;
-}
-
 const std::string kFile =
     "cherry pie\r\napple pie\r\nbanana split\r\nPIE in the sky\r\ndate\r\nkey lime pie\r\n";
 
