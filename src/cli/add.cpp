@@ -124,7 +124,9 @@ ChangeOutcome AddToFile(const CommandRun& run, const std::string& path, const Te
   for (const Candidate& candidate : candidates) chars.push_back(candidate.chars);
   const Encoding needed = NewFileEncoding(run.encoding, chars);
   if (!exists) {
-    file.list.format = {.encoding = needed, .lineEnd = LineEnd::kCrLf};
+    file.list.format = {.encoding = needed,
+                        .lineEnd = LineEnd::kCrLf,
+                        .charset = run.encoding ? run.encoding->charset : ""};
   } else if (file.list.format.encoding == Encoding::kCp437 && needed == Encoding::kUtf8 &&
              HoldsOnlyAscii(file.list)) {
     // Plain ASCII is the same text in UTF-8: the file becomes UTF-8 for the new characters.
@@ -138,13 +140,14 @@ ChangeOutcome AddToFile(const CommandRun& run, const std::string& path, const Te
   bool beyondCp437 = false;  // a character refused that UTF-8 would hold
   for (std::size_t i = 0; i < candidates.size(); ++i) {
     char32_t refused = 0;
-    if (EncodeForFile(candidates[i].chars, encoding, encoded[i], refused)) continue;
+    if (EncodeForFormat(candidates[i].chars, file.list.format, encoded[i], refused)) continue;
     const bool lineEnd = refused == U'\n' || refused == U'\r' || refused == 0;
     beyondCp437 = beyondCp437 || (!lineEnd && encoding == Encoding::kCp437);
     SayOrCount(run, refusals,
-               lineEnd ? "a saying is one line: " + Shown(candidates[i].chars)
-                       : ShownPath(path) + " is " + EncodingName(encoding) + ", which has no " +
-                             ShowChar(refused) + ": " + Shown(candidates[i].chars));
+               lineEnd
+                   ? "a saying is one line: " + Shown(candidates[i].chars)
+                   : ShownPath(path) + " is " + FormatEncodingName(file.list.format) +
+                         ", which has no " + ShowChar(refused) + ": " + Shown(candidates[i].chars));
   }
   if (refusals.said > 0) {
     SayHowManyMore(run, refusals);

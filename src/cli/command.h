@@ -13,6 +13,7 @@
 
 #include "cli/locale_text.h"
 #include "console/console.h"
+#include "text/charset.h"
 #include "text/text.h"
 
 // How a command ends.
@@ -29,10 +30,10 @@ enum CommandExit : int {
 inline constexpr std::size_t kInputPartBytes = std::size_t{1} << 16;
 
 struct CommandRun {
-  std::string name;                  // pick, add, ...
-  std::vector<std::string> args;     // the words after the name
-  std::optional<Encoding> encoding;  // every file is read in it, when set (--encoding)
-  Charset charset = Charset::kUtf8;  // what sayings are printed in and texts given in
+  std::string name;                       // pick, add, ...
+  std::vector<std::string> args;          // the words after the name
+  std::optional<NamedEncoding> encoding;  // every file is read in it, when set (--encoding)
+  Charset charset = Charset::kUtf8;       // what sayings are printed in and texts given in
   // Standard output: false, with errno saying why, when the bytes could not be written.
   std::function<bool(std::string_view)> writeOut;
   std::function<void(std::string_view)> writeErr;

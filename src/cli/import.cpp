@@ -14,6 +14,8 @@
 #include "cli/sayings.h"
 #include "files/files.h"
 #include "parallel/parallel.h"
+#include "taglist/tagfile.h"
+#include "text/charset.h"
 
 namespace {
 
@@ -75,6 +77,17 @@ int ReadSource(const CommandRun& run, Source& source) {
   }
   FileClose(handle);
   return number;
+}
+
+// The source's text, in the charset, made UTF-8; false when it is no text there.
+bool ToUtf8(Source& source, const std::string& charset) {
+  std::string utf8;
+  std::size_t badAt = 0;
+  if (!CharsetToUtf8(source.Text(), charset, utf8, badAt)) return false;
+  source.size = utf8.size();
+  source.bytes = std::make_unique_for_overwrite<char[]>(utf8.size());
+  std::memcpy(source.bytes.get(), utf8.data(), utf8.size());
+  return true;
 }
 
 // Drops the NULs at the end of the source's text, as the tag file reader does; true when NULs
@@ -196,19 +209,25 @@ struct Converted {
   std::size_t cleaned = 0;
 };
 
-Converted Convert(const std::vector<Source>& sources, std::vector<Part>& parts, Encoding encoding) {
+// `charset`: the one the tag file is written in, when it names one; a saying it cannot hold is
+// refused as one the encoding cannot hold.
+Converted Convert(const std::vector<Source>& sources, std::vector<Part>& parts, Encoding encoding,
+                  const std::string& charset) {
   Converted converted;
   converted.parts.resize(parts.size());
   RunTasks(parts.size(), [&](std::size_t p) {
     const Source& source = sources[parts[p].source];
     Converted::PartSayings& out = converted.parts[p];
     out.bytes.reserve(parts[p].text.size());
-    std::string saying, bytes, clean;
+    std::string saying, bytes, clean, inCharset;
     std::size_t recordLine = 0;
     bool cleaned = false;
+    std::optional<CharsetWriter> writer;
+    if (!charset.empty()) writer.emplace(charset);
     auto close = [&] {
       char32_t refused = 0;
-      if (!Transcode(saying, source.encoding, encoding, bytes, refused)) {
+      if (!Transcode(saying, source.encoding, encoding, bytes, refused) ||
+          (writer && !writer->Convert(bytes, inCharset, refused))) {
         out.refusals.push_back({p, recordLine, refused});
       } else if (IsSaying(bytes)) {
         out.sayings.emplace_back(out.bytes.size(), bytes.size());
@@ -259,15 +278,14 @@ std::string SourceName(const std::string& source) {
 // Names the sayings that could not be stored, the first few and then a count.
 void NameRefusals(const CommandRun& run, const std::vector<Source>& sources,
                   const std::vector<Part>& parts, const Converted& converted,
-                  const std::string& into, Encoding encoding) {
+                  const std::string& into, const std::string& encodingName) {
   int shown = 0;
   for (const Converted::PartSayings& part : converted.parts) {
     for (const Converted::Refusal& refusal : part.refusals) {
       if (shown++ == kMostRefusalsShown) break;
       Complain(run, SourceName(sources[parts[refusal.part].source].name) + ":" +
-                        std::to_string(refusal.line) + ": " + into + " is " +
-                        EncodingName(encoding) + ", which has no " + ShowChar(refusal.refused) +
-                        "; skipped");
+                        std::to_string(refusal.line) + ": " + into + " is " + encodingName +
+                        ", which has no " + ShowChar(refusal.refused) + "; skipped");
     }
   }
   if (converted.refusals > kMostRefusalsShown)
@@ -290,13 +308,19 @@ std::optional<std::vector<Source>> ReadSources(const CommandRun& run,
       return std::nullopt;
     }
     source.tagFile = IsTagFileName(source.name);
+    // A source in a charset the user named is read as UTF-8.
+    if (run.encoding && !run.encoding->charset.empty() && !ToUtf8(source, run.encoding->charset)) {
+      Complain(run, SourceName(source.name) + ": " + DosErrorText(kErrNotTextInCharset) + " (" +
+                        CharsetShownName(run.encoding->charset) + ")");
+      return std::nullopt;
+    }
     // A tag file may hold NULs anywhere, as blanks; any other text with one is no text.
     if (!source.tagFile && HoldsNul(source)) {
       Complain(run, SourceName(source.name) + ": a binary file (it holds NUL bytes), skipped");
       source.size = 0;
       continue;
     }
-    source.encoding = run.encoding                              ? *run.encoding
+    source.encoding = run.encoding                              ? run.encoding->encoding
                       : LooksLikeUtf8OnEveryCore(source.Text()) ? Encoding::kUtf8
                                                                 : Encoding::kCp437;
     source.fortune =
@@ -330,6 +354,7 @@ std::optional<Target> ReadTarget(const CommandRun& run, const std::string& path)
 struct Stored {
   Converted converted;
   Encoding encoding = Encoding::kUtf8;
+  std::string charset{};  // the target's, when it is in a charset the user named
 };
 
 // Converts the sayings: into the target's encoding; for a new target the forced encoding, else
@@ -338,13 +363,19 @@ struct Stored {
 Stored ConvertSayings(const CommandRun& run, const std::vector<Source>& sources,
                       std::vector<Part>& parts, const std::optional<Target>& target) {
   Stored stored;
-  if (target) stored.encoding = target->existing.list.format.encoding;
+  if (target) {
+    stored.encoding = target->existing.list.format.encoding;
+    stored.charset = target->existing.list.format.charset;
+  }
   const bool newTarget = target && !target->exists;
-  if (newTarget && run.encoding) stored.encoding = *run.encoding;
-  stored.converted = Convert(sources, parts, stored.encoding);
+  if (newTarget && run.encoding) {
+    stored.encoding = run.encoding->encoding;
+    stored.charset = run.encoding->charset;
+  }
+  stored.converted = Convert(sources, parts, stored.encoding, stored.charset);
   if (newTarget && !run.encoding && stored.converted.refusals > 0) {
     stored.encoding = Encoding::kUtf8;
-    stored.converted = Convert(sources, parts, stored.encoding);
+    stored.converted = Convert(sources, parts, stored.encoding, stored.charset);
   }
   return stored;
 }
@@ -360,7 +391,9 @@ void ReportConversion(const CommandRun& run, const std::vector<Source>& sources,
                       "the others were dropped");
   // Only a tag file can refuse a saying: UTF-8 holds every character.
   if (stored.converted.refusals > 0 && target)
-    NameRefusals(run, sources, parts, stored.converted, ShownPath(target->path), stored.encoding);
+    NameRefusals(
+        run, sources, parts, stored.converted, ShownPath(target->path),
+        stored.charset.empty() ? EncodingName(stored.encoding) : CharsetShownName(stored.charset));
 }
 
 // Where an imported saying came from, for a message: "SOURCE:LINE".
@@ -435,7 +468,7 @@ int WriteSayings(const CommandRun& run, const std::vector<Source>& sources,
 // Appends the sayings to the target and saves it with its backup, replacing only `version`.
 ChangeOutcome SaveSayings(const CommandRun& run, Target& target,
                           const std::vector<Imported>& sayings,
-                          const std::vector<std::size_t>& kept, Encoding encoding,
+                          const std::vector<std::size_t>& kept, const Stored& stored,
                           const FileIdentity& version) {
   if (target.exists && !version.known) {
     // Made since the lock was tried: the try is made again with the file locked.
@@ -448,7 +481,9 @@ ChangeOutcome SaveSayings(const CommandRun& run, Target& target,
   TagFileLines& file = target.existing;
   file.path = target.path;
   file.version = version;
-  if (!target.exists) file.list.format = {.encoding = encoding, .lineEnd = LineEnd::kCrLf};
+  if (!target.exists)
+    file.list.format = {
+        .encoding = stored.encoding, .lineEnd = LineEnd::kCrLf, .charset = stored.charset};
   const TagFileSave save = AppendAndSave(file, target.exists, added);
   if (save.number != 0) {
     Complain(run, SaveError(target.path, save) + "; nothing was imported");
@@ -482,7 +517,7 @@ ChangeOutcome ImportSayings(const CommandRun& run, const std::vector<Source>& so
     return {kNothingToDo};
   }
   if (!target) return {WriteSayings(run, sources, parts, sayings, kept, stored.encoding)};
-  return SaveSayings(run, *target, sayings, kept, stored.encoding, version);
+  return SaveSayings(run, *target, sayings, kept, stored, version);
 }
 
 }  // namespace

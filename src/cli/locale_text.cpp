@@ -211,8 +211,9 @@ std::string ShowChar(char32_t codePoint) {
   return shown;
 }
 
-Encoding NewFileEncoding(std::optional<Encoding> forced, const std::vector<std::u32string>& texts) {
-  if (forced) return *forced;
+Encoding NewFileEncoding(const std::optional<NamedEncoding>& forced,
+                         const std::vector<std::u32string>& texts) {
+  if (forced) return forced->encoding;
   std::string bytes;
   char32_t refused = 0;
   for (const std::u32string& text : texts)
@@ -222,6 +223,18 @@ Encoding NewFileEncoding(std::optional<Encoding> forced, const std::vector<std::
 
 const char* EncodingName(Encoding encoding) {
   return encoding == Encoding::kUtf8 ? "UTF-8" : "CP437";
+}
+
+std::string FormatEncodingName(const TextFormat& format) {
+  return format.charset.empty() ? EncodingName(format.encoding) : CharsetShownName(format.charset);
+}
+
+bool EncodeForFormat(std::u32string_view chars, const TextFormat& format, std::string& out,
+                     char32_t& refused) {
+  if (!EncodeForFile(chars, format.encoding, out, refused)) return false;
+  if (format.charset.empty()) return true;
+  std::string inCharset;
+  return CharsetWriter(format.charset).Convert(out, inCharset, refused);
 }
 
 bool Transcode(std::string_view text, Encoding from, Encoding to, std::string& out,

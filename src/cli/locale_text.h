@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "taglist/taglist.h"
+#include "text/charset.h"
 #include "text/text.h"
 
 // How the commands write characters: UTF-8, or another character set reached through the C
@@ -53,10 +55,18 @@ bool Transcode(std::string_view text, Encoding from, Encoding to, std::string& o
 
 // "CP437" or "UTF-8".
 const char* EncodingName(Encoding encoding);
+// The name of a file's encoding: its charset's when it names one ("LATIN1"), else EncodingName.
+std::string FormatEncodingName(const TextFormat& format);
+
+// EncodeForFile in the file's format: a file in a charset the user named also refuses the
+// characters that charset has not.
+bool EncodeForFormat(std::u32string_view chars, const TextFormat& format, std::string& out,
+                     char32_t& refused);
 
 // The encoding of a new tag file that must hold these texts: the forced one when given, else
 // CP437 (the format of new files) when it holds every character of them, else UTF-8.
-Encoding NewFileEncoding(std::optional<Encoding> forced, const std::vector<std::u32string>& texts);
+Encoding NewFileEncoding(const std::optional<NamedEncoding>& forced,
+                         const std::vector<std::u32string>& texts);
 
 // Bytes that are no text in the locale, for a message: printable ASCII as it is, every other
 // byte as \xNN, so that nothing of them acts on a terminal.

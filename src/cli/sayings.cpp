@@ -109,7 +109,8 @@ bool ExpandPaths(const std::vector<std::string>& paths, std::vector<std::string>
   return true;
 }
 
-int ReadLines(const std::string& path, std::optional<Encoding> forced, TagFileLines& file) {
+int ReadLines(const std::string& path, const std::optional<NamedEncoding>& forced,
+              TagFileLines& file) {
   file.path = path;
   file.lines = 0;
   const int64_t lines = ReadTagFile(path, forced);

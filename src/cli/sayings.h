@@ -44,7 +44,8 @@ struct TagFileLines {
 
 // Reads the file whole with the tag file reader, in the forced encoding when given. An empty
 // file has no lines. 0, or the error number of the reader.
-int ReadLines(const std::string& path, std::optional<Encoding> forced, TagFileLines& file);
+int ReadLines(const std::string& path, const std::optional<NamedEncoding>& forced,
+              TagFileLines& file);
 
 // The path for a message, in UTF-8: a name read from a directory may hold any byte but "/", so
 // its control characters (C1 included) and the bytes that are no UTF-8 are shown as \xNN, and

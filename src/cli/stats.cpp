@@ -20,7 +20,7 @@ struct Figures {
   int64_t shortest = std::numeric_limits<int64_t>::max();
   int64_t longest = 0;
   int64_t characters = 0;
-  std::set<Encoding> encodings;
+  std::set<std::string> encodings;
   std::set<LineEnd> lineEnds;
 
   void Add(const Figures& other) {
@@ -35,7 +35,7 @@ struct Figures {
 
 Figures FiguresOf(const TagFileLines& file) {
   Figures figures;
-  figures.encodings.insert(file.list.format.encoding);
+  figures.encodings.insert(FormatEncodingName(file.list.format));
   figures.lineEnds.insert(file.list.format.lineEnd);
   for (std::size_t line = 1; line <= file.lines; ++line) {
     const std::string_view text = file.list.Get(line);
@@ -49,9 +49,9 @@ Figures FiguresOf(const TagFileLines& file) {
   return figures;
 }
 
-std::string EncodingText(const std::set<Encoding>& encodings) {
+std::string EncodingText(const std::set<std::string>& encodings) {
   if (encodings.size() != 1) return encodings.empty() ? "-" : "mixed";
-  return EncodingName(*encodings.begin());
+  return *encodings.begin();
 }
 
 std::string LineEndText(const std::set<LineEnd>& lineEnds) {

@@ -370,6 +370,8 @@ int ErrorNumberFromErrno(int err, const std::string& name) {
       return kErrLinkLoop;
     case ENOMEM:
       return kErrNoMemory;
+    case EILSEQ:
+      return kErrNotInCharset;
     case EEXIST:
     case ENOTEMPTY:
       return kErrExists;
@@ -450,6 +452,10 @@ std::string DosErrorText(int number) {
       return "too large";
     case 100:
       return "too many lines";
+    case kErrNotTextInCharset:
+      return "not text in the encoding given";
+    case kErrNotInCharset:
+      return "a character its encoding has not";
     default:
       return "error " + std::to_string(number);
   }

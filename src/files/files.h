@@ -29,9 +29,13 @@ enum DosErrorNumber : int {
   kErrPathNotFound = 76,    // a directory of the name does not exist
   kErrInvalidDrive = 77,
   kErrNoHandles = 78,
-  kErrBadCount = 83,      // a count of 0, a small buffer, a line longer than the buffer
-  kErrDeviceFault = 57,   // an I/O error
-  kErrLocked = 85,        // another program held the file's lock for longer than the lock wait
+  kErrBadCount = 83,     // a count of 0, a small buffer, a line longer than the buffer
+  kErrDeviceFault = 57,  // an I/O error
+  kErrLocked = 85,       // another program held the file's lock for longer than the lock wait
+  // A file in a character set the user named (--encoding): bytes that are no text in it when it
+  // is read; a character it has not when it is written (EILSEQ).
+  kErrNotTextInCharset = 101,
+  kErrNotInCharset = 102,
   kErrReadOnlyFile = 87,  // a create or copy onto an existing file the user may not write
   // Conditions a PC never met, each with a reason of its own.
   kErrIsDirectory = 88,       // a directory where a file is wanted

@@ -23,7 +23,7 @@ const char* const kUsage =
     "from the main menu to edit, find, replace, tag and sort its sayings; saving\n"
     "keeps the previous version as NAME.BAK. DIRECTORY (/ at its end or not) holds\n"
     "the tag files; a TAGFILE opens in the editor; F2 switches to 50 rows (or /43).\n"
-    "  --encoding=cp437|utf-8   read every tag file in this encoding\n"
+    "  --encoding=E   read and write tag files in E: cp437, utf-8, latin1, koi8-r...\n"
     "Commands (a PATH is a tag file, a directory of them or - for standard input;\n"
     "'ravuzer COMMAND --help' tells more; only take asks, on the terminal):\n"
     "  pick [-cef] [-m TEXT] [-l N] [-n N] [-o FILE] [N%] PATH...   a saying at\n"
@@ -77,13 +77,6 @@ bool IsRowSwitch(const std::string& word) {
   return word == "/43" || word == "/50";
 }
 
-std::optional<Encoding> EncodingNamed(std::string name) {
-  for (char& c : name) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
-  if (name == "cp437") return Encoding::kCp437;
-  if (name == "utf-8" || name == "utf8") return Encoding::kUtf8;
-  return std::nullopt;
-}
-
 }  // namespace
 
 OptionsResult HandleOptions(const std::vector<std::string>& args) {
@@ -105,11 +98,11 @@ OptionsResult HandleOptions(const std::vector<std::string>& args) {
     if (arg.starts_with(kEncodingOption)) {
       const std::string_view value = std::string_view(arg).substr(kEncodingOption.size());
       if (!value.starts_with("="))
-        return Refused("use --encoding=cp437 or --encoding=utf-8 (one word, with '=')");
-      const std::optional<Encoding> encoding = EncodingNamed(std::string(value.substr(1)));
+        return Refused("use --encoding=NAME, such as --encoding=latin1 (one word, with '=')");
+      const std::optional<NamedEncoding> encoding = EncodingNamed(value.substr(1));
       if (!encoding)
         return Refused("unknown encoding '" + std::string(value.substr(1)) +
-                       "': use --encoding=cp437 or --encoding=utf-8");
+                       "': use cp437, utf-8 or a character set that iconv -l lists");
       result.encoding = encoding;
       continue;
     }

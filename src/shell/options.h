@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "text/text.h"
+#include "text/charset.h"
 
 struct OptionsResult {
   bool handled = false;  // true: the run ends here with exitCode, the screen untouched
   int exitCode = 0;
-  std::string out;                   // for standard output
-  std::string err;                   // for standard error
-  std::optional<Encoding> encoding;  // --encoding, when given
+  std::string out;                        // for standard output
+  std::string err;                        // for standard error
+  std::optional<NamedEncoding> encoding;  // --encoding, when given
   // The arguments without the options taken here: for the program, or a command's name and
   // its words. Everything from a "--" on is passed as it is.
   std::vector<std::string> rest;

@@ -9,7 +9,7 @@
 #include "shell/startup.h"
 
 int RunRavuzer(ConsoleDevice& device, const std::vector<std::string>& args, std::string& notice,
-               std::optional<Encoding> encoding) {
+               std::optional<NamedEncoding> encoding) {
   notice.clear();
   ConsoleScope scope(device);
   ShellState state;

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "console/console.h"
-#include "text/text.h"
+#include "text/charset.h"
 
 // Runs the program with the command-line arguments (without the program name) on device and
 // returns the exit code. Never calls exit(): every way out returns here. When the run ends
@@ -18,6 +18,6 @@
 // `encoding`, when given, is the encoding every tag file is read in (--encoding), instead of the
 // one its bytes show.
 int RunRavuzer(ConsoleDevice& device, const std::vector<std::string>& args, std::string& notice,
-               std::optional<Encoding> encoding = std::nullopt);
+               std::optional<NamedEncoding> encoding = std::nullopt);
 // The same, without the notice.
 int RunRavuzer(ConsoleDevice& device, const std::vector<std::string>& args);

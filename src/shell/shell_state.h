@@ -15,6 +15,7 @@
 #include "taglist/list_history.h"
 #include "taglist/saved_list.h"
 #include "taglist/taglist.h"
+#include "text/charset.h"
 #include "ui/picklist.h"
 
 inline constexpr int kSpareSlots = 20;
@@ -41,7 +42,7 @@ struct ShellState {
   std::string directory;  // prefix of every tag file name, ending in "/"
   std::string configFileName = "SM1.CFG";
   std::string screenFileDir;  // where the screen file is looked up when the working dir has none
-  std::optional<Encoding> forcedEncoding;  // every tag file is read in it, when set
+  std::optional<NamedEncoding> forcedEncoding;  // every tag file is read in it, when set
 
   // Texts and colours.
   std::string banner = kBanner;

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include "files/files.h"
 #include "parallel/parallel.h"
 #include "taglist/linescan.h"
+#include "text/charset.h"
 
 namespace {
 
@@ -90,22 +92,49 @@ int ReadPart(int handle, uint8_t* bytes, PartScan& part) {
   return 0;
 }
 
+// The part scans of bytes [0, size), with the UTF-8 check when the encoding is not forced.
+std::vector<PartScan> StartParts(int64_t size, bool checkUtf8) {
+  std::vector<PartScan> parts;
+  const int64_t part = std::max(readPartBytes, (size + kMostParts - 1) / kMostParts);
+  for (int64_t first = 0; first < size; first += part)
+    parts.push_back(StartPartScan(first, std::min(first + part, size), checkUtf8));
+  return parts;
+}
+
+// The file's bytes, text in the named charset, made UTF-8 in a buffer of their own and scanned
+// afresh: bytes and parts are replaced. 0 or the status.
+int ConvertToUtf8(const std::string& charset, std::shared_ptr<uint8_t[]>& bytes, int64_t& size,
+                  int64_t& length, std::vector<PartScan>& parts) {
+  std::string utf8;
+  std::size_t badAt = 0;
+  if (!CharsetToUtf8({reinterpret_cast<const char*>(bytes.get()), static_cast<std::size_t>(size)},
+                     charset, utf8, badAt))
+    return kErrNotTextInCharset;
+  if (static_cast<int64_t>(utf8.size()) > kMaxTagFileBytes) return kErrFileTooLarge;
+  size = static_cast<int64_t>(utf8.size());
+  length = (size + 2) & ~int64_t{1};
+  bytes.reset(NewBytes(length), FreeBytes());
+  if (!bytes) return kErrNoBufferMemory;
+  std::memcpy(bytes.get(), utf8.data(), utf8.size());
+  std::memset(bytes.get() + size, 0, static_cast<std::size_t>(length - size));
+  parts = StartParts(size, false);
+  ShareTasks(parts.size(), [&](std::size_t k) { ScanPart(parts[k], bytes.get(), parts[k].last); });
+  return 0;
+}
+
 // Reads the open file whole into buffer and finds its lines; returns the status.
-int LoadFile(int handle, ReadBuffer& buffer, std::optional<Encoding> forced) {
-  const int64_t size = FileSize(handle);
+int LoadFile(int handle, ReadBuffer& buffer, const std::optional<NamedEncoding>& forced) {
+  int64_t size = FileSize(handle);
   if (size < 0) return DosErrorFlag() ? DosErrorCode() : kErrOther;
   if (size > TagFileByteLimit()) return kErrTooLarge;
   if (size > MemoryBytes()) return kErrFileTooLarge;
   if (size < 1) return kErrEndOfFile;
-  const int64_t length = (size + 2) & ~int64_t{1};
+  int64_t length = (size + 2) & ~int64_t{1};
   std::shared_ptr<uint8_t[]> bytes(NewBytes(length), FreeBytes());
   if (!bytes) return kErrNoBufferMemory;
   std::memset(bytes.get() + size, 0, static_cast<std::size_t>(length - size));
 
-  std::vector<PartScan> parts;
-  const int64_t part = std::max(readPartBytes, (size + kMostParts - 1) / kMostParts);
-  for (int64_t first = 0; first < size; first += part)
-    parts.push_back(StartPartScan(first, std::min(first + part, size), !forced));
+  std::vector<PartScan> parts = StartParts(size, !forced);
   std::vector<int> errors(parts.size());
   ShareTasks(parts.size(),
              [&](std::size_t k) { errors[k] = ReadPart(handle, bytes.get(), parts[k]); });
@@ -113,8 +142,15 @@ int LoadFile(int handle, ReadBuffer& buffer, std::optional<Encoding> forced) {
     if (error == -1) return kErrEndOfFile;  // as a short read of the file services
     if (error != 0) return error;
   }
-  TextLines lines = JoinParts(bytes.get(), size, length, parts, forced);
+  const bool converted = forced && !forced->charset.empty();
+  if (converted) {
+    if (const int status = ConvertToUtf8(forced->charset, bytes, size, length, parts))
+      return status;
+  }
+  TextLines lines = JoinParts(bytes.get(), size, length, parts,
+                              forced ? std::optional(forced->encoding) : std::nullopt);
   if (lines.count > kMaxTagFileLines) return kErrFileTooLarge;
+  if (converted) lines.format.charset = forced->charset;
   buffer.bytes = std::move(bytes);
   buffer.size = size;
   buffer.length = length;
@@ -386,9 +422,10 @@ void SetWritePieceBytes(std::size_t bytes) {
   writePieceBytes = bytes > 0 ? bytes : kWritePieceBytes;
 }
 
-int64_t ReadTagFile(const std::string& fileName, std::optional<Encoding> forced) {
+int64_t ReadTagFile(const std::string& fileName, const std::optional<NamedEncoding>& forced) {
   readBuffer = ReadBuffer();
-  readBuffer.lines.format.encoding = forced.value_or(Encoding::kCp437);
+  readBuffer.lines.format.encoding = forced ? forced->encoding : Encoding::kCp437;
+  if (forced) readBuffer.lines.format.charset = forced->charset;
   int handle = -1;
   FileOpenForReading(fileName, handle);
   if (handle == -1) return 0;
@@ -407,7 +444,8 @@ void FillTagList(TagList& list) {
   const ReadBuffer buffer = std::move(readBuffer);
   readBuffer = ReadBuffer();
   if (!buffer.bytes) {
-    list.format = TextFormat{.encoding = buffer.lines.format.encoding};
+    list.format = TextFormat{.encoding = buffer.lines.format.encoding,
+                             .charset = buffer.lines.format.charset};
     return;
   }
   const TextLines& lines = buffer.lines;
@@ -437,7 +475,10 @@ void WriteTagFile(const std::string& fileName, const TagList& list) {
   WriteTagFile(fileName, list, list.Capacity());
 }
 
-int WriteTagLines(const TagList& list, std::size_t entries, const TagBytesSink& write) {
+namespace {
+
+// The lines as they are held, handed to write.
+int WriteHeldLines(const TagList& list, std::size_t entries, const TagBytesSink& write) {
   const std::size_t count = LastWrittenEntry(list, entries);
   const std::vector<LinePiece> pieces = CutPieces(list, count);
   if (pieces.size() <= 1) {
@@ -448,6 +489,23 @@ int WriteTagLines(const TagList& list, std::size_t entries, const TagBytesSink& 
                : WritePiece(list, LinesToWrite(list, count), pieces[0], text, longLines, write);
   }
   return WritePiecesInOrder(list, LinesToWrite(list, count), pieces, write);
+}
+
+}  // namespace
+
+int WriteTagLines(const TagList& list, std::size_t entries, const TagBytesSink& write) {
+  if (list.format.charset.empty()) return WriteHeldLines(list, entries, write);
+  // Held as UTF-8, written in the file's own charset: one converter for the whole text.
+  CharsetWriter writer(list.format.charset);
+  std::string converted;
+  char32_t refused = 0;
+  const TagBytesSink inCharset = [&](const char* bytes, std::size_t size) {
+    if (!writer.Convert({bytes, size}, converted, refused)) return EILSEQ;
+    return converted.empty() ? 0 : write(converted.data(), converted.size());
+  };
+  if (const int err = WriteHeldLines(list, entries, inCharset)) return err;
+  writer.Finish(converted);
+  return converted.empty() ? 0 : write(converted.data(), converted.size());
 }
 
 void WriteTagFile(const std::string& fileName, const TagList& list, std::size_t entries) {
@@ -470,11 +528,11 @@ void WriteTagFile(const std::string& fileName, const TagList& list, std::size_t 
   int handle = -1;
   FileOpen(fileName, handle);
   if (handle == -1) return;
-  WriteTagLines(list, count, [&](const char* bytes, std::size_t size) {
+  const int written = WriteTagLines(list, count, [&](const char* bytes, std::size_t size) {
     FileWriteBlock(handle, bytes, size);
     return DosErrorCode();
   });
-  const int status = DosErrorCode();
+  const int status = written == EILSEQ ? static_cast<int>(kErrNotInCharset) : DosErrorCode();
   FileClose(handle);
   if (!DosErrorFlag()) SetDosErrorCode(status);
 }

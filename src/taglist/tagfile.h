@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "taglist/taglist.h"
+#include "text/charset.h"
 
 // The largest tag file: the entries view the file through 32-bit offsets. A larger one is
 // refused by the reader as too large (92), and a save that would write one is refused before it
@@ -32,8 +33,12 @@ void SetTagFileByteLimit(int64_t bytes);
 // was not loaded). The file is read with one positional read per piece into memory of the
 // program's own, so that whatever happens to the file afterwards changes nothing that was read.
 // `forced`, when given, is the encoding the text is taken to be in; otherwise it is UTF-8 when
-// the bytes are valid UTF-8 with a character of more than one byte, else CP437.
-int64_t ReadTagFile(const std::string& fileName, std::optional<Encoding> forced = std::nullopt);
+// the bytes are valid UTF-8 with a character of more than one byte, else CP437. A forced
+// charset of the converter (latin1, koi8-r, ...) makes the text UTF-8 before its lines are found,
+// and the format keeps the charset, so that the writer writes the file back in it; bytes that
+// are no text there are refused with kErrNotTextInCharset (files.h).
+int64_t ReadTagFile(const std::string& fileName,
+                    const std::optional<NamedEncoding>& forced = std::nullopt);
 // Puts the lines of the read buffer, in order and without line ends, into entries 1 on of list
 // (entries behind them keep what they held), hands the buffer to the list and gives the list
 // the format found. With no buffer (the last read loaded nothing) the list only gets the format
@@ -54,8 +59,9 @@ using TagBytesSink = std::function<int(const char* bytes, std::size_t size)>;
 // `entries` that is not empty), each followed by the line end of the list's format, to `write`
 // a part at a time, in order and always on the calling thread. A text of more than one piece
 // (SetWritePieceBytes) is gathered on threads of their own, a few pieces ahead of the writing;
-// the list must not change meanwhile. Returns 0, or the first error write gave (the writing
-// stops there).
+// the list must not change meanwhile. A list whose format names a charset is written in it,
+// EILSEQ stopping the writing at a character the charset has not. Returns 0, or the
+// first error write gave (the writing stops there).
 // In CR LF, a line before one that starts with an LF ends in CR CR instead: the reader skips the
 // byte after a line's CR, so the LF stays the next line's, as it was when the line was read.
 int WriteTagLines(const TagList& list, std::size_t entries, const TagBytesSink& write);

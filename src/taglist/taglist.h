@@ -30,6 +30,10 @@ enum class LineEnd : uint8_t { kCrLf, kLf };
 struct TextFormat {
   Encoding encoding = Encoding::kCp437;
   LineEnd lineEnd = LineEnd::kCrLf;
+  // The converter's name of the character set the file's bytes are in, when the user named one
+  // (--encoding=latin1): its text is then held as UTF-8 and written back in that set. "" when
+  // the bytes are held as they are.
+  std::string charset = {};
   bool operator==(const TextFormat&) const = default;
 };
 

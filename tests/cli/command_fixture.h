@@ -27,7 +27,7 @@ struct CommandResult {
 
 // What a run is given besides its words.
 struct CommandSetting {
-  std::optional<Encoding> encoding{};
+  std::optional<NamedEncoding> encoding{};
   Charset charset = Charset::kUtf8;
   std::string input{};  // standard input
   std::optional<uint64_t> seed = 1;

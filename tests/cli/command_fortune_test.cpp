@@ -67,4 +67,41 @@ TEST_F(CommandTest, ATagFileIsNeverAFortuneFileNorBinary) {
   }
 }
 
+// --encoding=latin1: the commands read a Latin-1 tag file or source, write into it in Latin-1
+// and refuse a character Latin-1 has not, naming it.
+TEST_F(CommandTest, CommandsReadAndWriteTheCharsetNamed) {
+  const std::string before = "Caf\xE9\r\n";
+  dir.Write("L.TAG", before);
+  dir.Write("source",
+            "Cr\xE8me br\xFBl\xE9"
+            "e\n%\n\xC0 la carte\n");
+  CommandSetting latin1;
+  latin1.encoding = NamedEncoding(Encoding::kUtf8, "latin1");
+  EXPECT_EQ(RunWords({"export", "L.TAG"}, latin1).out, "Caf\u00E9\n");
+  EXPECT_EQ(RunWords({"import", "source"}, latin1).out,
+            "Cr\u00E8me br\u00FBl\u00E9e\n\u00C0 la carte\n");
+
+  const CommandResult refused = RunWords({"add", "L.TAG", "5 \u20AC"}, latin1);
+  EXPECT_EQ(refused.exitCode, kCommandFailed);
+  EXPECT_EQ(refused.err,
+            "ravuzer add: L.TAG is LATIN1, which has no \u20AC: 5 \u20AC\n"
+            "ravuzer add: nothing was added to L.TAG\n");
+  EXPECT_EQ(dir.Read("L.TAG"), before);
+
+  dir.Write("more", "Na\xEFve\n5 \xA4\n");  // \xA4: the euro in ISO-8859-15, ¤ in Latin-1
+  const CommandResult imported = RunWords({"import", "-o", "L.TAG", "source", "more"}, latin1);
+  EXPECT_EQ(imported.exitCode, kCommandDone) << imported.err;
+  EXPECT_EQ(dir.Read("L.TAG"), before +
+                                   "Cr\xE8me br\xFBl\xE9"
+                                   "e\r\n\xC0 la carte\r\nNa\xEFve\r\n5 \xA4\r\n");
+  EXPECT_EQ(dir.Read("L.BAK"), before);
+  // A source that is no text in the charset named is refused, with nothing written.
+  CommandSetting windows;
+  windows.encoding = NamedEncoding(Encoding::kUtf8, "cp1252");
+  dir.Write("bad", "abc\x81\n");
+  const CommandResult bad = RunWords({"import", "bad"}, windows);
+  EXPECT_EQ(bad.exitCode, kCommandFailed);
+  EXPECT_EQ(bad.err, "ravuzer import: bad: not text in the encoding given (CP1252)\n");
+}
+
 }  // namespace

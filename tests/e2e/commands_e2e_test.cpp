@@ -142,7 +142,7 @@ TEST(CommandsE2e, AJourneyFromNothingToASignature) {
 
   // Usage errors and failures, each with its message.
   EXPECT_EQ(Ravuzer(dir, "pick").status, 2);
-  EXPECT_EQ(Ravuzer(dir, "pick --encoding=latin1 tags").status, 2);
+  EXPECT_EQ(Ravuzer(dir, "pick --encoding=no-such-set tags").status, 2);
   run = Ravuzer(dir, "pick tags/NONE.TAG");
   EXPECT_EQ(run.status, 3);
   EXPECT_EQ(run.err, "ravuzer pick: tags/NONE.TAG: file not found\n");

@@ -48,9 +48,13 @@ TEST(Options, HelpVersionAndUnknownOptions) {
       {{"--frobnicate"}, true, 2, "", "ravuzer: unknown option '--frobnicate'"},
       {{"-x", "--help"}, true, 2, "", "ravuzer: unknown option '-x'"},
       {{"-x", "pick"}, true, 2, "", "ravuzer: unknown option '-x'"},
-      {{"--encoding"}, true, 2, "", "ravuzer: use --encoding=cp437 or --encoding=utf-8"},
-      {{"--encoding", "utf-8"}, true, 2, "", "ravuzer: use --encoding=cp437 or --encoding=utf-8"},
-      {{"--encoding=latin1"}, true, 2, "", "ravuzer: unknown encoding 'latin1'"},
+      {{"--encoding"}, true, 2, "", "ravuzer: use --encoding=NAME, such as --encoding=latin1"},
+      {{"--encoding", "utf-8"}, true, 2, "", "ravuzer: use --encoding=NAME"},
+      {{"--encoding=no-such-set"},
+       true,
+       2,
+       "",
+       "ravuzer: unknown encoding 'no-such-set': use cp437, utf-8 or a character set that iconv"},
       {{"pick", "--encoding=", "A.TAG"}, true, 2, "", "ravuzer: unknown encoding ''"},
       {{"/50", "sigs/"}, false, 0, "", ""},
       {{}, false, 0, "", ""},
@@ -74,12 +78,16 @@ TEST(Options, EncodingAndTheArgumentsLeft) {
   using Args = std::vector<std::string>;
   struct Case {
     Args args;
-    std::optional<Encoding> encoding;
+    std::optional<NamedEncoding> encoding;
     Args rest;
   } cases[] = {
       {{"--encoding=cp437", "/50", "sigs/"}, Encoding::kCp437, {"/50", "sigs/"}},
       {{"sigs/", "--encoding=UTF-8"}, Encoding::kUtf8, {"sigs/"}},
       {{"--encoding=utf8"}, Encoding::kUtf8, {}},
+      // Any other character set of the C library's converter is held as UTF-8.
+      {{"--encoding=latin1"}, NamedEncoding(Encoding::kUtf8, "latin1"), {}},
+      {{"--encoding=KOI8-R"}, NamedEncoding(Encoding::kUtf8, "KOI8-R"), {}},
+      {{"--encoding=cp1252"}, NamedEncoding(Encoding::kUtf8, "cp1252"), {}},
       {{"--encoding=utf-8", "--encoding=cp437"}, Encoding::kCp437, {}},  // the last one holds
       // A command's words are its own, options and all, before and after its "--".
       {{"--encoding=utf-8", "pick", "-m", "x", "A.TAG"},
@@ -109,7 +117,7 @@ TEST(Options, HelpDescribesEveryCommandInATerminalOf24Rows) {
   for (const char* command :
        {"pick [-cef] [-m TEXT] [-l N] [-n N] [-o FILE] [N%] PATH...", "add FILE TEXT...",
         "dups [--delete] PATH...", "stats PATH...", "import [-o FILE] SOURCE...",
-        "export [--fortune] PATH...", "--encoding=cp437|utf-8", "Exit status"})
+        "export [--fortune] PATH...", "--encoding=E", "Exit status"})
     EXPECT_NE(help.find(command), std::string::npos) << command;
   std::istringstream lines(help);
   int rows = 0;
