@@ -22,16 +22,26 @@ bool IsLineEnd(char c) {
   return c == kCr || c == kLf;
 }
 
+// An index holds the offsets of lines in the file's own bytes: a fortune file's records, and a
+// file read in a charset the user named (held converted), are read whole every time.
+bool IndexServes(const CommandRun& run) {
+  return !run.cacheDir.empty() && !(run.encoding && !run.encoding->charset.empty());
+}
+
+std::optional<Encoding> ForcedEncoding(const CommandRun& run) {
+  return run.encoding ? std::optional(run.encoding->encoding) : std::nullopt;
+}
+
 // Reads the file whole and, when the version read is the one open on its handle and the one its
 // name leads to, unchanged from the open to now, stores its index. 0 or the reader's error.
 int ReadWhole(const CommandRun& run, PickFile& file) {
   auto whole = std::make_unique<TagFileLines>();
   if (const int number = ReadPath(run, file.path, *whole)) return number;
-  if (file.handle != -1 && !run.cacheDir.empty()) {
+  if (file.handle != -1 && IndexServes(run) && !whole->records) {
     const FileIdentity now = FileIdentityOfHandle(file.handle);
     const std::string full = FullPath(file.path);
     if (!full.empty() && now.known && now == file.version && FileIdentityOf(file.path) == now)
-      StoreLineIndex(run.cacheDir, full, now, *whole, run.encoding);
+      StoreLineIndex(run.cacheDir, full, now, *whole, ForcedEncoding(run));
   }
   file.lines = whole->lines;
   file.format = whole->list.format;
@@ -61,14 +71,14 @@ bool OpenPickLines(const CommandRun& run, const std::vector<std::string>& paths,
   for (const std::string& path : paths) {
     PickFile& file = lines.files.emplace_back();
     file.path = path;
-    if (!run.cacheDir.empty() && path != kStandardInput) {
+    if (IndexServes(run) && path != kStandardInput) {
       // A file that cannot be opened here is read whole below, which says why.
       FileOpenForReading(path, file.handle);
       if (file.handle != -1) {
         file.version = FileIdentityOfHandle(file.handle);
         const std::string full = FullPath(path);
         if (!full.empty())
-          file.index = OpenLineIndex(run.cacheDir, full, file.version, run.encoding);
+          file.index = OpenLineIndex(run.cacheDir, full, file.version, ForcedEncoding(run));
       }
     }
     if (file.index) {
