@@ -6,6 +6,7 @@
 
 #include "parallel/parallel.h"
 #include "text/cp437.h"
+#include "text/normalization.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ constexpr int kBucketShift = 58;
 }  // namespace
 
 void AppendSayingKey(std::string& out, std::string_view saying, Encoding encoding) {
-  const std::string_view text = TrimmedSaying(saying);
+  std::string_view text = TrimmedSaying(saying);
   if (encoding == Encoding::kCp437) {
     const auto& keys = Cp437Keys();
     for (const char c : text) {
@@ -51,6 +52,13 @@ void AppendSayingKey(std::string& out, std::string_view saying, Encoding encodin
       }
     }
     return;
+  }
+  // Canonically equivalent sayings (a precomposed é and e + U+0301) have one key: the composed
+  // form's, as a CP437 glyph's character is.
+  thread_local std::string composed;
+  if (!IsComposed(text)) {
+    Compose(text, composed);
+    text = composed;
   }
   for (std::size_t at = 0; at < text.size();) {
     if (static_cast<unsigned char>(text[at]) < 0x80) {

@@ -10,6 +10,7 @@
 #include "parallel/parallel.h"
 #include "sorting/sort_keys.h"
 #include "sorting/sorting.h"
+#include "text/normalization.h"
 #include "text/text.h"
 
 namespace {
@@ -34,6 +35,12 @@ struct TextOutcome {
 TextOutcome Replaced(std::string_view text, const SearchPattern& find, std::string_view repl,
                      int maxLen, std::string& out) {
   if (find.text.empty()) return {};
+  // A UTF-8 text that is not composed is searched, and then changed, in its composed form.
+  std::string composed;
+  if (find.encoding == Encoding::kUtf8 && !IsComposed(text)) {
+    Compose(text, composed);
+    text = composed;
+  }
   TextMatch match = FindPattern(find, text);
   if (!match.Found()) return {};
   const Encoding encoding = find.encoding;

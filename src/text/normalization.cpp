@@ -3,6 +3,8 @@
 #include <unicode/bytestream.h>
 #include <unicode/normalizer2.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <stdexcept>
 
 #include "text/text.h"
@@ -34,7 +36,12 @@ void Normalize(std::string_view utf8, std::string& out, bool composed) {
 }  // namespace
 
 bool IsComposed(std::string_view utf8) {
-  if (AsciiPrefix(utf8) == utf8.size()) return true;
+  // Characters below U+0300 (lead bytes below CCh) are all in their composed form and none of
+  // them is a mark that could join the one before it: most text has no others.
+  const std::size_t ascii = AsciiPrefix(utf8);
+  if (std::none_of(utf8.begin() + static_cast<std::ptrdiff_t>(ascii), utf8.end(),
+                   [](char ch) { return static_cast<uint8_t>(ch) >= 0xCC; }))
+    return true;
   UErrorCode status = U_ZERO_ERROR;
   const bool composed = Form(true).isNormalizedUTF8(
       icu::StringPiece(utf8.data(), static_cast<int32_t>(utf8.size())), status);

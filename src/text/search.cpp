@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstring>
 
+#include "text/normalization.h"
 #include "text/unicode_tables.h"
 
 namespace {
@@ -224,6 +225,10 @@ SearchPattern MakeSearchPattern(std::string_view text, Encoding encoding, bool i
     pattern.bytes = ChooseWildFilter(pattern.text);
     return pattern;
   }
+  // Canonically equivalent texts are searched in their one composed form.
+  std::string composed;
+  Compose(text, composed);
+  text = composed;
   for (const TextChar& ch : SplitChars(text, Encoding::kUtf8)) {
     SearchPattern::Char c{static_cast<uint32_t>(pattern.points.size()), 0};
     if (!(ch.size == 1 && text[ch.at] == '?')) {
@@ -265,5 +270,10 @@ TextMatch FindPattern(const SearchPattern& pattern, std::string_view text, std::
 }
 
 bool ContainsPattern(const SearchPattern& pattern, std::string_view text) {
+  if (pattern.encoding == Encoding::kUtf8 && !IsComposed(text)) {
+    thread_local std::string composed;
+    Compose(text, composed);
+    return FindPattern(pattern, composed).Found();
+  }
   return FindPattern(pattern, text).Found();
 }

@@ -54,9 +54,12 @@ struct TextMatch {
 };
 
 // The first match that starts at or after byte `from` (the start of a character): in UTF-8 it
-// covers whole characters of the text, each matching one character of the pattern. An empty
+// covers whole characters of the text, each matching one character of the pattern, which is
+// composed (NFC), so that a text that is not (IsComposed) finds its decomposed characters only
+// once composed itself. An empty
 // pattern matches at `from` (with size 0) when from is at most the text's size. Allocates
 // nothing.
 TextMatch FindPattern(const SearchPattern& pattern, std::string_view text, std::size_t from = 0);
-// True when the text holds a match.
+// True when the text holds a match; in UTF-8 a text that is not composed is searched in its
+// composed form, so that canonically equivalent texts match alike.
 bool ContainsPattern(const SearchPattern& pattern, std::string_view text);

@@ -190,4 +190,12 @@ TEST_F(CommandTest, DupsComparesUtf8AndCp437Files) {
   EXPECT_EQ(dir.Read("A.TAG"), kBannerCrLf);
 }
 
+// A precomposed and a decomposed é are the same saying, within a file and across encodings.
+TEST_F(CommandTest, DupsTakesCanonicallyEquivalentSayingsAsTheSame) {
+  dir.Write("A.TAG", "\x82t\x82\r\n");
+  dir.Write("U.TAG", "e\u0301te\u0301\n\u00C9T\u00C9\nete\n");
+  const CommandResult r = RunWords({"dups", "A.TAG", "U.TAG"});
+  EXPECT_EQ(r.out, "A.TAG:1:été\nU.TAG:1:e\u0301te\u0301\nU.TAG:2:ÉTÉ\n");
+}
+
 }  // namespace

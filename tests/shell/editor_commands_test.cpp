@@ -36,8 +36,8 @@ TEST(TagMatches, SearchesUtf8ByCharacters) {
     std::vector<int64_t> tagged;
   };
   const Case cases[] = {
-      {"café", true, {1, 2, 4, 5}},
-      {"café", false, {1, 4, 5}},
+      {"café", true, {1, 2, 4, 5, 6}},  // a decomposed é is the same text
+      {"café", false, {1, 4, 5, 6}},
       {"CRÈME", true, {2}},
       {"caf?", true, {1, 2, 3, 4, 5, 6}},
       {"caf? ", true, {1, 2, 3, 6}},  // the mark belongs to the character it follows

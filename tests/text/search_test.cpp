@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "text/normalization.h"
 #include "text/strings.h"
 
 // Counts the allocations of this test program, to show that a search makes none.
@@ -55,6 +56,9 @@ TextMatch PlainFind(std::string_view pattern, bool ignoreCase, std::string_view 
     }
     return out;
   };
+  std::string composedPattern;
+  Compose(pattern, composedPattern);
+  pattern = composedPattern;
   const std::vector<TextChar> p = SplitChars(pattern, Encoding::kUtf8);
   if (p.empty()) return from <= text.size() ? TextMatch{from, 0} : TextMatch{};
   if (from >= text.size()) return {};
@@ -136,7 +140,8 @@ TEST(SearchUtf8, CaseCharactersAndWildcards) {
        {kNo, 0}},
       {"a match never splits a mark off", "cafe", true, "cafe\xCC\x81!", 0, {kNo, 0}},
       {"nor ends inside a character", "e", false, "e\xCC\x81 e", 0, {4, 1}},
-      {"a base with its mark", "e\xCC\x81", true, "xE\xCC\x81", 0, {1, 3}},
+      // The pattern is composed: a decomposed é finds a precomposed É.
+      {"a base with its mark", "e\xCC\x81", true, "x\xC3\x89", 0, {1, 2}},
       {"Kelvin sign and k", "k", true, "1 \xE2\x84\xAA", 0, {2, 3}},
       {"k and the Kelvin sign",
        "\xE2\x84\xAA"
@@ -232,7 +237,10 @@ TEST(SearchUtf8, AgreesWithThePlainSearchOnRandomTexts) {
   };
   long matches = 0;
   for (int round = 0; round < 10000; ++round) {
-    const std::string text = pick(random() % 14);
+    // FindPattern searches composed text; ContainsPattern composes any text itself.
+    const std::string raw = pick(random() % 14);
+    std::string text;
+    Compose(raw, text);
     std::string pattern = pick(1 + random() % 3);
     if (random() % 3 == 0) pattern.insert(random() % (pattern.size() + 1), "?");
     if (pattern.find('\xFF') != std::string::npos) continue;  // patterns are typed characters
@@ -246,6 +254,10 @@ TEST(SearchUtf8, AgreesWithThePlainSearchOnRandomTexts) {
             << start.at << (ignoreCase ? "" : " with case");
         ASSERT_EQ(got.size, want.size) << testing::PrintToString(pattern);
         matches += got.Found();
+      }
+      if (!raw.empty()) {
+        ASSERT_EQ(ContainsPattern(compiled, raw), PlainFind(pattern, ignoreCase, text, 0).Found())
+            << testing::PrintToString(pattern) << " in " << testing::PrintToString(raw);
       }
     }
   }
