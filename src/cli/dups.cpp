@@ -41,7 +41,7 @@ struct Printed {
 // Prints the groups of places, "FILE:LINE:SAYING", the groups apart by an empty line. Where the
 // locale cannot write a saying nothing is printed (said, with `remove` that no file was changed).
 Printed PrintGroups(const CommandRun& run, const std::vector<TagFileLines>& files,
-                    const std::vector<std::vector<SayingPlace>>& groups, bool remove) {
+                    const Repeats& groups, bool remove) {
   OutputBuffer output(run);
   std::string& out = output.Text();
   Unwritable unwritable;
@@ -73,7 +73,7 @@ Printed PrintGroups(const CommandRun& run, const std::vector<TagFileLines>& file
 
 // The repeats of the files, read as they are now; false after saying why one could not be read.
 bool FindGroups(const CommandRun& run, const std::vector<std::string>& paths,
-                std::vector<TagFileLines>& files, std::vector<std::vector<SayingPlace>>& groups) {
+                std::vector<TagFileLines>& files, Repeats& groups) {
   if (!ReadEveryFile(run, paths, files)) return false;
   std::vector<const TagFileLines*> searched;
   for (const TagFileLines& file : files) searched.push_back(&file);
@@ -88,7 +88,7 @@ bool FindGroups(const CommandRun& run, const std::vector<std::string>& paths,
 ChangeOutcome DeleteRepeats(const CommandRun& run, const std::vector<std::string>& paths,
                             const std::vector<FileLock>& locks) {
   std::vector<TagFileLines> files;
-  std::vector<std::vector<SayingPlace>> groups;
+  Repeats groups;
   if (!FindGroups(run, paths, files, groups)) return {kCommandFailed};
   // A fortune file is read as its records, which a save would write back as lines.
   for (const TagFileLines& file : files) {
@@ -160,7 +160,7 @@ int RunDups(const CommandRun& run) {
                                return DeleteRepeats(tryRun, paths, locks);
                              });
   std::vector<TagFileLines> files;
-  std::vector<std::vector<SayingPlace>> groups;
+  Repeats groups;
   if (!FindGroups(run, paths, files, groups)) return kCommandFailed;
   if (groups.empty()) {
     Complain(run, "no saying stands more than once");

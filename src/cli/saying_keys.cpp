@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <functional>
+#include <tuple>
+#include <utility>
 
 #include "parallel/parallel.h"
 #include "text/cp437.h"
@@ -88,73 +90,116 @@ SayingLines LinesOf(const TagFileLines& file) {
           .line = [&file](std::size_t line) { return file.list.Get(line); }};
 }
 
-std::vector<std::vector<SayingPlace>> FindRepeats(const std::vector<const TagFileLines*>& files) {
+Repeats FindRepeats(const std::vector<const TagFileLines*>& files) {
   std::vector<SayingLines> lines;
   for (const TagFileLines* file : files) lines.push_back(LinesOf(*file));
   return FindRepeats(lines);
 }
 
-std::vector<std::vector<SayingPlace>> FindRepeats(const std::vector<SayingLines>& files) {
+SayingPlace Repeats::PlaceOf(uint32_t line) const {
+  const auto after = std::upper_bound(linesBefore_.begin(), linesBefore_.end(), uint64_t{line});
+  const auto f = static_cast<std::size_t>(after - linesBefore_.begin()) - 1;
+  return {static_cast<uint32_t>(f), static_cast<uint32_t>(line - linesBefore_[f] + 1)};
+}
+
+Repeats FindRepeats(const std::vector<SayingLines>& files) {
   // The hash of every saying's key, made on every core (a million keys are a hundred megabytes
   // of folding), each into the bucket of its first bits. Equal keys have equal hashes, so each
-  // bucket is then sorted and searched for repeats on a core of its own.
-  std::size_t lines = 0;
-  for (const SayingLines& file : files) lines += file.lines;
-  const std::size_t buckets = lines < kLinesForBuckets ? 1 : kBuckets;
-  std::vector<std::vector<std::vector<Hashed>>> parts;  // [part][bucket]
-  for (std::size_t f = 0; f < files.size(); ++f) {
-    const SayingLines& file = files[f];
-    const std::vector<PartRange> ranges =
-        SplitRange(static_cast<int64_t>(file.lines), kMinPart, UsableCores() * 2);
-    const std::size_t first = parts.size();
-    parts.resize(first + ranges.size(), std::vector<std::vector<Hashed>>(buckets));
-    RunTasks(ranges.size(), [&](std::size_t p) {
-      std::vector<std::vector<Hashed>>& bucketsOfPart = parts[first + p];
-      std::string key;
-      for (int64_t i = ranges[p].first; i < ranges[p].last; ++i) {
-        const std::string_view line = file.line(static_cast<std::size_t>(i) + 1);
-        if (!IsSaying(line)) continue;
-        key.clear();
-        AppendSayingKey(key, line, file.encoding);
-        const uint64_t hash = std::hash<std::string_view>{}(key);
-        bucketsOfPart[buckets == 1 ? 0 : hash >> kBucketShift].push_back(
-            {hash, {static_cast<uint32_t>(f), static_cast<uint32_t>(i + 1)}});
-      }
-    });
+  // bucket is then sorted and searched for repeats on a core of its own. The hashes are made
+  // twice, once to count each part's sayings of each bucket and once to put them in their
+  // places, so that they go straight into one array of the exact size.
+  Repeats repeats;
+  uint64_t lines = 0;
+  for (const SayingLines& file : files) {
+    repeats.linesBefore_.push_back(lines);
+    lines += file.lines;
   }
-
-  auto keyOf = [&](const SayingPlace& place) {
-    const SayingLines& file = files[place.file];
-    return SayingKey(file.line(place.line), file.encoding);
+  const std::size_t buckets = lines < kLinesForBuckets ? 1 : kBuckets;
+  struct Part {
+    std::size_t file = 0;
+    PartRange range;
   };
-  std::vector<std::vector<std::vector<SayingPlace>>> found(buckets);
+  std::vector<Part> parts;
+  for (std::size_t f = 0; f < files.size(); ++f)
+    for (const PartRange& range :
+         SplitRange(static_cast<int64_t>(files[f].lines), kMinPart, UsableCores() * 2))
+      parts.push_back({f, range});
+  // Calls take(line from 0 within the file, hash) for each saying of part p.
+  auto eachSaying = [&](std::size_t p, auto take) {
+    const SayingLines& file = files[parts[p].file];
+    std::string key;
+    for (int64_t i = parts[p].range.first; i < parts[p].range.last; ++i) {
+      const std::string_view line = file.line(static_cast<std::size_t>(i) + 1);
+      if (!IsSaying(line)) continue;
+      key.clear();
+      AppendSayingKey(key, line, file.encoding);
+      take(i, std::hash<std::string_view>{}(key));
+    }
+  };
+  auto bucketOf = [&](uint64_t hash) {
+    return buckets == 1 ? 0 : static_cast<std::size_t>(hash >> kBucketShift);
+  };
+  std::vector<std::size_t> at(parts.size() * buckets, 0);  // [part][bucket]: its count, its place
+  RunTasks(parts.size(), [&](std::size_t p) {
+    eachSaying(p, [&](int64_t, uint64_t hash) { ++at[p * buckets + bucketOf(hash)]; });
+  });
+  std::vector<std::size_t> bucketStart(buckets + 1, 0);
+  std::size_t total = 0;
+  for (std::size_t b = 0; b < buckets; ++b) {
+    bucketStart[b] = total;
+    for (std::size_t p = 0; p < parts.size(); ++p)
+      total += std::exchange(at[p * buckets + b], total);
+  }
+  bucketStart[buckets] = total;
+  std::vector<Repeats::Entry>& entries = repeats.entries_;
+  entries.resize(total);
+  RunTasks(parts.size(), [&](std::size_t p) {
+    const uint64_t before = repeats.linesBefore_[parts[p].file];
+    eachSaying(p, [&](int64_t i, uint64_t hash) {
+      entries[at[p * buckets + bucketOf(hash)]++] = {static_cast<uint32_t>(hash >> 32),
+                                                     static_cast<uint32_t>(hash),
+                                                     static_cast<uint32_t>(before + uint64_t(i))};
+    });
+  });
+
+  auto keyOf = [&](const Repeats::Entry& entry, std::string& key) {
+    const SayingPlace place = repeats.PlaceOf(entry.line);
+    const SayingLines& file = files[place.file];
+    key.clear();
+    AppendSayingKey(key, file.line(place.line), file.encoding);
+  };
+  auto before = [](const Repeats::Entry& a, const Repeats::Entry& b) {
+    return std::tie(a.hashHigh, a.hashLow, a.line) < std::tie(b.hashHigh, b.hashLow, b.line);
+  };
+  std::vector<std::vector<Repeats::Run>> found(buckets);
   RunTasks(buckets, [&](std::size_t b) {
-    std::vector<Hashed> hashed;
-    for (const auto& part : parts) hashed.insert(hashed.end(), part[b].begin(), part[b].end());
-    std::sort(hashed.begin(), hashed.end());
-    for (std::size_t run = 0; run < hashed.size();) {
-      std::size_t end = run + 1;
-      while (end < hashed.size() && hashed[end].hash == hashed[run].hash) ++end;
-      if (end - run > 1) {
-        // Equal hashes, almost always equal keys: the keys themselves decide.
-        std::vector<std::pair<std::string, std::vector<SayingPlace>>> byKey;
-        for (std::size_t i = run; i < end; ++i) {
-          std::string key = keyOf(hashed[i].place);
-          auto same = std::find_if(byKey.begin(), byKey.end(),
-                                   [&](const auto& group) { return group.first == key; });
-          if (same == byKey.end()) same = byKey.insert(byKey.end(), {std::move(key), {}});
-          same->second.push_back(hashed[i].place);
-        }
-        for (auto& [key, places] : byKey)
-          if (places.size() > 1) found[b].push_back(std::move(places));
+    const auto first = entries.begin() + static_cast<std::ptrdiff_t>(bucketStart[b]);
+    const auto last = entries.begin() + static_cast<std::ptrdiff_t>(bucketStart[b + 1]);
+    std::sort(first, last, before);
+    std::string key, other;
+    for (auto run = first; run != last;) {
+      auto end = run + 1;
+      while (end != last && end->hashHigh == run->hashHigh && end->hashLow == run->hashLow) ++end;
+      // Equal hashes, almost always equal keys: the keys themselves decide, those of the run's
+      // first place coming together first, each keeping the order of its places.
+      while (end - run > 1) {
+        keyOf(*run, key);
+        const auto same = std::stable_partition(run + 1, end, [&](const Repeats::Entry& entry) {
+          keyOf(entry, other);
+          return other == key;
+        });
+        if (same - run > 1)
+          found[b].push_back(
+              {static_cast<uint32_t>(run - entries.begin()), static_cast<uint32_t>(same - run)});
+        run = same;
       }
       run = end;
     }
   });
-  std::vector<std::vector<SayingPlace>> groups;
-  for (auto& bucket : found)
-    for (auto& group : bucket) groups.push_back(std::move(group));
-  std::sort(groups.begin(), groups.end(),
-            [](const auto& a, const auto& b) { return a.front() < b.front(); });
-  return groups;
+  for (const auto& bucket : found)
+    repeats.groups_.insert(repeats.groups_.end(), bucket.begin(), bucket.end());
+  std::sort(repeats.groups_.begin(), repeats.groups_.end(), [&](const auto& a, const auto& b) {
+    return entries[a.first].line < entries[b.first].line;
+  });
+  return repeats;
 }

@@ -32,8 +32,82 @@ struct SayingLines {
 };
 SayingLines LinesOf(const TagFileLines& file);
 
-// Every saying that stands more than once among the sayings (IsSaying) of the files, as the
-// places where it stands, in the files' order and then by line; the groups in the order of their
-// first places.
-std::vector<std::vector<SayingPlace>> FindRepeats(const std::vector<SayingLines>& files);
-std::vector<std::vector<SayingPlace>> FindRepeats(const std::vector<const TagFileLines*>& files);
+// Every saying that stands more than once among the sayings (IsSaying) of the files: groups of
+// the places where each stands, in the files' order and then by line, the groups in the order of
+// their first places. They are held in twelve bytes for each saying of the files (a hash of its
+// key and its line), so that a file of short lines is searched within the file + 24 bytes a
+// line. The files must hold fewer than 2^32 lines in all.
+class Repeats {
+ public:
+  // A place of a saying in the files, for each line of them: its 64-bit hash and the line,
+  // counted from 0 over all the files.
+  struct Entry {
+    uint32_t hashHigh = 0, hashLow = 0;
+    uint32_t line = 0;
+  };
+  // One group: its places, read by index or in order.
+  class Group {
+   public:
+    Group(const Repeats& repeats, std::size_t first, std::size_t count)
+        : repeats_(&repeats), first_(first), count_(count) {}
+    std::size_t size() const { return count_; }
+    SayingPlace operator[](std::size_t k) const {
+      return repeats_->PlaceOf(repeats_->entries_[first_ + k].line);
+    }
+    SayingPlace front() const { return (*this)[0]; }
+    class Iterator {
+     public:
+      Iterator(const Group& group, std::size_t k) : group_(&group), k_(k) {}
+      SayingPlace operator*() const { return (*group_)[k_]; }
+      Iterator& operator++() {
+        ++k_;
+        return *this;
+      }
+      bool operator==(const Iterator& other) const { return k_ == other.k_; }
+
+     private:
+      const Group* group_;
+      std::size_t k_;
+    };
+    Iterator begin() const { return {*this, 0}; }
+    Iterator end() const { return {*this, count_}; }
+
+   private:
+    const Repeats* repeats_;
+    std::size_t first_, count_;
+  };
+  class Iterator {
+   public:
+    Iterator(const Repeats& repeats, std::size_t g) : repeats_(&repeats), g_(g) {}
+    Group operator*() const { return (*repeats_)[g_]; }
+    Iterator& operator++() {
+      ++g_;
+      return *this;
+    }
+    bool operator==(const Iterator& other) const { return g_ == other.g_; }
+
+   private:
+    const Repeats* repeats_;
+    std::size_t g_;
+  };
+
+  std::size_t size() const { return groups_.size(); }
+  bool empty() const { return groups_.empty(); }
+  Group operator[](std::size_t g) const { return {*this, groups_[g].first, groups_[g].count}; }
+  Iterator begin() const { return {*this, 0}; }
+  Iterator end() const { return {*this, groups_.size()}; }
+
+ private:
+  friend Repeats FindRepeats(const std::vector<SayingLines>& files);
+  struct Run {
+    uint32_t first = 0, count = 0;  // of entries_
+  };
+  SayingPlace PlaceOf(uint32_t line) const;
+
+  std::vector<Entry> entries_;  // by bucket, each sorted so a group is a run, places in order
+  std::vector<Run> groups_;     // in the order of their first places
+  std::vector<uint64_t> linesBefore_;  // the lines of the files before each
+};
+
+Repeats FindRepeats(const std::vector<SayingLines>& files);
+Repeats FindRepeats(const std::vector<const TagFileLines*>& files);
