@@ -2,11 +2,13 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -88,6 +90,70 @@ void BenchSizes(benchmark::internal::Benchmark* b) {
   b->Unit(benchmark::kMillisecond);
 }
 
+void BenchSizesToTenMillion(benchmark::internal::Benchmark* b) {
+  BenchSizes(b);
+  b->Arg(kTenMillion);
+}
+
+namespace {
+
+// Runs the program with its output to outFile; its wait status and resource use, or false.
+bool SpawnWaited(const std::vector<std::string>& args, const std::string& outFile,
+                 const std::vector<std::string>& env, int& status, struct rusage& used) {
+  std::vector<std::string> words = args;
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> variables = env;
+  for (char** at = environ; *at != nullptr; ++at) variables.emplace_back(*at);
+  std::vector<char*> envp;
+  for (std::string& variable : variables) envp.push_back(variable.data());
+  envp.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outFile.c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  pid_t pid = -1;
+  const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  return spawned == 0 && wait4(pid, &status, 0, &used) == pid;
+}
+
+}  // namespace
+
+ProcessUsage SpawnMeasured(const std::vector<std::string>& args, const std::string& outFile,
+                           const std::vector<std::string>& env) {
+  ProcessUsage usage;
+  int status = 0;
+  struct rusage used {};
+  const auto start = std::chrono::steady_clock::now();
+  if (!SpawnWaited(args, outFile, env, status, used)) return usage;
+  usage.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  usage.cpuSeconds = static_cast<double>(used.ru_utime.tv_sec + used.ru_stime.tv_sec) +
+                     static_cast<double>(used.ru_utime.tv_usec + used.ru_stime.tv_usec) / 1e6;
+  usage.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  usage.peakBytes = PeakMemoryOf(args, outFile, env);
+  return usage;
+}
+
+double PeakMemoryOf(const std::vector<std::string>& args, const std::string& outFile,
+                    const std::vector<std::string>& env) {
+  const std::string said = BenchDataDir() + "/peakmem.out";
+  std::vector<std::string> measured = {
+      (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "peakmem").string(),
+      outFile};
+  measured.insert(measured.end(), args.begin(), args.end());
+  int status = 0;
+  struct rusage used {};
+  if (!SpawnWaited(measured, said, env, status, used)) return 0;
+  std::ifstream in(said);
+  std::string word;
+  long kb = 0;
+  while (in >> word)
+    if (word == "peak_kB") in >> kb;
+  return static_cast<double>(kb) * 1024;
+}
+
 ChildRun RunSelf(const std::vector<std::string>& args) {
   std::vector<std::string> words{"/proc/self/exe"};
   words.insert(words.end(), args.begin(), args.end());
@@ -131,6 +197,16 @@ int ReportPeakMemory(int exitCode) {
   std::printf("%s%ld\n", kPeakWord, kb);
   std::fflush(stdout);
   return exitCode;
+}
+
+std::string Utf8Locale() {
+  static const std::string chosen = [] {
+    const std::string saved = std::setlocale(LC_COLLATE, nullptr);
+    const bool full = std::setlocale(LC_COLLATE, "en_US.UTF-8") != nullptr;
+    std::setlocale(LC_COLLATE, saved.c_str());
+    return std::string(full ? "en_US.UTF-8" : "C.UTF-8");
+  }();
+  return chosen;
 }
 
 bool OnPath(const std::string& program) {

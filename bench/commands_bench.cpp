@@ -6,11 +6,17 @@
 //   pick -m     beside grep -c -i             (bar: no slower)
 //   dups        beside sort -f | uniq -di     (bar: faster)
 //   import      beside strfile, on a fortune file of a million records (bar: faster)
-// Each case reports the medians of both and their ratio (ravuzer / tool).
+//   pick        beside fortune with its strfile index, on the same million sayings: wall time,
+//               CPU time and memory (bars: no slower, within 3x its CPU and memory)
+//   pick, stats at ten million lines beside wc -l
+// Each case reports the medians of both and their ratio (ravuzer / tool). The commands' memory on
+// short lines and on the million lines is the peak of each command run by itself against the
+// file's size. pick keeps its line indexes in the data directory's cache, made before the timing.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -99,8 +105,14 @@ void Compare(benchmark::State& state, const std::string& tool, const std::string
   state.counters["ratio"] = Median(ourSeconds) / Median(toolSeconds);
 }
 
+// Where the program's cache is in every run: its line indexes, made by the first pick of a file.
+std::string CacheHome() {
+  return BenchDataDir() + "/cache";
+}
+
 std::string Ravuzer(const std::string& words) {
-  return "LC_ALL=C " + Quoted(ProgramPath()) + " " + words;
+  return "LC_ALL=C XDG_CACHE_HOME=" + Quoted(CacheHome()) + " " + Quoted(ProgramPath()) + " " +
+         words;
 }
 
 // Where the commands' output goes: a file, for both sides, since GNU grep stops at the first match
@@ -112,9 +124,108 @@ std::string OurOut() {
   return " >" + Quoted(BenchDataDir() + "/ravuzer.out");
 }
 
-void BM_Pick(benchmark::State& state) {
-  const std::string file = Quoted(TagFilePath(kLines));
+void BM_Pick(benchmark::State& state, int64_t lines) {
+  const std::string file = Quoted(TagFilePath(lines));
+  ShellSeconds(Ravuzer("pick " + file + OurOut()));  // the index, made once
   Compare(state, "LC_ALL=C wc -l " + file + ToolOut(), Ravuzer("pick " + file + OurOut()));
+}
+
+// fortune: on PATH, or where Debian puts it.
+std::string FortunePath() {
+  if (OnPath("fortune")) return "fortune";
+  return access("/usr/games/fortune", X_OK) == 0 ? "/usr/games/fortune" : "";
+}
+
+// pick on the million-line file, its index in the cache, beside fortune on the same sayings with
+// strfile's index: each a process of its own, in alternating turns, and the medians of their wall
+// times, CPU times and peak memory.
+void BM_PickBesideFortune(benchmark::State& state) {
+  const std::string fortune = FortunePath();
+  if (fortune.empty()) {
+    state.SkipWithError("fortune is not installed (Debian package fortune-mod)");
+    return;
+  }
+  const std::string file = TagFilePath(kLines);
+  const std::string fortunes = FortuneFilePath();
+  const std::vector<std::string> env = {"LC_ALL=C", "XDG_CACHE_HOME=" + CacheHome()};
+  const std::vector<std::string> ours = {ProgramPath(), "pick", file};
+  const std::vector<std::string> theirs = {fortune, fortunes};
+  const std::string out = BenchDataDir() + "/ravuzer.out";
+  SpawnMeasured(ours, out, env);  // the index, made once
+  std::vector<double> wall[2], cpu[2], memory[2];
+  bool toolFirst = true;
+  for (auto _ : state) {
+    ProcessUsage usage[2];
+    for (int turn = 0; turn < 2; ++turn) {
+      const int side = (turn == 0) == toolFirst ? 1 : 0;  // 0: ravuzer, 1: fortune
+      usage[side] = SpawnMeasured(side == 0 ? ours : theirs, out, env);
+    }
+    toolFirst = !toolFirst;
+    if (!usage[0].ok || !usage[1].ok) {
+      state.SkipWithError(usage[0].ok ? "fortune failed" : "ravuzer pick failed");
+      return;
+    }
+    for (int side = 0; side < 2; ++side) {
+      wall[side].push_back(usage[side].seconds);
+      cpu[side].push_back(usage[side].cpuSeconds);
+      memory[side].push_back(usage[side].peakBytes);
+    }
+    state.SetIterationTime(usage[0].seconds);
+  }
+  state.counters["ravuzer_ms"] = Median(wall[0]) * 1e3;
+  state.counters["tool_ms"] = Median(wall[1]) * 1e3;
+  state.counters["ratio"] = Median(wall[0]) / Median(wall[1]);
+  state.counters["ravuzer_cpu_ms"] = Median(cpu[0]) * 1e3;
+  state.counters["tool_cpu_ms"] = Median(cpu[1]) * 1e3;
+  state.counters["ravuzer_MB"] = Median(memory[0]) / 1e6;
+  state.counters["tool_MB"] = Median(memory[1]) / 1e6;
+}
+
+// The peak memory of a command on a file, run by itself three times (the median kept): what it
+// holds beyond the file's size, per line. A command that changes a file works on a copy; one
+// that makes a file makes it anew each time.
+void BM_CommandMemory(benchmark::State& state, std::string words, TagKind kind) {
+  const int64_t lines = kind == TagKind::kTiny ? kTinyLines : kLines;
+  const std::string file = TagFilePath(lines, kind);
+  const std::string copy = BenchDataDir() + "/COMMAND.TAG";
+  const std::string made = BenchDataDir() + "/MADE.TAG";
+  std::vector<std::string> args = {ProgramPath()};
+  for (std::size_t start = 0; start < words.size();) {
+    std::size_t end = words.find(' ', start);
+    if (end == std::string::npos) end = words.size();
+    const std::string word = words.substr(start, end - start);
+    args.push_back(word == "FILE" ? file : word == "COPY" ? copy : word == "MADE" ? made : word);
+    start = end + 1;
+  }
+  const std::vector<std::string> env = {"LC_ALL=C", "XDG_CACHE_HOME=" + CacheHome()};
+  std::vector<double> peaks;
+  for (auto _ : state) {
+    std::error_code ignored;
+    fs::remove(made, ignored);
+    fs::copy_file(file, copy, fs::copy_options::overwrite_existing);
+    const auto start = std::chrono::steady_clock::now();
+    const double peak = PeakMemoryOf(args, "/dev/null", env);
+    state.SetIterationTime(
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    if (peak == 0) {
+      state.SkipWithError(("failed: " + words).c_str());
+      return;
+    }
+    peaks.push_back(peak);
+  }
+  std::error_code ignored;
+  fs::remove(copy, ignored);
+  fs::remove(copy.substr(0, copy.size() - 3) + "BAK", ignored);
+  fs::remove(made, ignored);
+  const double size = static_cast<double>(fs::file_size(file));
+  state.counters["peak_MB"] = Median(peaks) / 1e6;
+  state.counters["file_MB"] = size / 1e6;
+  state.counters["B_per_line_above_file"] = (Median(peaks) - size) / static_cast<double>(lines);
+}
+
+void BM_Stats(benchmark::State& state, int64_t lines) {
+  const std::string file = Quoted(TagFilePath(lines));
+  Compare(state, "LC_ALL=C wc -l " + file + ToolOut(), Ravuzer("stats " + file + OurOut()));
 }
 
 void BM_PickMatching(benchmark::State& state) {
@@ -145,7 +256,6 @@ void BM_ImportIntoNewFile(benchmark::State& state) {
 void Register() {
   for (const auto& [name, function] :
        std::initializer_list<std::pair<const char*, void (*)(benchmark::State&)>>{
-           {"pick vs wc -l", BM_Pick},
            {"pick -m vs grep -c -i", BM_PickMatching},
            {"dups vs sort -f | uniq -di", BM_Dups},
            {"import vs strfile", BM_Import},
@@ -154,6 +264,29 @@ void Register() {
         ->Unit(benchmark::kMillisecond)
         ->UseManualTime()
         ->Iterations(11);
+  for (const int64_t lines : {kLines, kTenMillion})
+    benchmark::RegisterBenchmark(lines == kLines ? "pick vs wc -l" : "pick vs wc -l (10,000,000)",
+                                 BM_Pick, lines)
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->Iterations(11);
+  benchmark::RegisterBenchmark("pick vs fortune", BM_PickBesideFortune)
+      ->Unit(benchmark::kMillisecond)
+      ->UseManualTime()
+      ->Iterations(11);
+  benchmark::RegisterBenchmark("stats vs wc -l (10,000,000)", BM_Stats, kTenMillion)
+      ->Unit(benchmark::kMillisecond)
+      ->UseManualTime()
+      ->Iterations(5);
+  for (const auto& [kind, label] :
+       {std::pair{TagKind::kTiny, "1-byte sayings"}, std::pair{TagKind::kCp437, "1,000,000 lines"}})
+    for (const char* words : {"stats FILE", "dups FILE", "export FILE", "import FILE",
+                              "import -o MADE FILE", "add COPY a-saying-never-seen-before"})
+      benchmark::RegisterBenchmark((std::string("memory: ") + words + " (" + label + ")").c_str(),
+                                   BM_CommandMemory, std::string(words), kind)
+          ->Unit(benchmark::kMillisecond)
+          ->UseManualTime()
+          ->Iterations(3);
 }
 
 }  // namespace

@@ -271,10 +271,18 @@ void Register() {
   auto addTimed = [](const char* name, auto&&... args) {
     benchmark::RegisterBenchmark(name, args...)->Apply(BenchSizes)->UseRealTime();
   };
+  // The cases the bars are also measured at ten million lines.
+  auto addToTen = [](const char* name, auto&&... args) {
+    return benchmark::RegisterBenchmark(name, args...)
+        ->Apply(BenchSizesToTenMillion)
+        ->UseManualTime();
+  };
   const std::string allCores = "LC_ALL=C sort -f --parallel=" + std::to_string(UsableCores());
   // GNU grep stops at the first match when its output is /dev/null, so it writes to a file.
-  addTimed("F sm?th", BM_Find, "sm?th", false);
-  add("tool: grep -c -i sm.th", BM_Tool, "grep -c -i 'sm.th' FILE > COPY");
+  benchmark::RegisterBenchmark("F sm?th", BM_Find, "sm?th", false)
+      ->Apply(BenchSizesToTenMillion)
+      ->UseRealTime();
+  addToTen("tool: grep -c -i sm.th", BM_Tool, "grep -c -i 'sm.th' FILE > COPY");
   // ripgrep is a peer only where it is installed; bench/compare says when it is not.
   const bool ripgrep = OnPath("rg");
   if (ripgrep) add("tool: rg -c -i sm.th", BM_Tool, "rg -c -i 'sm.th' FILE > COPY");
@@ -286,10 +294,10 @@ void Register() {
   add("tool: grep -c smith", BM_Tool, "grep -c smith FILE > COPY");
   add("R smith->jones", BM_Replace);
   add("tool: sed s/smith/jones/gI", BM_Tool, "sed 's/smith/jones/gI' FILE > /dev/null");
-  add("S", BM_Sort, false);
+  addToTen("S", BM_Sort, false);
   add("tool: LC_ALL=C sort -f --parallel=1", BM_Tool,
       "LC_ALL=C sort -f --parallel=1 FILE > /dev/null");
-  add("tool: LC_ALL=C sort -f --parallel=cores", BM_Tool, allCores + " FILE > /dev/null");
+  addToTen("tool: LC_ALL=C sort -f --parallel=cores", BM_Tool, allCores + " FILE > /dev/null");
 
   // The million lines as a UTF-8 file with LF line ends.
   auto addUtf8 = [](const char* name, auto&&... args) {
@@ -310,14 +318,19 @@ void Register() {
           "LC_ALL=C sort -f --parallel=1 FILE > /dev/null", true);
   addUtf8("tool: LC_ALL=C sort -f --parallel=cores (UTF-8 LF)", BM_ToolOn,
           allCores + " FILE > /dev/null", true);
+  // sort -f in a UTF-8 locale, which orders by the locale's collation.
+  addUtf8("tool: sort -f UTF-8 locale --parallel=cores (UTF-8 LF)", BM_ToolOn,
+          "LC_ALL=" + Utf8Locale() + " sort -f --parallel=" + std::to_string(UsableCores()) +
+              " FILE > /dev/null",
+          true);
   addUtf8("save (synced) (UTF-8 LF)", BM_Save, true);
   addUtf8("tool: cp + sync (UTF-8 LF)", BM_ToolOn, "cp FILE COPY && sync COPY", true);
   benchmark::RegisterBenchmark("memory: S on 100 MB of one-byte sayings", BM_SortMemory)
       ->Unit(benchmark::kMillisecond)
       ->UseManualTime()
       ->Iterations(1);
-  add("save (synced)", BM_Save, false);
-  add("tool: cp + sync", BM_Tool, "cp FILE COPY && sync COPY");
+  addToTen("save (synced)", BM_Save, false);
+  addToTen("tool: cp + sync", BM_Tool, "cp FILE COPY && sync COPY");
   // A fixed count of selections: each takes 201 keys, so a minimum time would take minutes.
   add("key: Down", BM_ListKeys, uint8_t{kScanDown}, 200)->Iterations(50);
   add("key: PgDn", BM_ListKeys, uint8_t{kScanPgDn}, 200)->Iterations(50);

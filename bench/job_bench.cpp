@@ -41,10 +41,16 @@ std::string SessionDir() {
 
 // The keys of a session, typed as a user would, from the main menu back to leaving the program.
 void Script(MemoryDevice& device, const std::string& session) {
-  if (session == "open" || session == "job") {
+  if (session == "open" || session == "job" || session == "S" || session == "R") {
     // Edit, then the file below "< New File >".
     device.Key('E').Ext(kScanDown).Key(kEnter);
-    if (session == "job") {
+    if (session == "S" || session == "R") {
+      // One change the history keeps for undo, then leave without saving.
+      if (session == "S") device.Key('S');
+      if (session == "R")
+        device.Key('F').Keys("smith").Key(kEnter).Key('R').Keys("jones").Key(kEnter);
+      device.Key(kEsc).Key('N');
+    } else if (session == "job") {
       device.Key('F').Keys("smith").Key(kEnter);
       device.Key('R').Keys("jones").Key(kEnter);
       device.Key('S');
@@ -131,6 +137,14 @@ void Register() {
     benchmark::RegisterBenchmark((std::string("session: ") + session).c_str(), BM_Session, session)
         ->Apply(BenchSizes)
         ->UseManualTime();
+  // The memory of one change kept for undo, on the million lines.
+  for (const char* session : {"S", "R"})
+    benchmark::RegisterBenchmark((std::string("session: ") + session + " kept for undo").c_str(),
+                                 BM_Session, session)
+        ->Arg(1'000'000)
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->Iterations(3);
 }
 
 }  // namespace

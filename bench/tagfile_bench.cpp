@@ -143,12 +143,15 @@ constexpr TagKind kTiny = TagKind::kTiny;
 // CP437 with CR LF at every size.
 BENCHMARK_CAPTURE(BM_WcLines, cp437, kCp437)
     ->Name("tool: wc -l")
-    ->Apply(BenchSizes)
+    ->Apply(BenchSizesToTenMillion)
     ->UseManualTime();
-BENCHMARK_CAPTURE(BM_Load, cp437, kCp437)->Name("load")->Apply(BenchSizes)->UseManualTime();
+BENCHMARK_CAPTURE(BM_Load, cp437, kCp437)
+    ->Name("load")
+    ->Apply(BenchSizesToTenMillion)
+    ->UseManualTime();
 BENCHMARK_CAPTURE(BM_LoadFresh, cp437, kCp437)
     ->Name("memory: load")
-    ->Apply(BenchSizes)
+    ->Apply(BenchSizesToTenMillion)
     ->UseManualTime()
     ->Iterations(9);
 BENCHMARK_CAPTURE(BM_Save, cp437, kCp437)
