@@ -184,8 +184,7 @@ void BM_PickBesideFortune(benchmark::State& state) {
 // The peak memory of a command on a file, run by itself three times (the median kept): what it
 // holds beyond the file's size, per line. A command that changes a file works on a copy; one
 // that makes a file makes it anew each time.
-void BM_CommandMemory(benchmark::State& state, std::string words, TagKind kind) {
-  const int64_t lines = kind == TagKind::kTiny ? kTinyLines : kLines;
+void BM_CommandMemory(benchmark::State& state, std::string words, TagKind kind, int64_t lines) {
   const std::string file = TagFilePath(lines, kind);
   const std::string copy = BenchDataDir() + "/COMMAND.TAG";
   const std::string made = BenchDataDir() + "/MADE.TAG";
@@ -278,15 +277,19 @@ void Register() {
       ->Unit(benchmark::kMillisecond)
       ->UseManualTime()
       ->Iterations(5);
-  for (const auto& [kind, label] :
-       {std::pair{TagKind::kTiny, "1-byte sayings"}, std::pair{TagKind::kCp437, "1,000,000 lines"}})
-    for (const char* words : {"stats FILE", "dups FILE", "export FILE", "import FILE",
-                              "import -o MADE FILE", "add COPY a-saying-never-seen-before"})
-      benchmark::RegisterBenchmark((std::string("memory: ") + words + " (" + label + ")").c_str(),
-                                   BM_CommandMemory, std::string(words), kind)
-          ->Unit(benchmark::kMillisecond)
-          ->UseManualTime()
-          ->Iterations(3);
+  auto addMemory = [](const char* words, TagKind kind, int64_t lines, const char* label) {
+    benchmark::RegisterBenchmark((std::string("memory: ") + words + " (" + label + ")").c_str(),
+                                 BM_CommandMemory, std::string(words), kind, lines)
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->Iterations(3);
+  };
+  for (const char* words : {"stats FILE", "dups FILE", "export FILE", "import FILE",
+                            "import -o MADE FILE", "add COPY a-saying-never-seen-before"}) {
+    addMemory(words, TagKind::kTiny, kTinyLines, "1-byte sayings");
+    addMemory(words, TagKind::kCp437, kLines, "1,000,000 lines");
+  }
+  addMemory("stats FILE", TagKind::kCp437, kTenMillion, "10,000,000 lines");
 }
 
 }  // namespace

@@ -25,6 +25,7 @@ int main(int argc, char** argv) {
   int status = 0;
   struct rusage used {};
   if (pid < 0 || wait4(pid, &status, 0, &used) != pid) return 1;
-  std::printf("peak_kB %ld exit %d\n", used.ru_maxrss, WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+  std::printf("peak_kB %ld exit %d\n", used.ru_maxrss,
+              WIFEXITED(status) ? WEXITSTATUS(status) : -1);
   return 0;
 }
