@@ -5,6 +5,8 @@
 #   ravuzer_check_prereqs program   the program alone: a compiler, CMake, ncursesw, ICU
 #   ravuzer_check_prereqs tests     that and what the tests need: GoogleTest, Google Benchmark,
 #                                   tmux, clang-format
+#   ravuzer_check_prereqs bench     that and what bench/compare needs: python3, and fortune with
+#                                   strfile, the peers pick and import are measured beside
 #
 # RAVUZER_NO_INSTALL=1 only names the missing packages. RAVUZER_HEADER_ROOT (default
 # /usr/include) is where the library headers are looked for.
@@ -17,11 +19,18 @@ ravuzer_missing_packages() {
   command -v cmake >/dev/null 2>&1 || echo cmake
   [ -f "$headers/curses.h" ] || [ -f "$headers/ncursesw/curses.h" ] || echo libncurses-dev
   [ -f "$headers/unicode/ucol.h" ] || echo libicu-dev
-  [ "$set" = tests ] || return 0
+  [ "$set" = tests ] || [ "$set" = bench ] || return 0
   [ -d "$headers/gtest" ] || echo libgtest-dev
   [ -d "$headers/benchmark" ] || echo libbenchmark-dev
   command -v tmux >/dev/null 2>&1 || echo tmux
   command -v clang-format >/dev/null 2>&1 || echo clang-format
+  [ "$set" = bench ] || return 0
+  command -v python3 >/dev/null 2>&1 || echo python3
+  # Debian puts fortune in /usr/games, which is not on every PATH.
+  if ! command -v strfile >/dev/null 2>&1 ||
+    ! { command -v fortune >/dev/null 2>&1 || [ -x /usr/games/fortune ]; }; then
+    echo fortune-mod
+  fi
 }
 
 # Installs the packages with apt-get, as root or through sudo. Fails when neither can be had.

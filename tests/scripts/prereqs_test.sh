@@ -68,6 +68,12 @@ setup
 RAVUZER_NO_INSTALL=1 check program && fail "a missing compiler passed the program's check"
 grep -q "Missing: g++$" "$work/out" || fail "the program's check asks for more than g++: $(cat "$work/out")"
 
+# The bench's set asks for the benchmarks' peers beyond the tests' libraries.
+setup
+RAVUZER_NO_INSTALL=1 check bench && fail "a missing peer passed the bench's check"
+grep -q "Missing: g++ libgtest-dev python3 fortune-mod$" "$work/out" ||
+  fail "the bench's check does not ask for its peers: $(cat "$work/out")"
+
 # As root: apt-get update and install run directly, and the check passes afterwards.
 setup 0
 check tests || fail "the check failed after installing: $(cat "$work/out")"
