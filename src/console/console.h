@@ -15,6 +15,8 @@
 
 constexpr int kScreenColumns = 80;
 constexpr int kGridRows = 50;
+// The fewest rows the program runs in: the normal screen of a display of exactly 24 rows.
+constexpr int kMinDisplayRows = 24;
 
 // How long a wait for input blocks when nothing is pending. Only input (a key, the pointer, a
 // resize, a signal, each of which ends the wait) can change anything then, so an idle program
@@ -120,6 +122,7 @@ struct InputQueue {
   int pointerCol = 0;
   int wheelSteps = 0;                 // wheel steps since last read: down positive, up negative
   std::array<int, 2> releases{0, 0};  // left and right button releases since last read
+  bool resized = false;               // the display's size changed since last read
   bool Empty() const {
     return keys.empty() && wheelSteps == 0 && releases[0] == 0 && releases[1] == 0;
   }
@@ -138,7 +141,8 @@ class ConsoleDevice {
  public:
   virtual ~ConsoleDevice() = default;
 
-  // Rows the display can show now (the terminal's height, at most kGridRows).
+  // Rows the display can show now (the terminal's height, at most kGridRows). When it changes,
+  // the device sets the input's `resized`.
   virtual int AvailableRows() = 0;
   // True when the display shows colours (reported as VGA colour), false for monochrome.
   virtual bool HasColor() = 0;

@@ -79,6 +79,12 @@ MemoryDevice& MemoryDevice::Wheel(int steps) {
   return Add(step);
 }
 
+MemoryDevice& MemoryDevice::Resize(int rows) {
+  Step step;
+  step.resizeTo = rows;
+  return Add(step);
+}
+
 MemoryDevice& MemoryDevice::Do(std::function<void()> action) {
   Step step;
   step.action = std::move(action);
@@ -103,6 +109,10 @@ void MemoryDevice::Pump(InputQueue& input, int maxWaitMs) {
     input.pointerCol = step.pointerCol;
   }
   input.wheelSteps += step.wheelSteps;
+  if (step.resizeTo != 0) {
+    rows_ = step.resizeTo;
+    input.resized = true;
+  }
   input.releases[0] += step.leftReleases;
   input.releases[1] += step.rightReleases;
   nowMs_ += 1;

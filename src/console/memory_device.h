@@ -21,6 +21,7 @@ class MemoryDevice : public ConsoleDevice {
     int wheelSteps = 0;
     int leftReleases = 0;
     int rightReleases = 0;
+    int resizeTo = 0;              // the display's rows become this (0: no resize)
     std::function<void()> action;  // run when the step is delivered (to change files meanwhile)
   };
   struct ToneRecord {
@@ -44,6 +45,7 @@ class MemoryDevice : public ConsoleDevice {
   MemoryDevice& ClickAt(int row, int col);         // the left button released there
   MemoryDevice& Wheel(int steps);                  // the wheel turned (down positive)
   MemoryDevice& Do(std::function<void()> action);  // runs at that wait; delivers no input
+  MemoryDevice& Resize(int rows);                  // the display now has this many rows
   MemoryDevice& Add(Step step);
   bool ScriptDone() const { return script_.empty(); }
 

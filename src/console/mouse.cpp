@@ -104,7 +104,8 @@ void PollInput(int mouseOn, int& key, int& extKey, int& leftClicks, int& rightCl
   PumpNow();
   const InputQueue& in = c.input;
   bool mouseInput = in.releases[0] != 0 || in.releases[1] != 0 || in.wheelSteps != 0;
-  if (in.keys.empty() && !(mouseOn && mouseInput)) {
+  // A resize is for the caller to see at once: the screen it waits on may no longer fit.
+  if (in.keys.empty() && !in.resized && !(mouseOn && mouseInput)) {
     // Without a device nothing can ever arrive, and the caller's loop would spin for good.
     if (!c.device) throw InputEnded("no console device to poll", 1);
     PresentScreen();

@@ -24,6 +24,7 @@ void MouseSetMickeys(int horizontal, int vertical);
 // Reads one key without waiting (key = character code, or extKey = scan code), and with mouseOn
 // the release counts. A key typed as text gives its character code; one that has none (a typed
 // control glyph such as the arrow of code 27) is read and gives neither, so it never acts as a
-// control key. When nothing at all is pending (with mouseOn: no key, release or wheel step) the
-// device first blocks until input comes (or kIdleWaitMs passes), so a polling loop never spins.
+// control key. When nothing at all is pending (with mouseOn: no key, release or wheel step; and
+// no resize of the display) the device first blocks until input comes (or kIdleWaitMs passes),
+// so a polling loop never spins.
 void PollInput(int mouseOn, int& key, int& extKey, int& leftClicks, int& rightClicks);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "console/console.h"
 #include "text/cp437.h"
@@ -279,6 +280,12 @@ void SetTextRows(int rows, int /*reset*/) {
   v.cells.fill(Cell{' ', kConsoleAttr});
   v.blink = true;
   v.palette = VideoMemory{}.palette;
+}
+
+bool TakeDisplayResize() {
+  Console& c = TheConsole();
+  if (c.device) c.device->Pump(c.input, 0);
+  return std::exchange(c.input.resized, false);
 }
 
 void HideCursor() {

@@ -86,6 +86,9 @@ void SetPaletteRegister(int16_t& reg, int16_t& colour);
 // A switch that happens resets the adapter as a mode set does: the screen is blanked, blinking
 // is back on and the palette at its defaults. Reports nothing.
 void SetTextRows(int rows, int reset);
+// True once after the display's size changed (the terminal was resized), taking what input has
+// arrived; reading resets it. The program then lays its screen out for AvailableRows again.
+bool TakeDisplayResize();
 // Makes the cursor invisible; its position stays.
 void HideCursor();
 

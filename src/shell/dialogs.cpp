@@ -57,6 +57,39 @@ BoxText Fit(const std::string& message) {
   return {message.substr(0, head) + kEllipsis + message.substr(message.size() - tail), encoding};
 }
 
+// The pick list of a shell list, in the program's colours and frame, from this position.
+PickList ShellPick(const ShellState& state, const ShellList& list, int64_t tagCount,
+                   const ListPosition& position) {
+  return PickList{.mousePresent = state.mouseInUse,
+                  .tagLimit = list.tagLimit,
+                  .tagCount = tagCount,
+                  .topRow = list.topRow,
+                  .leftCol = list.leftCol,
+                  .width = list.width,
+                  .maxRows = list.maxRows,
+                  .frameStyle = kListFrame,
+                  .windowAttr = Slot(state, kWindowColor).attr,
+                  .textAttr = Slot(state, kWindowTextColor).attr,
+                  .cursorAttr = Slot(state, kWindowCursorColor).attr,
+                  .taggedAttr = Slot(state, kTaggedItemColor).attr,
+                  .taggedCursorAttr = Slot(state, kTaggedCursorColor).attr,
+                  .explode = 0,
+                  .shadow = kListShadow,
+                  .titleColor = Slot(state, kWindowColor).foreground,
+                  .title = list.title,
+                  .titleEncoding = NameEncoding(list.title),
+                  .hotKeys = list.hotKeys,
+                  .exactKeys = list.exactKeys,
+                  .mouseKeys = "\r\xFF\x1B\xFF",
+                  .position = position,
+                  .closeOnLimit = list.closeOnLimit,
+                  .blinkMode = state.blinkEnabled,
+                  .numbering = list.numbering,
+                  .gauge = list.gauge,
+                  .markRight = list.markRight,
+                  .jumpToInitial = list.jumpToInitial};
+}
+
 }  // namespace
 
 Encoding NameEncoding(std::string_view name) {
@@ -89,38 +122,15 @@ std::string BoxLine(const std::string& before, const std::string& name, const st
 
 std::string RunShellList(ShellState& state, const ShellList& list, const PickItems& items,
                          std::span<int16_t> tagged, int64_t& tagCount, ListPosition& position) {
-  PickList pick{.mousePresent = state.mouseInUse,
-                .tagLimit = list.tagLimit,
-                .tagCount = tagCount,
-                .topRow = list.topRow,
-                .leftCol = list.leftCol,
-                .width = list.width,
-                .maxRows = list.maxRows,
-                .frameStyle = kListFrame,
-                .windowAttr = Slot(state, kWindowColor).attr,
-                .textAttr = Slot(state, kWindowTextColor).attr,
-                .cursorAttr = Slot(state, kWindowCursorColor).attr,
-                .taggedAttr = Slot(state, kTaggedItemColor).attr,
-                .taggedCursorAttr = Slot(state, kTaggedCursorColor).attr,
-                .explode = 0,
-                .shadow = kListShadow,
-                .titleColor = Slot(state, kWindowColor).foreground,
-                .title = list.title,
-                .titleEncoding = NameEncoding(list.title),
-                .hotKeys = list.hotKeys,
-                .exactKeys = list.exactKeys,
-                .mouseKeys = "\r\xFF\x1B\xFF",
-                .position = position,
-                .closeOnLimit = list.closeOnLimit,
-                .blinkMode = state.blinkEnabled,
-                .numbering = list.numbering,
-                .gauge = list.gauge,
-                .markRight = list.markRight,
-                .jumpToInitial = list.jumpToInitial};
-  RunPickList(pick, items, tagged);
-  tagCount = pick.tagCount;
-  position = pick.position;
-  return pick.resultKey;
+  for (;;) {
+    PickList pick = ShellPick(state, list, tagCount, position);
+    RunPickList(pick, items, tagged);
+    tagCount = pick.tagCount;
+    position = pick.position;
+    if (!pick.resized) return pick.resultKey;
+    // A resize that leaves the rows as they were only needs the list again.
+    if (FollowDisplaySize(state)) return kLayoutChangedText;
+  }
 }
 
 int AskText(ShellState& state, ShellPrompt& prompt) {

@@ -25,8 +25,13 @@ struct ShellList {
   bool jumpToInitial = false;  // a letter or digit moves the bar to the next entry it begins
 };
 
+// What RunShellList returns when a resize of the display changed currentRows (FollowDisplaySize):
+// the caller draws its screen again for the new rows and shows the list anew.
+inline const std::string kLayoutChangedText{'\0', '\xFE'};
+
 // Runs a pick list in the list colours, frame style 1, shadow -2, left button Enter and right
-// button Esc; returns the key that ended it.
+// button Esc; returns the key that ended it, or kLayoutChangedText. A resize that leaves the rows
+// as they were shows the list again where it was.
 std::string RunShellList(ShellState& state, const ShellList& list, const PickItems& items,
                          std::span<int16_t> tagged, int64_t& tagCount, ListPosition& position);
 

@@ -287,6 +287,18 @@ void FilterCommand(ShellState& state) {
   if (state.editorView.Active()) UntagHidden(state);
 }
 
+// The screen of the rows a resize gave: drawn again, the bar kept on its entry where the list
+// has fewer rows now.
+void FollowNewRows(ShellState& state) {
+  DrawEditorScreen(state);
+  ListPosition& position = state.editorPosition;
+  const int rows = state.currentRows - kRowsBesideList;
+  if (position.cursorRow > rows) {
+    position.topItem += position.cursorRow - rows;
+    position.cursorRow = rows;
+  }
+}
+
 // Esc: true when the editor closes.
 bool LeaveCommand(ShellState& state) {
   if (!state.listChanged) {
@@ -416,7 +428,9 @@ void TagEditor(ShellState& state) {
     state.editorNote.clear();
     int64_t entry = CurrentEntry(state);
 
-    if (key == "E") {
+    if (key == kLayoutChangedText) {
+      FollowNewRows(state);
+    } else if (key == "E") {
       EditCommand(state, entry);
     } else if (key == "S") {
       SortCommand(state);

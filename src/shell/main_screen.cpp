@@ -65,12 +65,11 @@ void BuildBackgroundImages(ShellState& state, const ScreenImage& screenFile) {
     CopyRows(state.image25, 12, 23, state.imageTall, 25);
     FinishImage(state, state.imageTall, state.maxScreenRows);
   }
-  if (state.normalRows == kShortRows) {
-    state.image24.assign(RowBytes(kShortRows), 0);
-    CopyRows(state.image25, 1, 10, state.image24, 1);
-    CopyRows(state.image25, 12, 24, state.image24, 11);
-    FinishImage(state, state.image24, kShortRows);
-  }
+  // The display may become one of exactly 24 rows, or stop being one, at any time.
+  state.image24.assign(RowBytes(kShortRows), 0);
+  CopyRows(state.image25, 1, 10, state.image24, 1);
+  CopyRows(state.image25, 12, 24, state.image24, 11);
+  FinishImage(state, state.image24, kShortRows);
   FinishImage(state, state.image25, kPictureRows);
 }
 
@@ -78,28 +77,55 @@ void RecolourBackgroundImages(ShellState& state) {
   const int background = SlotAttr(state, kBackgroundColor);
   const int help = SlotAttr(state, kHelpLineColor);
   ColourImage(state.image25, kPictureRows, background, help);
-  if (state.normalRows == kShortRows) ColourImage(state.image24, kShortRows, background, help);
+  ColourImage(state.image24, kShortRows, background, help);
   if (state.maxScreenRows > kPictureRows)
     ColourImage(state.imageTall, state.maxScreenRows, background, help);
 }
 
-void ToggleScreenRows(ShellState& state) {
-  if (state.maxScreenRows <= state.normalRows) return;
-  const int rows = state.maxScreenRows + state.normalRows - state.currentRows;
+namespace {
+
+// Switches the display to `rows` and the program with it; false when the display cannot show
+// them. The switch resets the adapter, so blinking and the palette are set again.
+bool SwitchRows(ShellState& state, int rows) {
   SetTextRows(rows, state.rowsSwitchGiven);
-  // A display that cannot show the rows keeps its size, and so does the program.
-  if (TheConsole().video.displayRows != rows) return;
+  if (TheConsole().video.displayRows != rows) return false;
   state.currentRows = rows;
   SetBlink(0);
   ApplyPalette(state.colors.palette);
+  return true;
+}
+
+}  // namespace
+
+bool ToggleScreenRows(ShellState& state) {
+  if (state.maxScreenRows <= state.normalRows) return true;
+  const int rows = state.maxScreenRows + state.normalRows - state.currentRows;
+  // A display that cannot show the rows keeps its size, and so does the program.
+  if (!SwitchRows(state, rows)) return false;
   RedrawMainScreen(state);
+  return true;
+}
+
+bool FollowDisplaySize(ShellState& state) {
+  ConsoleDevice* device = TheConsole().device;
+  const int available = device != nullptr ? device->AvailableRows() : kPictureRows;
+  state.normalRows = NormalScreenRows(available);
+  const bool tall = state.currentRows > kPictureRows;
+  const int rows = tall && available >= state.currentRows ? state.currentRows : state.normalRows;
+  // A display of fewer rows than even the normal screen cannot switch: it holds the program
+  // until it grows, and the resize then is followed.
+  return rows != state.currentRows && SwitchRows(state, rows);
+}
+
+void ShowMainImage(const ShellState& state) {
+  HideCursor();
+  RestoreRect(1, 1, state.currentRows, kScreenColumns, MainImage(state));
 }
 
 void RedrawMainScreen(ShellState& state) {
   std::fill(state.menuTagged.begin(), state.menuTagged.end(), 0);
   state.menuPosition = ListPosition{};
-  HideCursor();
-  RestoreRect(1, 1, state.currentRows, kScreenColumns, MainImage(state));
+  ShowMainImage(state);
 }
 
 void SaveWholeScreen(ShellState& state) {

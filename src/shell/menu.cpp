@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -169,15 +170,21 @@ int64_t ChooseEntry(ShellState& state, const PickItems& items) {
                        .title = "*.TAG",
                        .hotKeys = kEnterText + kEscText,
                        .jumpToInitial = true};
+  ListPosition position;
   for (;;) {
-    ListPosition position;
     int64_t noTags = 0;
     const std::string key = RunShellList(state, list, items, tagged, noTags, position);
     RestoreWholeScreen(state);
+    if (key == kLayoutChangedText) {
+      // The main screen of the new rows behind the list, which shows again where it was.
+      ShowMainImage(state);
+      SaveWholeScreen(state);
+      continue;
+    }
     if (key == kEscText) return 0;
-    if (key != kEnterText) continue;
     const int64_t chosen = position.topItem + position.cursorRow - 1;
-    if (chosen >= 1 && chosen <= items.count) return chosen;
+    if (key == kEnterText && chosen >= 1 && chosen <= items.count) return chosen;
+    position = {};
   }
 }
 
@@ -235,8 +242,16 @@ void MainMenu(ShellState& state) {
     ChangeColourSet(state, key[0]);
     return;
   }
+  if (key == kLayoutChangedText) {
+    ShowMainImage(state);
+    return;
+  }
   if (key == kF2Text) {
-    ToggleScreenRows(state);
+    if (!ToggleScreenRows(state)) {
+      ShowMessage(state,
+                  "The tall screen needs a window of 80 x " + std::to_string(state.maxScreenRows),
+                  "F2");
+    }
     return;
   }
   if (key == kF1Text) {

@@ -14,6 +14,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "files/files.h"
 #include "terminal/terminal_input.h"
@@ -90,21 +91,27 @@ struct TerminalDevice::State {
   int outputFd = -1;
   std::optional<TerminalOutput> output;
   std::optional<TerminalInput> input;
+  bool resizedWhileHeld = false;
 
-  // On a terminal too small for the screen: the notice, input dropped, until a resize gives
-  // enough room.
-  void HoldWhileTooSmall(int rows) {
-    while (LINES < rows || COLS < kScreenColumns) {
-      output->ShowSizeNotice(rows);
+  // On a terminal too small for any screen: the notice, input dropped, until a resize gives
+  // enough room. The resizes it waited through are reported with the next input.
+  void HoldWhileTooSmall() {
+    while (LINES < kMinDisplayRows || COLS < kScreenColumns) {
+      output->ShowSizeNotice(kMinDisplayRows);
+      resizedWhileHeld = true;
       if (!input->DropInput()) input->WaitForInput(kIdleWaitMs, kTerminalClosedExitCode);
     }
   }
 
   // Moves what has arrived into `queue`; true when anything did. A resize among it has the next
-  // picture drawn whole.
+  // picture drawn whole, and is reported for the program to lay its screen out again.
   bool Drain(InputQueue& queue) {
-    const bool any = input->Drain(queue);
-    if (input->TakeResized()) output->RedrawAll();
+    bool any = input->Drain(queue);
+    if (input->TakeResized() || std::exchange(resizedWhileHeld, false)) {
+      output->RedrawAll();
+      queue.resized = true;
+      any = true;
+    }
     return any;
   }
 };
@@ -188,8 +195,10 @@ void TerminalDevice::Present(const VideoMemory& video) {
     clearok(curscr, TRUE);
     s.output->RedrawAll();
   }
-  const int rows = std::clamp(video.displayRows, 1, kGridRows);
-  s.HoldWhileTooSmall(rows);
+  s.HoldWhileTooSmall();
+  // The rows the terminal has of the screen: the program lays its screen out anew for a smaller
+  // terminal once it has seen the resize.
+  const int rows = std::clamp(std::min(video.displayRows, LINES), 1, kGridRows);
   s.output->Draw(video, rows);
 }
 

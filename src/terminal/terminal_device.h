@@ -38,17 +38,18 @@ class TerminalDevice : public ConsoleDevice {
   // The terminal reports mouse events.
   bool HasPointer() override;
 
-  // Draws rows 1..displayRows from the top-left corner in one terminal update, sending only the
-  // cells whose look changed (and the neighbour of a wide character that came or went) unless a
-  // resize, a return from a stop, a palette or a blink change needs everything again. While the
-  // terminal has fewer lines than the rows shown or fewer than 80 columns, shows a notice asking
-  // for a larger window and holds, dropping keys, until a resize makes room; Ctrl+C then ends
-  // the run as SIGINT would: throws InputEnded (ExitCodeForSignal(SIGINT)). Also throws as Pump
-  // does when the terminal goes away or a request to end arrives meanwhile.
+  // Draws rows 1..displayRows from the top-left corner in one terminal update (those of them the
+  // terminal has), sending only the cells whose look changed (and the neighbour of a wide
+  // character that came or went) unless a resize, a return from a stop, a palette or a blink
+  // change needs everything again. While the terminal has fewer than kMinDisplayRows lines or
+  // fewer than 80 columns, shows a notice asking for a larger window and holds, dropping keys,
+  // until a resize makes room (reported as a resize with the next input); Ctrl+C then ends the
+  // run as SIGINT would: throws InputEnded (ExitCodeForSignal(SIGINT)). Also throws as Pump does
+  // when the terminal goes away or a request to end arrives meanwhile.
   void Present(const VideoMemory& video) override;
-  // Takes every key and mouse event that has arrived; when none has, waits up to maxWaitMs for
-  // the first. Typed text arrives as text keys, an Esc with another key as Alt with it
-  // (key_map.h). Throws InputEnded (kTerminalClosedExitCode) when the terminal has gone away,
+  // Takes every key, mouse event and resize that has arrived; when none has, waits up to
+  // maxWaitMs for the first. Typed text arrives as text keys, an Esc with another key as Alt with
+  // it (key_map.h). Throws InputEnded (kTerminalClosedExitCode) when the terminal has gone away,
   // and InputEnded (ExitCodeForSignal) from the first call after a request to end; a signal that
   // was ignored when the program started stays ignored.
   void Pump(InputQueue& input, int maxWaitMs) override;

@@ -408,7 +408,12 @@ void RunPickList(PickList& call, const PickItems& items, std::span<int16_t> tagg
 
   Key key;
   bool hotKey = false;
+  call.resized = false;
   for (;;) {
+    if (TakeDisplayResize()) {
+      call.resized = true;
+      break;
+    }
     if (!list.ReadInput(key)) continue;
     if (key.charCode == kSpace && (call.tagLimit > 0 || call.tagLimit == -1)) {
       Selection::Effect effect = list.ToggleTag();

@@ -49,7 +49,9 @@ struct PickList {
   int titleColor = 15;  // foreground of the title and of the number counter
   std::string title{};  // consumed by the window
   Encoding titleEncoding = Encoding::kCp437;
-  std::string resultKey{};  // out: the upper-cased hot key, or "" when the tag limit closed it
+  // out: the upper-cased hot key, or "" when the tag limit or a resize closed it
+  std::string resultKey{};
+  bool resized = false;  // out: the display's size changed (TakeDisplayResize); no key ended it
   // The keys that end the list, an extended key as NUL and its scan code; a key matches where
   // its text stands in them, "?" matching any character, so an ordinary key also matches the
   // scan-code byte of an extended one ("<" matches F2, NUL and 60).
@@ -73,8 +75,9 @@ struct PickList {
 };
 
 // Runs one selection over items; tagged parallels them (-1 tagged), and a shorter array leaves
-// the rest untaggable. Keys already waiting when it starts are its first keys. A left click on a
-// list row moves the bar there and then acts as the left mouse key; a left click anywhere else
+// the rest untaggable. A resize of the display ends it at once, the position kept, for the caller
+// to lay its screen out again. Keys already waiting when it starts are its first keys. A left click
+// on a list row moves the bar there and then acts as the left mouse key; a left click anywhere else
 // does nothing. A wheel step down or up acts as Down or Up. A key typed as text is the character
 // it is: one without a CP437 character code (a typed control glyph) does nothing. An extended key
 // (the Alt keys among them) acts only as a cursor key or where hotKeys hold it.

@@ -412,10 +412,10 @@ TEST_F(DeviceE2e, MouseButtonReportsGiveTheirCellsReleasesAndWheelSteps) {
   EXPECT_TRUE(session->WaitFor(KeyReport(0, "0:0:0"))) << "mouse reports must not arrive as keys";
 }
 
-const std::string kNotice25[] = {"Please enlarge the window to at least 80 x 25.",
+const std::string kNotice24[] = {"Please enlarge the window to at least 80 x 24.",
                                  "Ctrl+C leaves; nothing else happens until then."};
 
-// True when the rows show the notice for 80 x 25 alone: its lines at the top, nothing else.
+// True when the rows show the notice for 80 x 24 alone: its lines at the top, nothing else.
 bool ShowsNotice(const std::vector<std::string>& rows) {
   std::string text;
   for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -424,7 +424,7 @@ bool ShowsNotice(const std::vector<std::string>& rows) {
     text += rows[i];
   }
   return !rows.empty() && rows[0].starts_with("Please enlarge") &&
-         text == kNotice25[0] + " " + kNotice25[1];
+         text == kNotice24[0] + " " + kNotice24[1];
 }
 
 TEST_F(DeviceE2e, ResizeRedrawsAndTooSmallAWindowHolds) {
@@ -437,15 +437,20 @@ TEST_F(DeviceE2e, ResizeRedrawsAndTooSmallAWindowHolds) {
   EXPECT_EQ(session->Row(26), "");
   EXPECT_EQ(session->Row(9), "ABCDEFG");
 
-  // 24 lines hold 24 rows, not the 25 shown; a narrow window gets the notice wrapped.
+  // 24 lines show the first 24 of the 25 rows (the program lays its screen out anew once it sees
+  // the resize); fewer hold with the notice, wrapped in a narrow window.
+  session->Resize(80, 24);
+  ASSERT_TRUE(session->WaitFor("AVAIL 24")) << session->Screen();
+  EXPECT_EQ(session->Row(9), "ABCDEFG");
+  EXPECT_FALSE(ShowsNotice(session->Capture()));
   for (auto [width, height] :
-       std::vector<std::pair<int, int>>{{79, 25}, {80, 24}, {60, 10}, {20, 10}}) {
+       std::vector<std::pair<int, int>>{{79, 25}, {80, 23}, {60, 10}, {20, 10}}) {
     session->Resize(width, height);
     EXPECT_TRUE(session->WaitFor(ShowsNotice)) << width << " x " << height << "\n"
                                                << session->Screen();
     if (width >= 47) {
-      EXPECT_EQ(session->Row(1), kNotice25[0]);
-      EXPECT_EQ(session->Row(2), kNotice25[1]);
+      EXPECT_EQ(session->Row(1), kNotice24[0]);
+      EXPECT_EQ(session->Row(2), kNotice24[1]);
     }
   }
   session->SendKeys({"a"});  // dropped while the program holds
@@ -508,10 +513,11 @@ TEST_F(DeviceE2e, FiftyRowsShowInATallWindow) {
   EXPECT_EQ(session->Row(50), bottom);
   EXPECT_EQ(session->Row(25), "");
 
-  // Fifty rows shown need fifty lines.
+  // Of fifty rows shown, forty lines show the first forty, without a notice.
   session->Resize(80, 40);
-  EXPECT_TRUE(session->WaitFor("Please enlarge the window to at least 80 x 50"))
-      << session->Screen();
+  EXPECT_TRUE(session->WaitFor("AVAIL 40")) << session->Screen();
+  EXPECT_EQ(session->Row(9), "ABCDEFG");
+  EXPECT_FALSE(ShowsNotice(session->Capture()));
   session->Resize(80, 50);
   ASSERT_TRUE(session->WaitFor(bottom));
   EXPECT_EQ(session->Row(50), bottom);

@@ -166,9 +166,13 @@ TEST_F(StartupE2e, F2SwitchesToFiftyRowsWhereTheTerminalHasThem) {
       ExpectPictureRows(cells, 1, 1, 24);
       ExpectBlankRows(cells, 26, 50);
     } else {
-      // A terminal of 25 lines cannot show more: the screen stays as it was.
-      session.SendKeys({"E"});  // something visible after F2 has been handled
-      ASSERT_TRUE(session.WaitFor("*.TAG")) << what << "\n" << session.Screen();
+      // A terminal of 25 lines cannot show more: it says so, and the screen stays as it was.
+      ASSERT_TRUE(session.WaitFor("The tall screen needs a window of 80 x 50")) << what << "\n"
+                                                                                << session.Screen();
+      session.SendKeys({"Enter"});
+      ASSERT_TRUE(session.WaitFor([](const std::vector<std::string>& rows) {
+        return rows.size() >= 8 && rows[7].find("The tall screen") == std::string::npos;
+      })) << what;
       EXPECT_EQ(session.Row(25), kMenuHelpLine) << what;
     }
   }

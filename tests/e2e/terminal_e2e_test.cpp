@@ -17,7 +17,7 @@ namespace {
 
 const std::string kOld = "Old one\r\nOld two\r\n";
 const std::string kEdited = "New one\r\nOld two\r\n";
-const std::string kNoticeStart = "Please enlarge the window to at least 80 x 25.";
+const std::string kNoticeStart = "Please enlarge the window to at least 80 x 24.";
 
 // FUNNY.TAG and the screen file, then the program with its error output in the file err.
 std::string RunCommand() {

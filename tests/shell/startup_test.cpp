@@ -63,14 +63,23 @@ TEST(StartUp, F2SwitchesToTheTallScreenAndBackThenEscEnds) {
   EXPECT_TRUE(TheConsole().video.blink);
 }
 
-TEST(StartUp, F2DoesNothingWhenTheDisplayHasTooFewRows) {
-  ShellRun run(30);
-  run.Start();
-  run.device.Ext(kScanF2);
-  run.RunMenu();
-  EXPECT_EQ(run.state.currentRows, 25);
-  EXPECT_EQ(TheConsole().video.displayRows, 25);
-  EXPECT_EQ(RowText(25), kHelpWithF2);
+TEST(StartUp, F2SaysSoWhenTheDisplayHasTooFewRows) {
+  for (const char* rowSwitch : {"/43", "/50"}) {
+    SCOPED_TRACE(rowSwitch);
+    ShellRun run(30);
+    run.Start({rowSwitch});
+    std::string box;
+    run.device.Ext(kScanF2).Do([&] { box = RowText(8); }).Key(' ');
+    run.RunMenu();
+    EXPECT_NE(
+        box.find(std::string(" The tall screen needs a window of 80 x ") + (rowSwitch + 1) + " "),
+        std::string::npos)
+        << box;
+    EXPECT_EQ(run.state.currentRows, 25);
+    EXPECT_EQ(TheConsole().video.displayRows, 25);
+    EXPECT_EQ(RowText(25), kHelpWithF2);
+    EXPECT_EQ(RowText(8, 1, 40), ScreenFileRow(8).substr(0, 40));  // the box is gone
+  }
 }
 
 TEST(StartUp, MissingScreenFileStopsAfterAKey) {
@@ -219,12 +228,14 @@ TEST(StartUp, ADisplayOf24RowsShowsTheScreenWithoutRow11) {
   std::string options;
   int rowsAfterF2 = 0;
   run.device.Do([&] { options = RowText(2, 54, 71); });
-  run.device.Ext(kScanF2).Do([&] { rowsAfterF2 = run.state.currentRows; });
+  // F2 says that the display has too few rows for the tall screen.
+  run.device.Ext(kScanF2).Do([&] { rowsAfterF2 = run.state.currentRows; }).Key(' ');
   run.device.Key('s').Key(kEscChar);  // a box, then back
   run.device.Do([&] { run.device.SetAvailableRows(50); }).Ext(kScanF2);
   EXPECT_EQ(run.RunMenu(), MemoryDevice::kScriptEndedExitCode);
   EXPECT_EQ(options, "\xDA[Options]\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xBF");
   EXPECT_EQ(rowsAfterF2, 24);  // the display has no more rows
+  EXPECT_TRUE(AnyFrameShows(run.device.Frames(), " The tall screen needs a window of 80 x 50 ", 8));
   EXPECT_TRUE(AnyFrameShows(run.device.Frames(), "[Switch Directory]", 7));
   EXPECT_EQ(run.state.currentRows, 50);
   EXPECT_EQ(RowText(50), kHelpWithF2);
@@ -373,6 +384,98 @@ TEST(RunRavuzer, SavesAFileWithoutAnExtensionWithItsBackupBesideIt) {
     names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"notes", "notes.BAK"}));
+}
+
+}  // namespace
+
+namespace {
+
+// The main screen shows the layout of `rows`: the picture (without its row 11 at 24 rows) and
+// the help line on the last row.
+void ExpectMainScreenOf(int rows) {
+  EXPECT_EQ(TheConsole().video.displayRows, rows);
+  EXPECT_EQ(RowText(rows), kHelpWithF2);
+  EXPECT_EQ(RowText(11), ScreenFileRow(rows == 24 ? 12 : 11));
+}
+
+// The size of the display at any time: between 24 and 25 rows the layout switches with it,
+// whatever the size at start-up, and the menu's bar stays where it was.
+TEST(Resize, TheLayoutFollowsTheDisplayBetween24And25Rows) {
+  struct Case {
+    int startRows;
+    std::vector<int> resizes;  // each followed by a look at the screen
+  };
+  const std::vector<Case> cases = {
+      {25, {24, 25, 24}}, {24, {25, 24}}, {20, {24}}, {23, {30, 24}}, {24, {20, 24, 26}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.startRows);
+    ShellRun run(c.startRows);
+    run.Start();
+    std::vector<int> rowsSeen;
+    std::vector<std::string> helpLines, bars;
+    run.device.Ext(kScanDown);
+    for (int rows : c.resizes) {
+      run.device.Resize(rows).Do([&, rows] {
+        rowsSeen.push_back(run.state.currentRows);
+        helpLines.push_back(RowText(std::min(rows, 25)));
+        bars.push_back(TrimRight(RowText(2 + run.state.menuPosition.cursorRow, 55, 70)));
+      });
+    }
+    run.RunMenu();
+    std::vector<int> expected;
+    for (int rows : c.resizes) expected.push_back(rows == 24 ? 24 : 25);
+    // A display of fewer than 24 rows keeps the layout it had; the device holds it meanwhile.
+    for (std::size_t i = 0; i < c.resizes.size(); ++i)
+      if (c.resizes[i] < 24) expected[i] = i == 0 ? (c.startRows == 24 ? 24 : 25) : expected[i - 1];
+    EXPECT_EQ(rowsSeen, expected);
+    for (std::size_t i = 0; i < c.resizes.size(); ++i) {
+      if (c.resizes[i] < 24) continue;
+      EXPECT_EQ(helpLines[i], kHelpWithF2) << "after a resize to " << c.resizes[i];
+      EXPECT_EQ(bars[i], "Clone .TAG file") << "after a resize to " << c.resizes[i];
+    }
+    ExpectMainScreenOf(expected.back());
+  }
+}
+
+// A tall screen that no longer fits falls back to the normal one; one that still fits stays.
+TEST(Resize, ATallScreenThatNoLongerFitsFallsBackToTheNormalOne) {
+  ShellRun run(50);
+  run.Start();
+  std::vector<int> rowsSeen;
+  auto look = [&] { rowsSeen.push_back(run.state.currentRows); };
+  run.device.Ext(kScanF2).Do(look).Resize(60).Do(look).Resize(30).Do(look).Resize(24).Do(look);
+  run.RunMenu();
+  EXPECT_EQ(rowsSeen, (std::vector<int>{50, 50, 25, 24}));
+  ExpectMainScreenOf(24);
+}
+
+// In the editor and the file picker a resize draws their screen for the new rows.
+TEST(Resize, TheEditorAndTheFilePickerFollowTheRows) {
+  ShellRun run(25);
+  run.dir.Write("FUNNY.TAG", "One\r\nTwo\r\n");
+  run.Start();
+  std::string pickerRow, pickerHelp, editorHelp;
+  int listBottom = 0;
+  run.device.Key('e').Resize(24).Do([&] {
+    pickerRow = RowUtf8(5, 61, 72);
+    pickerHelp = RowText(24);
+  });
+  run.device.Ext(kScanDown).Key(kEnterChar);
+  // In the editor, the bar on entry 22, the last of the list's 18 rows at 25 rows; at 24 rows the
+  // list has 17 and the bar stays on the entry.
+  run.device.Resize(25);
+  for (int i = 1; i < 22; ++i) run.device.Ext(kScanDown);
+  run.device.Resize(24).Do([&] {
+    editorHelp = RowText(24);
+    listBottom = run.state.editorPosition.cursorRow;
+  });
+  run.RunMenu();
+  EXPECT_EQ(pickerRow, "FUNNY.TAG   ");
+  EXPECT_EQ(pickerHelp, kHelpWithF2);
+  EXPECT_EQ(TrimRight(editorHelp), kEditorHelpLine);
+  EXPECT_EQ(run.state.editorPosition.topItem + run.state.editorPosition.cursorRow - 1, 22);
+  EXPECT_EQ(listBottom, 17);
 }
 
 }  // namespace
