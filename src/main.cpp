@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "cli/locale_text.h"
 #include "files/cache_files.h"
 #include "shell/options.h"
 #include "shell/run.h"
@@ -38,6 +39,21 @@ int FlushStdout() {
 
 void WriteStderr(std::string_view bytes) {
   std::fwrite(bytes.data(), 1, bytes.size(), stderr);
+}
+
+// Lines for standard error from outside a command (the options, the end of the full-screen run),
+// which may quote a word or a file name: through the safe printer, in the locale's charset.
+void WriteMessageLines(std::string_view text) {
+  std::setlocale(LC_ALL, "");
+  const Charset charset = LocaleCharset();
+  std::string shown;
+  for (std::size_t start = 0; start < text.size();) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    shown += ShownMessage(text.substr(start, end - start), charset) + '\n';
+    start = end + 1;
+  }
+  WriteStderr(shown);
 }
 
 bool ReadStdinPart(std::string& bytes) {
@@ -87,7 +103,7 @@ int main(int argc, char** argv) {
   OptionsResult options = HandleOptions(args);
   if (options.handled) {
     WriteStdout(options.out);
-    WriteStderr(options.err);
+    WriteMessageLines(options.err);
     if (const int number = FlushStdout()) {
       WriteStderr("ravuzer: " + OutputErrorText(number) + "\n");
       return kStartFailed;
@@ -104,8 +120,8 @@ int main(int argc, char** argv) {
     TerminalDevice device;
     exitCode = RunRavuzer(device, options.rest, notice, options.encoding);
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "ravuzer: %s\n", e.what());
+    WriteMessageLines(std::string("ravuzer: ") + e.what());
   }
-  if (!notice.empty()) std::fprintf(stderr, "ravuzer: %s\n", notice.c_str());
+  if (!notice.empty()) WriteMessageLines("ravuzer: " + notice);
   return exitCode;
 }

@@ -268,6 +268,8 @@ TEST_F(TextContractE2e, NothingRawReachesATerminal) {
       "$R export \"$(printf 'gone\\033]0;x\\007\\233\\302\\233')\"",
       "$R add \"$(printf 'no\\033]0;x\\007\\233/A.TAG')\" word",
       "$R import -o U.TAG list",
+      "$R \"$(printf -- '--bad\\033]0;x\\007\\233\\302\\233')\"",
+      "$R pick \"$(printf -- '-\\033]0;x\\007')\" C.TAG",
   };
   for (const std::string& locale :
        {std::string(kUtf8Locale), std::string(kLatin1Locale), std::string()}) {
