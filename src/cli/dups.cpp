@@ -132,7 +132,8 @@ ChangeOutcome DeleteRepeats(const CommandRun& run, const std::vector<std::string
     }
     ++saved;
     Complain(run, "removed " + std::to_string(count) + " from " + ShownPath(files[f].path) +
-                      "; the previous version is " + ShownPath(save.backup));
+                      "; the previous version is " + ShownPath(save.backup) +
+                      (save.ownership.empty() ? "" : "; " + save.ownership));
   }
   if (failed > 0 && saved > 0)
     Complain(run, "changed " + std::to_string(saved) + " of " + std::to_string(saved + failed) +

@@ -20,12 +20,16 @@ TagFileSave SaveTagFileLines(const TagFileLines& file, bool exists) {
   save.number = ReplaceFile(replacement);
   save.backup = replacement.backup;
   save.backupMoved = replacement.backupMoved;
+  save.ownership = OwnershipNotKept(replacement);
   return save;
 }
 
 std::string BackupNotice(const std::string& path, const TagFileSave& save) {
-  if (save.number != 0 || !save.backupMoved) return "";
-  return ShownPath(path) + " saved; its backup is " + ShownPath(save.backup);
+  if (save.number != 0 || (!save.backupMoved && save.ownership.empty())) return "";
+  std::string notice = ShownPath(path) + " saved";
+  if (save.backupMoved) notice += "; its backup is " + ShownPath(save.backup);
+  if (!save.ownership.empty()) notice += "; " + save.ownership;
+  return notice;
 }
 
 std::string SaveError(const std::string& path, const TagFileSave& save) {

@@ -14,6 +14,7 @@ struct TagFileSave {
   std::string backup;        // where the previous version went; "" for a new file
   bool backupMoved = false;  // the usual backup name is the file itself, so it has another
   int64_t bytes = 0;         // the size of the new version
+  std::string ownership;     // what of the file's owner and group was not kept (OwnershipNotKept)
 };
 
 // Writes the file's list to file.path as the editor's save writes it (the banner alone when no
@@ -27,5 +28,5 @@ TagFileSave SaveTagFileLines(const TagFileLines& file, bool exists);
 std::string SaveError(const std::string& path, const TagFileSave& save);
 
 // A line for standard error about where the previous version of a saved file went, when it is
-// not the usual backup name; "" otherwise.
+// not the usual backup name, and about an owner or group that could not be kept; "" otherwise.
 std::string BackupNotice(const std::string& path, const TagFileSave& save);

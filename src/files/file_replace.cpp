@@ -257,6 +257,20 @@ struct Replacement {
     return 0;
   }
 
+  // Gives the new file the old one's owner and group. Another owner needs privilege, but a user
+  // may give a file of theirs any group they belong to, so the group is kept where the owner
+  // cannot be; what could not be kept is written back, not failed: the contents are saved.
+  void KeepOwnerAndGroup(int fd) const {
+    struct stat made;
+    if (fstat(fd, &made) != 0) return;
+    if (made.st_uid == old.st_uid && made.st_gid == old.st_gid) return;
+    if (fchown(fd, old.st_uid, old.st_gid) == 0) return;
+    const bool groupKept =
+        made.st_gid == old.st_gid || fchown(fd, static_cast<uid_t>(-1), old.st_gid) == 0;
+    request.ownerNotKept = made.st_uid != old.st_uid;
+    request.groupNotKept = !groupKept;
+  }
+
   // Creates a new file under a free name beginning with prefix, locked; its descriptor or -1.
   int CreateUnique(const std::string& prefix, mode_t mode, std::string& made) {
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
@@ -387,10 +401,8 @@ struct Replacement {
 
     if (int err = Injected(ReplaceStep::kSyncTemp)) return Fail(err);
     if (!creating) {
-      // Keeping the owner needs privilege (a user saving their own file keeps it anyway), so a
-      // refusal is no failure; the permission bits are kept always, after it, as a chown clears
-      // the set-id bits.
-      [[maybe_unused]] int owner = fchown(fd, old.st_uid, old.st_gid);
+      KeepOwnerAndGroup(fd);
+      // The permission bits are kept always, after the owner, as a chown clears the set-id bits.
       if (fchmod(fd, old.st_mode & 07777) != 0) return Fail(errno);
     }
     if (fsync(fd) != 0) return Fail(errno);
@@ -505,6 +517,14 @@ std::string BackupName(const std::string& path) {
   return whole.has_parent_path() ? (whole.parent_path() / name).string() : name;
 }
 
+std::string OwnershipNotKept(const FileReplacement& replacement) {
+  const char* what = replacement.ownerNotKept && replacement.groupNotKept ? "owner and group"
+                     : replacement.ownerNotKept                           ? "owner"
+                     : replacement.groupNotKept                           ? "group"
+                                                                          : nullptr;
+  return what == nullptr ? "" : std::string("its ") + what + " could not be kept";
+}
+
 void SetReplaceStepHook(std::function<int(ReplaceStep)> hook) {
   StepHook() = std::move(hook);
 }
@@ -513,6 +533,7 @@ int ReplaceFile(FileReplacement& replacement) {
   replacement.target.clear();
   replacement.backup.clear();
   replacement.backupMoved = replacement.backupFailed = false;
+  replacement.ownerNotKept = replacement.groupNotKept = false;
   int number = 0;
   if (replacement.path.empty() || replacement.path.find('\0') != std::string::npos) {
     number = kErrBadName;

@@ -45,10 +45,15 @@ struct FileReplacement {
   std::string backup{};       // the name for the previous version; "" for a new file or none kept
   bool backupMoved = false;   // backup is target + ".BAK": BackupName(target) is the file itself
   bool backupFailed = false;  // the failure concerns the backup's name (a directory in the way)
+  // The new file could not be given the old one's owner (which needs privilege), or its group
+  // (one the user does not belong to): it has the user's own instead.
+  bool ownerNotKept = false;
+  bool groupNotKept = false;
 };
 
 // Replaces the file by what writeContents writes. The new file gets the old one's permission bits
-// (and, where allowed, its owner); the previous one becomes the backup (unless keepBackup is
+// and, where the user may give them, its owner and group (ownerNotKept, groupNotKept say where
+// not); the previous one becomes the backup (unless keepBackup is
 // false), replacing an older backup. A backup name that is another name of the same file (a hard
 // link) holds the previous version already and stays as it is. Only a regular file is replaced,
 // and only by one: anything else as the file or as its backup (when one is kept) is refused (88 a
@@ -60,6 +65,10 @@ struct FileReplacement {
 // own while it runs. Returns 0, or the error number of the step that failed; then the file and its
 // backup are as they were and no temporary file is left.
 int ReplaceFile(FileReplacement& replacement);
+
+// What of the old file's ownership the replacement could not keep, for a message after "saved; ":
+// "its owner and group could not be kept", "its owner ...", "its group ...", or "".
+std::string OwnershipNotKept(const FileReplacement& replacement);
 
 // The steps of ReplaceFile, in order. The older backup is kept under a temporary name until the
 // end, so that even a failure of the last step can be undone. A new file takes only the steps

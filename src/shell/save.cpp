@@ -146,8 +146,13 @@ bool SaveTagFile(ShellState& state) {
     state.rescueFile.clear();
   }
   RestoreWholeScreen(state);
-  if (save.backupMoved)
-    ShowMessage(state, name + " saved; its backup is " + ShownName(save.backup), "File Save");
+  const std::string ownership = OwnershipNotKept(save);
+  if (save.backupMoved || !ownership.empty())
+    ShowMessage(state,
+                name + " saved" +
+                    (save.backupMoved ? "; its backup is " + ShownName(save.backup) : "") +
+                    (ownership.empty() ? "" : "; " + ownership),
+                "File Save");
   RedrawMainScreen(state);
   return true;
 }

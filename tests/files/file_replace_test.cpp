@@ -1,6 +1,7 @@
 #include "files/file_replace.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -578,6 +579,54 @@ TEST(BackupName, ReplacesTheExtensionOrAddsOneInTheFilesDirectory) {
       {".hidden", ".hidden.BAK"},
   };
   for (auto [path, backup] : cases) EXPECT_EQ(BackupName(path), backup) << path;
+}
+
+}  // namespace
+
+namespace {
+
+// Another user's file, saved by a user who may write its directory: the owner cannot be kept, the
+// group can where the user belongs to it, and the replacement says what was not kept.
+TEST(ReplaceFile, KeepsTheGroupWhereTheUserMayAndSaysWhatItCouldNotKeep) {
+  if (geteuid() != 0) GTEST_SKIP() << "acting as another user needs root here";
+  constexpr gid_t kUsers = 100, kOtherGroup = 4242;
+  TempDir dir;
+  ASSERT_EQ(chmod(dir.Path().c_str(), 0777), 0);
+  struct Case {
+    gid_t group;  // of the file, owned by root
+    bool groupKept;
+    std::string said;
+  } cases[] = {
+      {kUsers, true, "its owner could not be kept"},
+      {kOtherGroup, false, "its owner and group could not be kept"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.group);
+    dir.Write("FUNNY.TAG", kOld);
+    ASSERT_EQ(chown((dir / "FUNNY.TAG").c_str(), 0, c.group), 0);
+    ASSERT_EQ(chmod((dir / "FUNNY.TAG").c_str(), 0666), 0);
+    fs::remove(dir / "FUNNY.BAK");
+    const int status = RunInChild([&] {
+      // A user of the group users, as a member of a shared directory's group is.
+      const gid_t groups[] = {kNobody, kUsers};
+      if (setgroups(2, groups) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0) return 100;
+      FileReplacement replacement{.path = dir / "FUNNY.TAG", .writeContents = Writes(kNew)};
+      if (ReplaceFile(replacement) != 0) return 101;
+      return OwnershipNotKept(replacement) == c.said ? 0 : 102;
+    });
+    EXPECT_EQ(status, 0);
+    struct stat st {};
+    ASSERT_EQ(stat((dir / "FUNNY.TAG").c_str(), &st), 0);
+    EXPECT_EQ(dir.Read("FUNNY.TAG"), kNew);
+    EXPECT_EQ(st.st_uid, kNobody);
+    EXPECT_EQ(st.st_gid, c.groupKept ? kUsers : kNobody);
+    EXPECT_EQ(st.st_mode & 0777, 0666u);
+  }
+  // Its own file a user keeps whole, and nothing is said.
+  dir.Write("MINE.TAG", kOld);
+  FileReplacement mine{.path = dir / "MINE.TAG", .writeContents = Writes(kNew)};
+  ASSERT_EQ(ReplaceFile(mine), 0);
+  EXPECT_EQ(OwnershipNotKept(mine), "");
 }
 
 }  // namespace
