@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "text/cp437.h"
+#include "text/text.h"
 
 namespace {
 
@@ -68,8 +69,11 @@ ShownGlyph CharGlyph(const GlyphMap& map, char32_t glyph, const GlyphClusters& c
   if (IsControl(base) || !IsCodePoint(base)) return Replacement(map.locale);
   if (!map.locale.utf8) return CharStandIn(base);
   const int columns = map.locale.charColumns(base);
-  // Narrower than laid out, it still shows, with a blank beside it; wider, it would not fit.
-  if (columns < 1 || columns > cells) return Replacement(map.locale);
+  if (columns < 1) return Replacement(map.locale);
+  // Narrower than laid out, it still shows, with a blank beside it. Wider, it would not fit: a
+  // wide character whose right half is covered (a box edge over it) leaves its left half blank,
+  // as a terminal does; one the terminal alone thinks wide cannot show.
+  if (columns > cells) return CharColumns(base) == 2 ? One(U' ') : Replacement(map.locale);
   ShownGlyph shown = One(base);
   shown.wide = columns == 2;
   for (std::size_t i = 1; i < text.size() && shown.count < ShownGlyph::kMaxChars; ++i) {

@@ -47,8 +47,9 @@ GlyphMap MakeGlyphMap(const GlyphLocale& locale);
 
 // How each cell of a row shows, into `shown` (resized to the row). A character two columns wide
 // shows as such only where the next cell of the row is its right half (kGlyphWideRight) and the
-// terminal agrees on its width; a right half that no wide character claims shows blank. A
-// character the terminal cannot show as the cells lay it out shows as U+FFFD (UTF-8) or its
-// stand-in ('?' where CP437 has none), a wide one's right half blank.
+// terminal agrees on its width; a right half that no wide character claims shows blank, and so
+// does a wide character whose right half is covered or cut off (in UTF-8). A character the
+// terminal cannot show shows as U+FFFD (UTF-8) or its stand-in ('?' where CP437 has none), a wide
+// one's right half blank.
 void ShowRow(const GlyphMap& map, std::span<const Cell> row, const GlyphClusters& clusters,
              std::vector<ShownGlyph>& shown);

@@ -230,9 +230,9 @@ TEST_F(DeviceE2e, WithoutUtf8BytesShowAsLineDrawingOrAscii) {
 
 // Row 13 of the probe: characters of the cells' own. In UTF-8 they show as themselves (a wide
 // one over two columns, a mark joined to its base); no control code point reaches the terminal:
-// ESC shows as its CP437 glyph, CSI, NEL, an unknown cluster and a wide character cut off by the
-// cell after it as U+FFFD, a right half that no wide character claims as a blank. Without UTF-8
-// each shows as its stand-in, a wide one's right half blank.
+// ESC shows as its CP437 glyph, CSI, NEL and an unknown cluster as U+FFFD, a right half that no
+// wide character claims and a wide character cut off by the cell after it as a blank. Without
+// UTF-8 each shows as its stand-in, a wide one's right half blank.
 TEST_F(DeviceE2e, CellsWithCharactersOfTheirOwnShowAsThemOrAsStandIns) {
   struct Case {
     std::string lang;
@@ -240,8 +240,8 @@ TEST_F(DeviceE2e, CellsWithCharactersOfTheirOwnShowAsThemOrAsStandIns) {
   };
   const std::vector<Case> cases = {
       {"C.UTF-8",
-       {"[", "é", "中", "", "e\u0301", "😀", "", "←", "\uFFFD", "\uFFFD", "\uFFFD", " ", "\uFFFD",
-        "|", "]"}},
+       {"[", "é", "中", "", "e\u0301", "😀", "", "←", "\uFFFD", "\uFFFD", "\uFFFD", " ", " ", "|",
+        "]"}},
       {"C", {"[", "e", "?", " ", "e", "?", " ", "<", "?", "?", "?", " ", "?", "|", "]"}},
   };
   for (const Case& c : cases) {
