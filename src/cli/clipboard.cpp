@@ -11,6 +11,7 @@
 
 #include "files/files.h"
 #include "text/clipboard_sequence.h"
+#include "text/cp437.h"
 
 extern char** environ;
 
@@ -65,6 +66,13 @@ bool RunTool(const Tool& tool, int textFd) {
 }
 
 }  // namespace
+
+std::string ClipboardText(std::string_view saying, Encoding encoding) {
+  if (encoding == Encoding::kUtf8) return std::string(saying);
+  std::string utf8;
+  for (char byte : saying) AppendUtf8(utf8, Cp437ToUnicode(static_cast<uint8_t>(byte)));
+  return utf8;
+}
 
 std::vector<std::string> CopyWithTools(std::string_view utf8) {
   const Tool tools[] = {{"WAYLAND_DISPLAY", {"wl-copy"}},

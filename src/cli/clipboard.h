@@ -7,6 +7,11 @@
 #include <string_view>
 #include <vector>
 
+#include "text/text.h"
+
+// A saying as the clipboard takes it: UTF-8, a CP437 saying's bytes as the characters they show.
+std::string ClipboardText(std::string_view saying, Encoding encoding);
+
 // Gives utf8 to each desktop tool that is there for a display that is set: wl-copy when
 // WAYLAND_DISPLAY is set, xclip (its clipboard selection) when DISPLAY is; a tool is looked up on
 // PATH, reads the text on its standard input and writes nothing to the terminal. The names of

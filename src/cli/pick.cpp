@@ -19,7 +19,6 @@
 #include "files/file_replace.h"
 #include "files/files.h"
 #include "parallel/parallel.h"
-#include "text/cp437.h"
 #include "text/search.h"
 
 namespace {
@@ -325,12 +324,7 @@ bool TakeColumns(const CommandRun& run, const ParsedArguments& parsed, const cha
 // --copy: the saying also goes to the clipboard, through the terminal itself (never standard
 // output, which may be a mail program's) and the desktop's tools; a copy nothing took is said.
 void CopySaying(const CommandRun& run, std::string_view saying, Encoding encoding) {
-  std::string utf8;
-  if (encoding == Encoding::kUtf8) {
-    utf8 = saying;
-  } else {
-    for (char byte : saying) AppendUtf8(utf8, Cp437ToUnicode(static_cast<uint8_t>(byte)));
-  }
+  const std::string utf8 = ClipboardText(saying, encoding);
   const bool terminal = CopyToTerminal(utf8);
   if (CopiedWhere(terminal, CopyWithTools(utf8)).empty())
     Complain(run, "--copy: no terminal and no clipboard tool took the saying");

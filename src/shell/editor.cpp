@@ -4,18 +4,16 @@
 #include <string>
 #include <vector>
 
-#include "cli/clipboard.h"
 #include "console/keyboard.h"
 #include "console/screen.h"
 #include "console/timing.h"
 #include "shell/dialogs.h"
+#include "shell/editor_changes.h"
 #include "shell/editor_commands.h"
 #include "shell/editor_support.h"
 #include "shell/help_boxes.h"
 #include "shell/main_screen.h"
 #include "shell/save.h"
-#include "text/cp437.h"
-#include "text/pasted_text.h"
 #include "text/strings.h"
 #include "ui/lineedit.h"
 
@@ -53,16 +51,6 @@ void DrawEditorScreen(const ShellState& state) {
   PrintAt(state.editorHelpLine, state.currentRows, 1, SlotAttr(state, kHelpLineColor));
 }
 
-// "1 saying", "3 sayings".
-std::string Sayings(int64_t count) {
-  return std::to_string(count) + (count == 1 ? " saying" : " sayings");
-}
-
-// Where the lines of a paste go after `entry`: right behind it, but never behind a free slot.
-std::size_t AfterEntry(const TagList& list, int64_t entry) {
-  return static_cast<std::size_t>(std::min(entry + 1, LastSaying(list) + 1));
-}
-
 void EditCommand(ShellState& state, int64_t entry) {
   TagList& list = state.tagList;
   if (!MayWriteAt(list, entry)) return;
@@ -73,65 +61,6 @@ void EditCommand(ShellState& state, int64_t entry) {
   list.Set(at, edit.text);
   KeepChange(state, std::move(change));
   InsertSayings(state, AfterEntry(list, entry), std::move(edit.pastedLines), true);
-}
-
-// The rows of the list from the bar down move one row lower on the screen, making room for the
-// field of a new saying at the bar; the list draws them all again once the edit is over.
-void OpenRowAtBar(const ShellState& state) {
-  const int bar = kListTop + state.editorPosition.cursorRow - 1;
-  const int rows = static_cast<int>(std::min<int64_t>(
-      state.currentRows - kRowsBesideList, static_cast<int64_t>(state.tagList.Capacity())));
-  const int bottom = kListTop + rows - 1;
-  const int right = kListLeft + kListWidth - 1;
-  if (bar >= bottom) return;
-  SavedRect moved;
-  SaveRect(bar, kListLeft, bottom - 1, right, moved);
-  RestoreRect(bar + 1, kListLeft, bottom, right, moved);
-  SetRectAttr(bar + 1, kListLeft, bar + 1, right, SlotAttr(state, kWindowTextColor));
-}
-
-// Ins: a new saying above the bar, kept with Enter; Esc leaves the list as it was.
-void InsertCommand(ShellState& state, int64_t entry) {
-  if (!MayWriteAt(state.tagList, entry)) return;
-  OpenRowAtBar(state);
-  SignatureEdit edit = EditAtBar(state, "");
-  if (edit.exitKey == kEscKey) return;
-  std::vector<std::string> lines = std::move(edit.pastedLines);
-  lines.insert(lines.begin(), std::move(edit.text));
-  InsertSayings(state, static_cast<std::size_t>(entry), std::move(lines), false);
-}
-
-// A paste while the list has the keys: its lines become sayings after the bar, never keys.
-void PasteCommand(ShellState& state, int64_t entry) {
-  PastedLines pasted = SplitPaste(TakePaste(), state.tagList.format.encoding);
-  if (pasted.dropped > 0) Bell();
-  if (pasted.lines.empty()) return;
-  const int64_t count = static_cast<int64_t>(pasted.lines.size());
-  InsertSayings(state, AfterEntry(state.tagList, entry), std::move(pasted.lines), false);
-  state.editorNote = "Pasted " + Sayings(count);
-}
-
-int64_t CountTagged(const TagList& list) {
-  return std::count_if(list.tagged.begin(), list.tagged.end(),
-                       [](int16_t flag) { return flag != 0; });
-}
-
-// Alt+U (or Alt+Backspace) and Alt+E: the bar goes back to where the change was made, and the
-// list is unchanged again once every change since the last save is undone.
-void UndoCommand(ShellState& state, bool undo) {
-  TagList& list = state.tagList;
-  const std::optional<HistorySpot> spot =
-      undo ? UndoChange(state.history, list) : RedoChange(state.history, list);
-  if (!spot) {
-    state.editorNote = undo ? "Nothing to undo" : "Nothing to redo";
-    return;
-  }
-  state.listChanged = !AtSavedState(state.history);
-  state.tagCount = CountTagged(list);
-  const auto capacity = static_cast<int64_t>(list.Capacity());
-  state.editorPosition = {spot->topItem, spot->cursorRow};
-  // A bar left beyond a list that has become shorter stands on its last entry.
-  if (spot->topItem + spot->cursorRow - 1 > capacity) state.editorPosition = {capacity, 1};
 }
 
 // When the last free slot has been filled, another 20 follow it, so that a user can go on adding
@@ -190,7 +119,7 @@ void SearchAndTag(ShellState& state, std::string text) {
   state.tagCount = TagMatches(state.tagList, text, state.ignoreCase);
   if (state.editorView.Active()) UntagHidden(state);
   const int64_t sayings = TaggedSayings(state.tagList);
-  state.editorNote = sayings == 0 ? "No saying found" : Sayings(sayings) + " tagged";
+  state.editorNote = sayings == 0 ? "No saying found" : CountedSayings(sayings) + " tagged";
   if (state.tagCount > 0) {
     state.searchText = text;
     ShowAtTop(state, FirstTagged(state.tagList));
@@ -225,7 +154,7 @@ void ReplaceCommand(ShellState& state) {
   if (AskText(state, ask) == kEscKey || ask.text.empty()) return;
   const std::string repl = ask.text;
   Replacement done = ReplaceInTagged(state.tagList, state.searchText, repl, state.ignoreCase);
-  state.editorNote = "Changed " + Sayings(static_cast<int64_t>(done.before.size()));
+  state.editorNote = "Changed " + CountedSayings(static_cast<int64_t>(done.before.size()));
   if (done.tooLong > 0)
     state.editorNote += "; " + std::to_string(done.tooLong) + " would pass " +
                         std::to_string(kMaxSignatureLength) + " columns";
@@ -238,25 +167,6 @@ void ReplaceCommand(ShellState& state) {
 void NextTagCommand(ShellState& state, int64_t entry) {
   if (int64_t next = NextTagged(state.tagList, entry, LastSaying(state.tagList)); next > 0)
     ShowAtTop(state, next);
-}
-
-// C: the saying under the bar to the clipboard, as UTF-8 whatever the file's encoding.
-void CopyCommand(ShellState& state, int64_t entry) {
-  const TagList& list = state.tagList;
-  if (entry < 1 || entry > static_cast<int64_t>(list.Capacity()) || IsPlaceholder(list, entry)) {
-    state.editorNote = "No saying to copy";
-    return;
-  }
-  const std::string_view saying = list.Get(static_cast<std::size_t>(entry));
-  std::string utf8;
-  if (list.format.encoding == Encoding::kUtf8) {
-    utf8 = saying;
-  } else {
-    for (char byte : saying) AppendUtf8(utf8, Cp437ToUnicode(static_cast<uint8_t>(byte)));
-  }
-  const bool terminal = SetTerminalClipboard(utf8);
-  const std::string where = CopiedWhere(terminal, CopyWithTools(utf8));
-  state.editorNote = where.empty() ? "Nothing took the copy" : "Copied to " + where;
 }
 
 // Ctrl+S: the save of Esc, after which the list stays open with the bar where it was.

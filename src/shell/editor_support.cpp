@@ -24,6 +24,19 @@ int64_t LastSaying(const TagList& list) {
   return last;
 }
 
+int64_t CountTagged(const TagList& list) {
+  return std::count_if(list.tagged.begin(), list.tagged.end(),
+                       [](int16_t flag) { return flag != 0; });
+}
+
+std::size_t AfterEntry(const TagList& list, int64_t entry) {
+  return static_cast<std::size_t>(std::min(entry + 1, LastSaying(list) + 1));
+}
+
+std::string CountedSayings(int64_t count) {
+  return std::to_string(count) + (count == 1 ? " saying" : " sayings");
+}
+
 int NoteRow(const ShellState& state) {
   return state.currentRows - 2;
 }

@@ -22,6 +22,13 @@ bool IsPlaceholder(const TagList& list, int64_t entry);
 // The last entry that is not a placeholder, 0 when there is none: the free slots follow it.
 int64_t LastSaying(const TagList& list);
 
+// The tagged entries.
+int64_t CountTagged(const TagList& list);
+// Where the lines of a paste go after `entry`: right behind it, but never behind a free slot.
+std::size_t AfterEntry(const TagList& list, int64_t entry);
+// "1 saying", "3 sayings".
+std::string CountedSayings(int64_t count);
+
 // The row under the list, above the help line, that says what the last command did (and, while
 // a field is open, whether it inserts or overwrites).
 int NoteRow(const ShellState& state);
