@@ -38,7 +38,7 @@ constexpr int64_t kMinPart = 1 << 14;
 // Above this many lines the hashes go into 64 buckets by their first 6 bits, one core each.
 constexpr std::size_t kLinesForBuckets = 1 << 16;
 constexpr std::size_t kBuckets = 64;
-constexpr int kBucketShift = 58;
+constexpr int kBucketShift = 26;
 
 }  // namespace
 
@@ -133,15 +133,16 @@ Repeats FindRepeats(const std::vector<SayingLines>& files) {
       if (!IsSaying(line)) continue;
       key.clear();
       AppendSayingKey(key, line, file.encoding);
-      take(i, std::hash<std::string_view>{}(key));
+      const uint64_t hash = std::hash<std::string_view>{}(key);
+      take(i, static_cast<uint32_t>(hash ^ (hash >> 32)));
     }
   };
-  auto bucketOf = [&](uint64_t hash) {
+  auto bucketOf = [&](uint32_t hash) {
     return buckets == 1 ? 0 : static_cast<std::size_t>(hash >> kBucketShift);
   };
   std::vector<std::size_t> at(parts.size() * buckets, 0);  // [part][bucket]: its count, its place
   RunTasks(parts.size(), [&](std::size_t p) {
-    eachSaying(p, [&](int64_t, uint64_t hash) { ++at[p * buckets + bucketOf(hash)]; });
+    eachSaying(p, [&](int64_t, uint32_t hash) { ++at[p * buckets + bucketOf(hash)]; });
   });
   std::vector<std::size_t> bucketStart(buckets + 1, 0);
   std::size_t total = 0;
@@ -155,9 +156,8 @@ Repeats FindRepeats(const std::vector<SayingLines>& files) {
   entries.resize(total);
   RunTasks(parts.size(), [&](std::size_t p) {
     const uint64_t before = repeats.linesBefore_[parts[p].file];
-    eachSaying(p, [&](int64_t i, uint64_t hash) {
-      entries[at[p * buckets + bucketOf(hash)]++] = {static_cast<uint32_t>(hash >> 32),
-                                                     static_cast<uint32_t>(hash),
+    eachSaying(p, [&](int64_t i, uint32_t hash) {
+      entries[at[p * buckets + bucketOf(hash)]++] = {hash,
                                                      static_cast<uint32_t>(before + uint64_t(i))};
     });
   });
@@ -169,7 +169,7 @@ Repeats FindRepeats(const std::vector<SayingLines>& files) {
     AppendSayingKey(key, file.line(place.line), file.encoding);
   };
   auto before = [](const Repeats::Entry& a, const Repeats::Entry& b) {
-    return std::tie(a.hashHigh, a.hashLow, a.line) < std::tie(b.hashHigh, b.hashLow, b.line);
+    return std::tie(a.hash, a.line) < std::tie(b.hash, b.line);
   };
   std::vector<std::vector<Repeats::Run>> found(buckets);
   RunTasks(buckets, [&](std::size_t b) {
@@ -179,7 +179,7 @@ Repeats FindRepeats(const std::vector<SayingLines>& files) {
     std::string key, other;
     for (auto run = first; run != last;) {
       auto end = run + 1;
-      while (end != last && end->hashHigh == run->hashHigh && end->hashLow == run->hashLow) ++end;
+      while (end != last && end->hash == run->hash) ++end;
       // Equal hashes, almost always equal keys: the keys themselves decide, those of the run's
       // first place coming together first, each keeping the order of its places.
       while (end - run > 1) {

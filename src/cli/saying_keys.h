@@ -34,15 +34,16 @@ SayingLines LinesOf(const TagFileLines& file);
 
 // Every saying that stands more than once among the sayings (IsSaying) of the files: groups of
 // the places where each stands, in the files' order and then by line, the groups in the order of
-// their first places. They are held in twelve bytes for each saying of the files (a hash of its
-// key and its line), so that a file of short lines is searched within the file + 24 bytes a
-// line. The files must hold fewer than 2^32 lines in all.
+// their first places. They are held in eight bytes for each saying of the files (a 32-bit hash
+// of its key and its line; sayings whose hashes agree are told apart by their keys), so that a
+// file of short lines is searched within the file + 24 bytes a line. The files must hold fewer
+// than 2^32 lines in all.
 class Repeats {
  public:
-  // A place of a saying in the files, for each line of them: its 64-bit hash and the line,
-  // counted from 0 over all the files.
+  // A place of a saying in the files, for each saying of them: the hash of its key and its
+  // line, counted from 0 over all the files.
   struct Entry {
-    uint32_t hashHigh = 0, hashLow = 0;
+    uint32_t hash = 0;
     uint32_t line = 0;
   };
   // One group: its places, read by index or in order.
