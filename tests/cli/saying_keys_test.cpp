@@ -18,9 +18,10 @@ TEST(Repeats, OnlyEqualKeysAreGroupedAmongManySayings) {
   first.push_back("Saying Number 77777");
   second = {"another", "  SAYING NUMBER 7 ", "saying number 123456", "saying number 7"};
   auto lines = [](const std::vector<std::string>& texts) {
-    return SayingLines{.lines = texts.size(),
-                       .encoding = Encoding::kCp437,
-                       .line = [&texts](std::size_t line) { return std::string_view(texts[line - 1]); }};
+    return SayingLines{
+        .lines = texts.size(), .encoding = Encoding::kCp437, .line = [&texts](std::size_t line) {
+          return std::string_view(texts[line - 1]);
+        }};
   };
   const Repeats repeats = FindRepeats({lines(first), lines(second)});
   std::vector<std::vector<SayingPlace>> groups;
