@@ -6,7 +6,7 @@
 
 #include "config/colorscheme.h"
 
-// Rebuilds colors from the defaults and the file fileName (in the working directory; a missing
+// Rebuilds colors from the defaults and the file fileName (as the caller found it; a missing
 // file gives the defaults) and sets the adapter's palette. A background above 7 switches
 // blinking off and sets blinkEnabled false.
 void LoadColorConfig(const std::string& fileName, ColorScheme& colors, bool& blinkEnabled);

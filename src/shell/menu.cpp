@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "cli/notices.h"
-#include "config/colorconfig.h"
 #include "console/screen.h"
 #include "console/timing.h"
 #include "files/files.h"
+#include "shell/colour_sets.h"
 #include "shell/dialogs.h"
 #include "shell/editor.h"
 #include "shell/find_all.h"
@@ -136,7 +136,7 @@ bool LoadTagFile(ShellState& state) {
 void ChangeColourSet(ShellState& state, char digit) {
   state.configFileName = std::string("SM") + digit + ".CFG";
   FillRect(1, 1, state.currentRows, kScreenColumns, 0);
-  LoadColorConfig(state.configFileName, state.colors, state.blinkEnabled);
+  LoadColourSet(state);
   RecolourBackgroundImages(state);
   RedrawMainScreen(state);
 }

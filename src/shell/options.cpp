@@ -36,8 +36,8 @@ const char* const kUsage =
     "  find TEXT PATH...   every saying holding TEXT (as -m), as FILE:LINE:SAYING\n"
     "  take [--first] FILE   a saying of the mail on standard input, chosen, to FILE\n"
     "Exit status: 0 done, 1 nothing to do, 2 usage error, 3 a file could not be read\n"
-    "or written. RAVUZER.SCR is read from the working directory or the installed\n"
-    "share/ravuzer, SM0.CFG to SM9.CFG from the working directory. See ravuzer(1).\n";
+    "or written. Colour sets SM0.CFG to SM9.CFG: here, in ~/.config/ravuzer or in the\n"
+    "installed share/ravuzer; RAVUZER.SCR: here or in share/ravuzer. See ravuzer(1).\n";
 
 constexpr std::string_view kEncodingOption = "--encoding";
 

@@ -15,6 +15,8 @@ int RunRavuzer(ConsoleDevice& device, const std::vector<std::string>& args, std:
   ShellState state;
   state.forcedEncoding = encoding;
   state.screenFileDir = InstalledDataDir();
+  state.userConfigDir = UserConfigDir();
+  state.programDir = ProgramDir();
   try {
     StartUp(state, args);
     // A tag file named on the command line opens in the editor at once; leaving the editor

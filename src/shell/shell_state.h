@@ -42,6 +42,9 @@ struct ShellState {
   std::string directory;  // prefix of every tag file name, ending in "/"
   std::string configFileName = "SM1.CFG";
   std::string screenFileDir;  // where the screen file is looked up when the working dir has none
+                              // (the installed data, also the colour sets' last place)
+  std::string userConfigDir;  // the user's own colour sets, looked up after the working dir's
+  std::string programDir;     // the screen file's last place: beside the program
   std::optional<NamedEncoding> forcedEncoding;  // every tag file is read in it, when set
 
   // Texts and colours.

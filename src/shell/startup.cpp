@@ -5,11 +5,11 @@
 #include <initializer_list>
 #include <string_view>
 
-#include "config/colorconfig.h"
 #include "console/console.h"
 #include "console/keyboard.h"
 #include "console/screen.h"
 #include "files/files.h"
+#include "shell/colour_sets.h"
 #include "shell/input_devices.h"
 #include "shell/main_screen.h"
 
@@ -130,12 +130,14 @@ bool TakeStartArgument(ShellState& state, const std::string& tail) {
   return false;
 }
 
-// The screen file: in the working directory, or else where the program's data is installed.
+// The screen file: in the working directory, or else where the program's data is installed, or
+// else beside the program (a build tree's, run from elsewhere).
 std::string FindScreenFile(const ShellState& state) {
   if (FileExists(kScreenFileName)) return kScreenFileName;
-  if (!state.screenFileDir.empty()) {
-    std::string installed = state.screenFileDir + "/" + kScreenFileName;
-    if (FileExists(installed)) return installed;
+  for (const std::string& dir : {state.screenFileDir, state.programDir}) {
+    if (dir.empty()) continue;
+    std::string path = dir + "/" + kScreenFileName;
+    if (FileExists(path)) return path;
   }
   return "";
 }
@@ -227,7 +229,7 @@ void StartUp(ShellState& state, const std::vector<std::string>& args) {
   state.menuHelpLine = BuildMenuHelpLine(state.adapterCode);
   state.editorHelpLine =
       " E=Edit  D=Delete  F=FindTxt  N=NextTag  R=Replace  S=Sort  U=Untag  <Esc>=Exit ";
-  LoadColorConfig(state.configFileName, state.colors, state.blinkEnabled);
+  LoadColourSet(state);
   state.menuItems = {"Edit .TAG file",   "Clone .TAG file",  "Rename .TAG file",
                      "Delete .TAG file", "Switch Directory", "Quit RAVUZER"};
   state.screenSave.assign(static_cast<std::size_t>(state.maxScreenRows * kScreenColumns), Cell{});

@@ -290,6 +290,44 @@ TEST_F(PackagingE2e, InstalledProgramStartsFromAnEmptyDirectory) {
     EXPECT_EQ(*code, 0) << program;
     EXPECT_TRUE(std::filesystem::is_empty(session.WorkDir())) << program << " left files behind";
   }
+
+  // Its colours: the installed SM1.CFG at start-up, as if it stood in the working directory; the
+  // user's own set in $XDG_CONFIG_HOME/ravuzer for a digit key, as if it stood there too.
+  const std::string installed = ShellQuoted(prefix / "bin/ravuzer");
+  TempDir config;
+  std::filesystem::create_directory(config / "ravuzer");
+  const std::string own = "BACKGROUND_COLOR 14,4\r\nHELP_LINE_COLOR 0,2\r\n";
+  config.Write("ravuzer/SM2.CFG", own);
+  TmuxOptions withConfig;
+  withConfig.env = {{"XDG_CONFIG_HOME", config.Path()}};
+  auto looks = [&](const std::string& setup, const std::string& key, const TmuxOptions& options) {
+    TmuxSession session(setup + installed, options);
+    EXPECT_TRUE(session.WaitFor(kMenuHelpLine)) << setup << "\n" << session.Screen();
+    if (!key.empty()) {
+      // The help line takes the new set's colour.
+      const Look before = LookOf(session.CaptureCells(), 25, 1);
+      session.SendKeys({key});
+      EXPECT_TRUE(session.WaitFor([&](const std::vector<std::string>&) {
+        return LookOf(session.CaptureCells(), 25, 1) != before;
+      })) << setup
+          << key;
+    }
+    const Cells cells = session.CaptureCells();
+    return std::pair{LookOf(cells, 12, 1), LookOf(cells, 25, 1)};
+  };
+  const auto fromShare = looks("", "", {});
+  EXPECT_EQ(fromShare, looks("cp " + ShellQuoted(data + "/SM1.CFG") + " . && ", "", {}));
+  EXPECT_NE(fromShare, looks(": > SM1.CFG && ", "", {})) << "the built-in colours";
+  const auto fromConfig = looks("", "2", withConfig);
+  EXPECT_NE(fromConfig, fromShare);
+  EXPECT_EQ(fromConfig, looks("printf '%s' " + ShellQuoted(own) + " > SM2.CFG && ", "2", {}));
+}
+
+TEST_F(PackagingE2e, BuildTreeProgramRunFromElsewhereFindsTheScreenFileBesideIt) {
+  TmuxSession session(kRavuzer);
+  ASSERT_TRUE(session.WaitFor(kMenuHelpLine)) << session.Screen();
+  EXPECT_NE(session.Row(3).find(kMenuItems[0]), std::string::npos) << session.Screen();
+  EXPECT_TRUE(std::filesystem::is_empty(session.WorkDir()));
 }
 
 TEST_F(PackagingE2e, DebianPackageHoldsTheProgramItsDataAndItsManPage) {
