@@ -93,7 +93,8 @@ TEST_F(StartupE2e, StartUpErrorsSayWhyAlsoOnStandardErrorAndEndAfterAKey) {
       {kWithScreenFile + kRavuzer + " NOPE.TAG",
        {"No such tag file or directory:", "NOPE.TAG", "Press any key..."},
        "ravuzer: No such tag file or directory: NOPE.TAG\n"},
-      {kRavuzer,
+      // A copy of the program where no screen file is: none here, none beside it or installed.
+      {"cp " + kRavuzer + " ./rz && ./rz",
        {"RAVUZER.SCR file missing. Program terminated", "Press any key..."},
        "ravuzer: RAVUZER.SCR file missing. Program terminated\n"},
   };

@@ -42,8 +42,8 @@ TEST(ColourSets, AreFoundHereThenInTheUsersConfigurationThenAmongTheInstalledDat
   struct Step {
     char digit;
     int attr;
-  } steps[] = {{'2', kHereAttr},      {'3', kInstalledAttr}, {'4', kBuiltIn},
-               {'5', kBuiltIn},       {'6', kConfigAttr},    {'2', kHereAttr}};
+  } steps[] = {{'2', kHereAttr}, {'3', kInstalledAttr}, {'4', kBuiltIn},
+               {'5', kBuiltIn},  {'6', kConfigAttr},    {'2', kHereAttr}};
   run.Start();
   EXPECT_EQ(CellAttr(12, 1), kConfigAttr) << "SM1.CFG at start-up";
   for (const Step& step : steps) {
