@@ -55,7 +55,11 @@ std::optional<std::u32string> ChooseOnConsole(ConsoleDevice& device, const TakeC
                 .hotKeys = "\r\x1B",
                 .mouseKeys = "\r\xFF\x1B\xFF",
                 .markRight = true};
-  RunPickList(list, ItemsOf(views, Encoding::kUtf8), {});
+  // A resize ends the list with its position kept: the chooser keeps its layout and goes on.
+  do {
+    list.title = " Sayings of the message ";
+    RunPickList(list, ItemsOf(views, Encoding::kUtf8), {});
+  } while (list.resized);
   if (list.resultKey != "\r") return std::nullopt;
   const auto chosen = static_cast<std::size_t>(list.position.topItem + list.position.cursorRow - 2);
   if (chosen >= texts.size()) return std::nullopt;

@@ -129,7 +129,10 @@ std::string RunShellList(ShellState& state, const ShellList& list, const PickIte
     position = pick.position;
     if (!pick.resized) return pick.resultKey;
     // A resize that leaves the rows as they were only needs the list again.
-    if (FollowDisplaySize(state)) return kLayoutChangedText;
+    if (FollowDisplaySize(state)) {
+      state.layoutChanged = true;
+      return kLayoutChangedText;
+    }
   }
 }
 

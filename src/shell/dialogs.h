@@ -25,8 +25,8 @@ struct ShellList {
   bool jumpToInitial = false;  // a letter or digit moves the bar to the next entry it begins
 };
 
-// What RunShellList returns when a resize of the display changed currentRows (FollowDisplaySize):
-// the caller draws its screen again for the new rows and shows the list anew.
+// What RunShellList returns when a resize of the display changed currentRows (FollowDisplaySize),
+// setting layoutChanged: the caller shows the list anew, over a screen drawn for the new rows.
 inline const std::string kLayoutChangedText{'\0', '\xFE'};
 
 // Runs a pick list in the list colours, frame style 1, shadow -2, left button Enter and right

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/keyboard.h"
@@ -332,15 +333,14 @@ void TagEditor(ShellState& state) {
   state.editorView = {};
 
   for (;;) {
+    if (std::exchange(state.layoutChanged, false)) FollowNewRows(state);
     ShowNote(state, state.editorNote);
     std::string key = RunEditorList(state);
     ClearNote(state);
     state.editorNote.clear();
     int64_t entry = CurrentEntry(state);
 
-    if (key == kLayoutChangedText) {
-      FollowNewRows(state);
-    } else if (key == "E") {
+    if (key == "E") {
       EditCommand(state, entry);
     } else if (key == "S") {
       SortCommand(state);

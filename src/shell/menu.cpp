@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "cli/notices.h"
@@ -225,6 +226,7 @@ void DeleteFile(ShellState& state) {
 }  // namespace
 
 void MainMenu(ShellState& state) {
+  if (std::exchange(state.layoutChanged, false)) ShowMainImage(state);
   std::vector<std::string_view> items(state.menuItems.begin(), state.menuItems.end());
   int64_t noTags = 0;
   const ShellList list{.topRow = 3,
@@ -242,10 +244,7 @@ void MainMenu(ShellState& state) {
     ChangeColourSet(state, key[0]);
     return;
   }
-  if (key == kLayoutChangedText) {
-    ShowMainImage(state);
-    return;
-  }
+  if (key == kLayoutChangedText) return;
   if (key == kF2Text) {
     if (!ToggleScreenRows(state)) {
       ShowMessage(state,

@@ -35,6 +35,9 @@ struct ShellState {
   int maxScreenRows = 25;
   int normalRows = 25;  // the rows of the screen that is not tall: 25, or 24 on a display of 24
   int currentRows = 25;
+  // A resize changed currentRows (a list saw it): the main menu and the editor draw their screen
+  // again for the new rows at the top of their next cycle.
+  bool layoutChanged = false;
   int rowsSwitchGiven = 0;
   bool blinkEnabled = false;
 

@@ -450,6 +450,21 @@ TEST(Resize, ATallScreenThatNoLongerFitsFallsBackToTheNormalOne) {
   ExpectMainScreenOf(24);
 }
 
+// A list within a list (the sayings found in every file, over the main screen) that sees the
+// resize leaves the new layout to the main menu, which draws it once that list is left.
+TEST(Resize, TheMainMenuFollowsARowChangeThatAListOverItSaw) {
+  ShellRun run(25);
+  run.dir.Write("FUNNY.TAG", "One\r\nTwo\r\n");
+  run.Start();
+  std::string helpAfter;
+  run.device.Key('/').Keys("One").Key(kEnterChar).Resize(24).Key(kEscChar);
+  run.device.Do([&] { helpAfter = RowText(24); });
+  run.RunMenu();
+  EXPECT_EQ(run.state.currentRows, 24);
+  EXPECT_EQ(helpAfter, kHelpWithF2);
+  ExpectMainScreenOf(24);
+}
+
 // In the editor and the file picker a resize draws their screen for the new rows.
 TEST(Resize, TheEditorAndTheFilePickerFollowTheRows) {
   ShellRun run(25);
