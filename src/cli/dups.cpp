@@ -8,6 +8,7 @@
 #include "cli/locked_change.h"
 #include "cli/saying_keys.h"
 #include "cli/sayings.h"
+#include "cli/sayings_output.h"
 #include "cli/tag_file_save.h"
 
 namespace {
@@ -42,33 +43,20 @@ struct Printed {
 // locale cannot write a saying nothing is printed (said, with `remove` that no file was changed).
 Printed PrintGroups(const CommandRun& run, const std::vector<TagFileLines>& files,
                     const Repeats& groups, bool remove) {
-  OutputBuffer output(run);
-  std::string& out = output.Text();
-  Unwritable unwritable;
+  SayingsOutput output(run);
+  bool written = true;
   for (std::size_t g = 0; g < groups.size(); ++g) {
-    if (g > 0) out += '\n';
+    if (g > 0) output.Text() += '\n';
     for (const SayingPlace& place : groups[g]) {
       const TagFileLines& file = files[place.file];
-      const std::size_t start = out.size();
       const std::string where = ShownPath(file.path) + ':' + std::to_string(place.line);
-      out += ShownMessage(where, run.charset) + ':';
-      if (!AppendShown(out, file.list.Get(place.line), file.list.format.encoding, run.charset)) {
-        out.resize(start);
-        unwritable.Add(where);
-        continue;
-      }
-      out += '\n';
+      written = output.Add(ShownMessage(where, run.charset) + ':', file.list.Get(place.line),
+                           file.list.format.encoding, "\n", [&] { return where; }) &&
+                written;
     }
-    // In a charset that may not hold every saying, nothing goes out until all are written.
-    if (run.charset == Charset::kUtf8) output.MaybeFlush();
   }
-  if (unwritable.count > 0) {
-    out.clear();
-    Complain(run,
-             UnwritableMessage(unwritable, run.charset) + (remove ? "; no file was changed" : ""));
-    return {false, kCommandFailed};
-  }
-  return {true, FinishOutput(run, output, kCommandDone)};
+  const int exitCode = output.Finish(kCommandDone, remove ? "; no file was changed" : "");
+  return {written, exitCode};
 }
 
 // The repeats of the files, read as they are now; false after saying why one could not be read.

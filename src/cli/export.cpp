@@ -3,6 +3,7 @@
 #include "cli/arguments.h"
 #include "cli/command_help.h"
 #include "cli/sayings.h"
+#include "cli/sayings_output.h"
 
 namespace {
 
@@ -18,14 +19,12 @@ int RunExport(const CommandRun& run) {
   const bool fortune = parsed.Has("--fortune");
   std::vector<std::string> paths;
   if (!PathsOfOperands(run, parsed.operands, paths)) return kCommandFailed;
-  OutputBuffer output(run);
-  std::string& out = output.Text();
+  SayingsOutput output(run);
   int64_t exported = 0;
-  Unwritable unwritable;
   for (const std::string& path : paths) {
     TagFileLines file;
     if (const int number = ReadPath(run, path, file)) {
-      output.Finish();
+      output.Flush();
       Complain(run, FileError(path, number));
       return kCommandFailed;
     }
@@ -33,27 +32,15 @@ int RunExport(const CommandRun& run) {
       const std::string_view text = file.list.Get(line);
       if (!IsSaying(text)) continue;
       ++exported;
-      const std::size_t start = out.size();
-      if (!AppendShown(out, text, file.list.format.encoding, run.charset)) {
-        out.resize(start);
-        unwritable.Add(ShownPath(path) + ":" + std::to_string(line));
-        continue;
-      }
-      if (fortune && std::string_view(out).substr(start) == "%") out += ' ';
-      out += fortune ? "\n%\n" : "\n";
-      // In a charset that may not hold every saying, nothing goes out until all are written.
-      if (run.charset == Charset::kUtf8) output.MaybeFlush();
+      // A saying of a lone "%" would end a record: it gets a blank.
+      const std::string_view after = !fortune ? "\n" : text == "%" ? " \n%\n" : "\n%\n";
+      output.Add("", text, file.list.format.encoding, after,
+                 [&] { return ShownPath(path) + ":" + std::to_string(line); });
     }
   }
-  if (unwritable.count > 0) {
-    output.Text().clear();
-    Complain(run, UnwritableMessage(unwritable, run.charset));
-    return kCommandFailed;
-  }
   if (exported == 0) {
-    output.Finish();
     Complain(run, "no saying to export");
     return kNothingToDo;
   }
-  return FinishOutput(run, output, kCommandDone);
+  return output.Finish(kCommandDone);
 }

@@ -2,6 +2,7 @@
 
 #include "cli/arguments.h"
 #include "cli/command_help.h"
+#include "cli/sayings_output.h"
 #include "text/search.h"
 
 std::optional<FindText> ParseFindText(std::u32string typed) {
@@ -39,41 +40,25 @@ int RunFind(const CommandRun& run) {
   std::vector<std::string> paths;
   const std::vector<std::string> operands(parsed.operands.begin() + 1, parsed.operands.end());
   if (!PathsOfOperands(run, operands, paths)) return kCommandFailed;
-  OutputBuffer output(run);
-  std::string& out = output.Text();
-  Unwritable unwritable;
+  SayingsOutput output(run);
   bool found = false;
   for (const std::string& path : paths) {
     TagFileLines file;
     if (const int number = ReadPath(run, path, file)) {
-      output.Finish();
+      output.Flush();
       Complain(run, FileError(path, number));
       return kCommandFailed;
     }
     for (const std::size_t line : SayingsHolding(file, *text)) {
       found = true;
-      const std::size_t start = out.size();
       const std::string where = ShownPath(file.path) + ':' + std::to_string(line);
-      out += ShownMessage(where, run.charset) + ':';
-      if (!AppendShown(out, file.list.Get(line), file.list.format.encoding, run.charset)) {
-        out.resize(start);
-        unwritable.Add(where);
-        continue;
-      }
-      out += '\n';
-      // In a charset that may not hold every saying, nothing goes out until all are written.
-      if (run.charset == Charset::kUtf8) output.MaybeFlush();
+      output.Add(ShownMessage(where, run.charset) + ':', file.list.Get(line),
+                 file.list.format.encoding, "\n", [&] { return where; });
     }
   }
-  if (unwritable.count > 0) {
-    out.clear();
-    Complain(run, UnwritableMessage(unwritable, run.charset));
-    return kCommandFailed;
-  }
   if (!found) {
-    output.Finish();
     Complain(run, "no saying holds the text");
     return kNothingToDo;
   }
-  return FinishOutput(run, output, kCommandDone);
+  return output.Finish(kCommandDone);
 }

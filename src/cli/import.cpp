@@ -12,6 +12,7 @@
 #include "cli/same_file.h"
 #include "cli/saying_keys.h"
 #include "cli/sayings.h"
+#include "cli/sayings_output.h"
 #include "files/files.h"
 #include "parallel/parallel.h"
 #include "taglist/tagfile.h"
@@ -443,26 +444,14 @@ std::vector<std::size_t> NewSayings(const std::vector<Imported>& sayings,
 int WriteSayings(const CommandRun& run, const std::vector<Source>& sources,
                  const std::vector<Part>& parts, const std::vector<Imported>& sayings,
                  const std::vector<std::size_t>& kept, Encoding encoding) {
-  OutputBuffer output(run);
-  Unwritable unwritable;
+  SayingsOutput output(run);
   for (const std::size_t k : kept) {
-    std::string& out = output.Text();
-    const std::size_t start = out.size();
-    if (!AppendShown(out, sayings[k].saying, encoding, run.charset)) {
-      out.resize(start);
-      unwritable.Add(SourceName(sources[parts[sayings[k].part].source].name) + ":" +
-                     std::to_string(sayings[k].line));
-      continue;
-    }
-    out += '\n';
-    if (run.charset == Charset::kUtf8) output.MaybeFlush();
+    output.Add("", sayings[k].saying, encoding, "\n", [&] {
+      return SourceName(sources[parts[sayings[k].part].source].name) + ":" +
+             std::to_string(sayings[k].line);
+    });
   }
-  if (unwritable.count > 0) {
-    output.Text().clear();
-    Complain(run, UnwritableMessage(unwritable, run.charset));
-    return kCommandFailed;
-  }
-  return FinishOutput(run, output, kCommandDone);
+  return output.Finish(kCommandDone);
 }
 
 // Appends the sayings to the target and saves it with its backup, replacing only `version`.
