@@ -401,8 +401,8 @@ std::string DosErrorText(int number) {
   switch (number) {
     case 0:
       return "no error";
-    case 7:
-    case 14:
+    case kErrNoMemory:
+    case kErrFileTooLarge:
       return "not enough memory";
     case kErrBadHandle:
       return "bad file handle";
@@ -436,7 +436,7 @@ std::string DosErrorText(int number) {
       return "bad count or buffer size";
     case kErrLocked:
       return "locked by another program";
-    case 86:
+    case kErrInUse:
       return "file in use";
     case kErrReadOnlyFile:
       return "read-only file";
@@ -450,7 +450,7 @@ std::string DosErrorText(int number) {
       return "changed by another program";
     case kErrTooLarge:
       return "too large";
-    case 100:
+    case kErrListTooSmall:
       return "too many lines";
     case kErrNotTextInCharset:
       return "not text in the encoding given";

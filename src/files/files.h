@@ -13,15 +13,17 @@
 #include <string>
 #include <vector>
 
-// Error numbers.
+// Error numbers: the one numbering of every failure the program reports, shared by the tag-file
+// storage, which reports its own conditions in it too.
 enum DosErrorNumber : int {
-  kErrNoMemory = 7,
-  kErrBadHandle = 52,  // FileClose of handles 0-4 or of a handle not open
-  kErrNotFound = 53,   // nothing matches
-  kErrExists = 58,     // a rename onto an existing name
-  kErrDiskFull = 61,   // a short write
-  kErrEndOfFile = 62,  // a short read, or FileReadLine at the end
-  kErrBadName = 64,    // an empty or too long name
+  kErrNoMemory = 7,       // memory for a buffer or a file's text cannot be had
+  kErrFileTooLarge = 14,  // a tag file larger than memory or than the list's offsets can address
+  kErrBadHandle = 52,     // FileClose of handles 0-4 or of a handle not open
+  kErrNotFound = 53,      // nothing matches
+  kErrExists = 58,        // a rename onto an existing name
+  kErrDiskFull = 61,      // a short write
+  kErrEndOfFile = 62,     // a short read, or FileReadLine at the end
+  kErrBadName = 64,       // an empty or too long name
   kErrTooManyFiles = 67,
   kErrWriteProtected = 70,  // a read-only file system
   kErrCrossDevice = 74,     // a rename to another file system
@@ -29,13 +31,10 @@ enum DosErrorNumber : int {
   kErrPathNotFound = 76,    // a directory of the name does not exist
   kErrInvalidDrive = 77,
   kErrNoHandles = 78,
-  kErrBadCount = 83,     // a count of 0, a small buffer, a line longer than the buffer
-  kErrDeviceFault = 57,  // an I/O error
-  kErrLocked = 85,       // another program held the file's lock for longer than the lock wait
-  // A file in a character set the user named (--encoding): bytes that are no text in it when it
-  // is read; a character it has not when it is written (EILSEQ).
-  kErrNotTextInCharset = 101,
-  kErrNotInCharset = 102,
+  kErrBadCount = 83,      // a count of 0, a small buffer, a line longer than the buffer
+  kErrDeviceFault = 57,   // an I/O error
+  kErrLocked = 85,        // another program held the file's lock for longer than the lock wait
+  kErrInUse = 86,         // another program has the file open and will not share it
   kErrReadOnlyFile = 87,  // a create or copy onto an existing file the user may not write
   // Conditions a PC never met, each with a reason of its own.
   kErrIsDirectory = 88,       // a directory where a file is wanted
@@ -43,6 +42,11 @@ enum DosErrorNumber : int {
   kErrLinkLoop = 90,          // symbolic links that lead round in a circle
   kErrChangedMeanwhile = 91,  // the file is no longer the version that was read
   kErrTooLarge = 92,          // a tag file larger than the entries can address (kMaxTagFileBytes)
+  kErrListTooSmall = 100,     // a tag file of more lines than the list has entries
+  // A file in a character set the user named (--encoding): bytes that are no text in it when it
+  // is read; a character it has not when it is written (EILSEQ).
+  kErrNotTextInCharset = 101,
+  kErrNotInCharset = 102,
   kErrOther = 127,
 };
 

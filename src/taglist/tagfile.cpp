@@ -21,9 +21,6 @@
 
 namespace {
 
-constexpr int kErrFileTooLarge = 14;
-constexpr int kErrNoBufferMemory = 7;
-constexpr int kErrListTooSmall = 100;
 constexpr uint8_t kLf = 10;
 
 // Bytes from malloc, released with free.
@@ -131,7 +128,7 @@ int LoadFile(int handle, ReadBuffer& buffer, const std::optional<NamedEncoding>&
   if (size < 1) return kErrEndOfFile;
   int64_t length = (size + 2) & ~int64_t{1};
   std::shared_ptr<uint8_t[]> bytes(NewBytes(length), FreeBytes());
-  if (!bytes) return kErrNoBufferMemory;
+  if (!bytes) return kErrNoMemory;
   std::memset(bytes.get() + size, 0, static_cast<std::size_t>(length - size));
 
   std::vector<PartScan> parts = StartParts(size, !forced);
@@ -519,7 +516,7 @@ void WriteTagFile(const std::string& fileName, const TagList& list, std::size_t 
     // (7) never leaves it truncated; the address space is only reserved, never used.
     std::unique_ptr<uint8_t[], FreeBytes> reserved(NewBytes(total));
     if (!reserved) {
-      SetDosErrorCode(kErrNoBufferMemory);
+      SetDosErrorCode(kErrNoMemory);
       return;
     }
   }
