@@ -111,7 +111,7 @@ int ConvertToUtf8(const std::string& charset, std::shared_ptr<uint8_t[]>& bytes,
   size = static_cast<int64_t>(utf8.size());
   length = (size + 2) & ~int64_t{1};
   bytes.reset(NewBytes(length), FreeBytes());
-  if (!bytes) return kErrNoBufferMemory;
+  if (!bytes) return kErrNoMemory;
   std::memcpy(bytes.get(), utf8.data(), utf8.size());
   std::memset(bytes.get() + size, 0, static_cast<std::size_t>(length - size));
   parts = StartParts(size, false);
