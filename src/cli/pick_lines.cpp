@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <utility>
 
+#include "cli/fortune_text.h"
+
 namespace {
 
 constexpr char kCr = '\r';
@@ -71,7 +73,10 @@ bool OpenPickLines(const CommandRun& run, const std::vector<std::string>& paths,
   for (const std::string& path : paths) {
     PickFile& file = lines.files.emplace_back();
     file.path = path;
-    if (IndexServes(run) && path != kStandardInput) {
+    // A strfile index beside a file of another name makes it a fortune file, which has no line
+    // index: the strfile index may have appeared since the file's line index was made.
+    const bool fortune = !IsTagFileName(path) && HasStrfileIndex(path);
+    if (IndexServes(run) && path != kStandardInput && !fortune) {
       // A file that cannot be opened here is read whole below, which says why.
       FileOpenForReading(path, file.handle);
       if (file.handle != -1) {

@@ -137,6 +137,15 @@ TEST_F(PickIndexTest, AnIndexThatNoLongerFitsNeverGivesHalfASaying) {
   EXPECT_EQ(Picks("A.TAG"), whole);
 }
 
+TEST_F(PickIndexTest, AStrfileIndexThatAppearsMakesTheFileReadAsRecords) {
+  dir.Write("quotes", "one\ntwo\n");
+  EXPECT_EQ(Picks("quotes"), (std::set<std::string>{"one\n", "two\n"}));
+  ASSERT_TRUE(fs::exists(IndexPath("quotes")));
+  // The file is the same, its line index too; beside a strfile index it is one record.
+  dir.Write("quotes.dat", "");
+  EXPECT_EQ(Picks("quotes"), (std::set<std::string>{"one two\n"}));
+}
+
 TEST_F(PickIndexTest, AHostileOrBrokenCacheOnlyCostsTime) {
   const std::string text = "alpha\r\nbeta\r\ngamma\r\n";
   const std::set<std::string> sayings = {"alpha\n", "beta\n", "gamma\n"};
