@@ -20,6 +20,11 @@ Encoding WidenForCharacter(ShellState& state) {
   if (list.format.encoding == Encoding::kUtf8 || state.forcedEncoding) return list.format.encoding;
   if (HoldsOnlyAscii(list)) {
     list.format.encoding = Encoding::kUtf8;
+    // Texts an undo would put back must be UTF-8 too: CP437 ones it keeps can no longer return.
+    if (!KeepsOnlyAscii(state.history)) {
+      state.history = {};
+      state.history.savedAt = state.listChanged ? -1 : 0;
+    }
     return list.format.encoding;
   }
   const std::string question =

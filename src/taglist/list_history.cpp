@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "text/text.h"
+
 namespace {
 
 // Puts the kept texts back and keeps the ones they replace: the same step undoes and redoes.
@@ -132,4 +134,11 @@ bool AtSavedState(const ListHistory& history) {
 
 void MarkSaved(ListHistory& history) {
   history.savedAt = history.dropped + static_cast<int64_t>(history.done);
+}
+
+bool KeepsOnlyAscii(const ListHistory& history) {
+  for (const ListChange& change : history.changes)
+    for (const EntryText& kept : change.texts)
+      if (AsciiPrefix(kept.Text()) != kept.size) return false;
+  return true;
 }

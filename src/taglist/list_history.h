@@ -81,5 +81,7 @@ std::optional<HistorySpot> RedoChange(ListHistory& history, TagList& list);
 bool AtSavedState(const ListHistory& history);
 // The list as it stands has been saved.
 void MarkSaved(ListHistory& history);
+// True when every text the history keeps is plain ASCII, the same in either encoding.
+bool KeepsOnlyAscii(const ListHistory& history);
 // The memory one change holds beside the list.
 std::size_t ChangeBytes(const ListChange& change);

@@ -50,6 +50,19 @@ TEST(FileEncoding, ACp437FileIsConvertedWholeOnlyWhenTheUserSaysSo) {
   }
 }
 
+// A list that is plain ASCII again after edits becomes UTF-8 at once; the CP437 texts an undo
+// would have put back go with the history, so that no CP437 byte returns into the UTF-8 file.
+TEST(FileEncoding, AnUndoNeverPutsCp437TextIntoAUtf8File) {
+  constexpr uint8_t kScanAltU = kScanAltQ + 6;
+  EditorRun run;
+  run.Open("OLD.TAG", "caf\x82\r\n");
+  run.device.Key('E').Ext(kScanCtrlEnd).Keys("tea").Key(kEnterChar);  // plain ASCII now
+  run.device.Key('E').Ext(kScanEnd).Text(" €").Key(kEnterChar);
+  run.device.Ext(kScanAltU).Ext(kScanAltU).Ext(kScanAltU).Key(kEscChar).Key('Y');
+  ASSERT_TRUE(run.Edit());
+  EXPECT_EQ(run.dir.Read("OLD.TAG"), "tea\r\n");
+}
+
 // Deleting the only line that was not valid UTF-8 leaves bytes that would read back as UTF-8.
 TEST(FileEncoding, ASaveThatWouldReadBackAsUtf8AsksFirst) {
   struct Case {
