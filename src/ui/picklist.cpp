@@ -381,6 +381,7 @@ PickItems ItemsOf(std::span<const std::string_view> texts, Encoding encoding) {
 
 void RunPickList(PickList& call, const PickItems& items, std::span<int16_t> tagged) {
   Selection list{.call = call, .items = items, .tagged = tagged};
+  call.resized = false;
 
   // Keys typed while the caller worked or the list was drawn are read in order, not dropped.
   if (call.mousePresent) {
@@ -408,7 +409,6 @@ void RunPickList(PickList& call, const PickItems& items, std::span<int16_t> tagg
 
   Key key;
   bool hotKey = false;
-  call.resized = false;
   for (;;) {
     if (TakeDisplayResize()) {
       call.resized = true;
