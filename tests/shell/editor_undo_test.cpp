@@ -123,6 +123,25 @@ TEST(EditorUndo, ManyLevelsBackToTheFileAsOpened) {
   EXPECT_EQ(ReadFileBytes(run.state.tagFilePath), bytes);
 }
 
+// The new keys are reached only by themselves: the ordinary keys whose codes are their scan
+// bytes (Ctrl+V is Alt+U's 22, Ctrl+N Alt+Backspace's 14, Ctrl+R Alt+E's 18, ";" F1's 59, "R"
+// Ins's 82 but a command of its own) undo nothing and open nothing.
+TEST(EditorUndo, NewKeysAreReachedOnlyByThemselves) {
+  EditorRun run;
+  run.Open("FRUIT.TAG", File(kFruit));
+  run.device.Key('S').Key(22).Key(14).Key(18).Key(';');
+  Strings after;
+  std::string screen;
+  run.device.Do([&] {
+    after = Sayings(run.state.tagList);
+    for (int row = 1; row <= 25; ++row) screen += RowText(row) + "\n";
+  });
+  EXPECT_FALSE(run.Edit());
+  EXPECT_EQ(after, (Strings{"apple pie", "banana split", "cherry pie", "date"}));
+  EXPECT_EQ(screen.find("Tag Editor Keys"), std::string::npos);
+  EXPECT_TRUE(run.state.listChanged);
+}
+
 // Ctrl+S saves as Esc's Y does (the backup is the version before each save) and the list stays
 // open with the bar where it was; undoing back to the saved state is the list unchanged again.
 TEST(EditorUndo, CtrlSSavesAndStays) {
