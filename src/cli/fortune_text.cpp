@@ -1,8 +1,8 @@
 #include "cli/fortune_text.h"
 
-#include <algorithm>
+#include <sys/stat.h>
 
-#include "files/files.h"
+#include <algorithm>
 
 namespace {
 
@@ -33,7 +33,9 @@ bool IsTagFileName(std::string_view path) {
 }
 
 bool HasStrfileIndex(const std::string& path) {
-  return path != "-" && FileExists(path + ".dat") != 0;
+  // Looked up as it stands: a name holding "*" or "?" is no pattern.
+  struct stat st;
+  return path != "-" && stat((path + ".dat").c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 bool CleanControls(std::string_view line, Encoding encoding, std::string& out) {

@@ -52,10 +52,13 @@ TEST_F(CommandTest, ATagFileIsNeverAFortuneFileNorBinary) {
       {"N.TAG", std::string("Nul\0inside\r\n", 12), "Nul inside\n"},
       {"one", "One line\nwith a strfile index\n", "One line with a strfile index\n"},
       {"list", "Lines\nof a list\n", "Lines\nof a list\n"},
+      // A name holding "*" is no pattern: aXb.dat is not its index.
+      {"a*b", "Lines\nof a list\n", "Lines\nof a list\n"},
       {"bin", std::string("\x02\0\0\0text\n", 9), "", kCommandFailed},
       {"padded", std::string("Padded\n\0\0\0", 10), "Padded\n"},
   };
   dir.Write("one.dat", std::string("\0\0\0\x02", 4));
+  dir.Write("aXb.dat", std::string("\0\0\0\x02", 4));
   for (const Case& c : cases) {
     dir.Write(c.name, c.bytes);
     const CommandResult r = RunWords({"export", c.name});
