@@ -107,7 +107,7 @@ int ConvertToUtf8(const std::string& charset, std::shared_ptr<uint8_t[]>& bytes,
   if (!CharsetToUtf8({reinterpret_cast<const char*>(bytes.get()), static_cast<std::size_t>(size)},
                      charset, utf8, badAt))
     return kErrNotTextInCharset;
-  if (static_cast<int64_t>(utf8.size()) > kMaxTagFileBytes) return kErrFileTooLarge;
+  if (static_cast<int64_t>(utf8.size()) > TagFileByteLimit()) return kErrTooLarge;
   size = static_cast<int64_t>(utf8.size());
   length = (size + 2) & ~int64_t{1};
   bytes.reset(NewBytes(length), FreeBytes());
