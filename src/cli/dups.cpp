@@ -122,6 +122,8 @@ ChangeOutcome DeleteRepeats(const CommandRun& run, const std::vector<std::string
     Complain(run, "removed " + std::to_string(count) + " from " + ShownPath(files[f].path) +
                       "; the previous version is " + ShownPath(save.backup) +
                       (save.ownership.empty() ? "" : "; " + save.ownership));
+    for (const std::string& kept : save.keptVersions)
+      Complain(run, "a version a cut-short save left is kept as " + ShownPath(kept));
   }
   if (failed > 0 && saved > 0)
     Complain(run, "changed " + std::to_string(saved) + " of " + std::to_string(saved + failed) +

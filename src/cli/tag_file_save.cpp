@@ -21,14 +21,19 @@ TagFileSave SaveTagFileLines(const TagFileLines& file, bool exists) {
   save.backup = replacement.backup;
   save.backupMoved = replacement.backupMoved;
   save.ownership = OwnershipNotKept(replacement);
+  save.keptVersions = replacement.keptVersions;
   return save;
 }
 
 std::string BackupNotice(const std::string& path, const TagFileSave& save) {
-  if (save.number != 0 || (!save.backupMoved && save.ownership.empty())) return "";
+  if (save.number != 0 ||
+      (!save.backupMoved && save.ownership.empty() && save.keptVersions.empty()))
+    return "";
   std::string notice = ShownPath(path) + " saved";
   if (save.backupMoved) notice += "; its backup is " + ShownPath(save.backup);
   if (!save.ownership.empty()) notice += "; " + save.ownership;
+  for (const std::string& kept : save.keptVersions)
+    notice += "; a version a cut-short save left is kept as " + ShownPath(kept);
   return notice;
 }
 

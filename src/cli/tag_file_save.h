@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "cli/sayings.h"
 
@@ -15,6 +16,7 @@ struct TagFileSave {
   bool backupMoved = false;  // the usual backup name is the file itself, so it has another
   int64_t bytes = 0;         // the size of the new version
   std::string ownership;     // what of the file's owner and group was not kept (OwnershipNotKept)
+  std::vector<std::string> keptVersions;  // versions a cut-short save left, kept beside the backup
 };
 
 // Writes the file's list to file.path as the editor's save writes it (the banner alone when no
@@ -28,5 +30,6 @@ TagFileSave SaveTagFileLines(const TagFileLines& file, bool exists);
 std::string SaveError(const std::string& path, const TagFileSave& save);
 
 // A line for standard error about where the previous version of a saved file went, when it is
-// not the usual backup name, and about an owner or group that could not be kept; "" otherwise.
+// not the usual backup name, about an owner or group that could not be kept, and about versions
+// a cut-short save had left that are now kept beside the backup; "" otherwise.
 std::string BackupNotice(const std::string& path, const TagFileSave& save);

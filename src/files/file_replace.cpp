@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <new>
 #include <random>
@@ -72,6 +73,25 @@ bool IsVersion(const struct stat& st, const FileIdentity& identity) {
          st.st_mtim.tv_nsec == identity.modifiedNanoseconds &&
          st.st_ctim.tv_sec == identity.changedSeconds &&
          st.st_ctim.tv_nsec == identity.changedNanoseconds;
+}
+
+bool IsNewer(const struct stat& a, const struct stat& b) {
+  return a.st_mtim.tv_sec != b.st_mtim.tv_sec ? a.st_mtim.tv_sec > b.st_mtim.tv_sec
+                                              : a.st_mtim.tv_nsec > b.st_mtim.tv_nsec;
+}
+
+// True when the two open files hold the same `size` bytes from their starts.
+bool SameBytes(int a, int b, off_t size) {
+  struct stat st;
+  if (fstat(b, &st) != 0 || st.st_size != size) return false;
+  std::vector<char> first(1 << 16), second(1 << 16);
+  for (off_t at = 0; at < size;) {
+    const ssize_t got = pread(a, first.data(), first.size(), at);
+    if (got <= 0 || pread(b, second.data(), static_cast<std::size_t>(got), at) != got) return false;
+    if (std::memcmp(first.data(), second.data(), static_cast<std::size_t>(got)) != 0) return false;
+    at += got;
+  }
+  return true;
 }
 
 // The FNV-1a hash of the bytes, as 16 hexadecimal digits: the same in every run.
@@ -495,9 +515,46 @@ struct Replacement {
       int number = 0;
       int fd = OpenSameFile(dir, leftover, st, number);
       if (fd < 0) continue;
-      if (LockWithoutWaiting(fd)) unlinkat(dir, leftover.c_str(), 0);
+      if (LockWithoutWaiting(fd)) {
+        const bool onlyCopy =
+            leftover.compare(0, prefixes[1].size(), prefixes[1]) == 0 && IsOnlyCopy(fd, st);
+        if (!onlyCopy || !KeepBesideBackup(leftover)) unlinkat(dir, leftover.c_str(), 0);
+      }
       close(fd);
     }
+  }
+
+  // True when the previous version a killed save kept (open as fd) is the one copy of a version:
+  // not the file this save replaced (now the backup) nor the backup before it, not older than
+  // that backup, and not the same bytes as the backup now.
+  bool IsOnlyCopy(int fd, const struct stat& st) const {
+    if (!request.keepBackup || backupName.empty() || SameFile(st, old)) return false;
+    // A file system's clock ticks coarsely: a version of the same time as the backup is kept too.
+    if (hasOldBackup && (SameFile(st, oldBackup) || IsNewer(oldBackup, st))) return false;
+    int number = 0;
+    const int backup = OpenSameFile(dir, backupName, old, number);
+    if (backup < 0) return true;
+    const bool same = SameBytes(fd, backup, st.st_size);
+    close(backup);
+    return !same;
+  }
+
+  // Gives a version a killed save left behind a name of its own beside the backup (FUNNY-1.BAK
+  // beside FUNNY.BAK), never over a file; true when it has one, which request.keptVersions names.
+  bool KeepBesideBackup(const std::string& leftover) {
+    const std::size_t dot = backupName.rfind('.');
+    const std::string stem = dot == std::string::npos ? backupName : backupName.substr(0, dot);
+    const std::string extension = dot == std::string::npos ? "" : backupName.substr(dot);
+    for (int n = 1; n < kNameAttempts; ++n) {
+      const std::string kept = stem + "-" + std::to_string(n) + extension;
+      const int err = RenameNoReplace(leftover, kept);
+      if (err == 0) {
+        request.keptVersions.push_back((fs::path(request.target).parent_path() / kept).string());
+        return true;
+      }
+      if (err != EEXIST) return false;
+    }
+    return false;
   }
 };
 
@@ -534,6 +591,7 @@ int ReplaceFile(FileReplacement& replacement) {
   replacement.backup.clear();
   replacement.backupMoved = replacement.backupFailed = false;
   replacement.ownerNotKept = replacement.groupNotKept = false;
+  replacement.keptVersions.clear();
   int number = 0;
   if (replacement.path.empty() || replacement.path.find('\0') != std::string::npos) {
     number = kErrBadName;

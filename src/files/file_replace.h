@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "files/files.h"
 
@@ -49,6 +50,9 @@ struct FileReplacement {
   // (one the user does not belong to): it has the user's own instead.
   bool ownerNotKept = false;
   bool groupNotKept = false;
+  // Versions a killed save had left in hidden files only, each now kept under a name of its own
+  // beside the backup (FUNNY-1.BAK beside FUNNY.BAK).
+  std::vector<std::string> keptVersions{};
 };
 
 // Replaces the file by what writeContents writes. The new file gets the old one's permission bits
@@ -62,8 +66,11 @@ struct FileReplacement {
 // .NAME.new-XXXXXX and .NAME.bak-XXXXXX beside it and .BACKUP.old-XXXXXX beside its backup (NAME
 // cut short and given a hash of the whole name when it is long), each only when it is a regular
 // file of this user that no running save holds: each save holds an exclusive lock (flock) on its
-// own while it runs. Returns 0, or the error number of the step that failed; then the file and its
-// backup are as they were and no temporary file is left.
+// own while it runs. A hidden previous version that is the one copy of a version (a save killed
+// between its two renames left it: not older than the backup, and not the bytes of the backup now)
+// is not removed but kept beside the backup under a name of its own (keptVersions). Returns 0, or
+// the error number of the step that failed; then the file and its backup are as they were and no
+// temporary file is left.
 int ReplaceFile(FileReplacement& replacement);
 
 // What of the old file's ownership the replacement could not keep, for a message after "saved; ":

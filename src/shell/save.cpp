@@ -153,6 +153,9 @@ bool SaveTagFile(ShellState& state) {
                     (save.backupMoved ? "; its backup is " + ShownName(save.backup) : "") +
                     (ownership.empty() ? "" : "; " + ownership),
                 "File Save");
+  for (const std::string& kept : save.keptVersions)
+    ShowMessage(state, "A version a cut-short save left is kept as " + ShownName(kept),
+                "File Save");
   RedrawMainScreen(state);
   return true;
 }

@@ -482,7 +482,8 @@ TEST_F(Replacing, TheLongestNamesAreSavedThroughShortTemporaryNames) {
 }
 
 // A save killed at any step leaves temporary files; the next save of the file removes them all,
-// and the versions come out as after two saves.
+// and the versions come out as after two saves. Killed between its two renames, the save left
+// the version before it only in a hidden file: the next save keeps that as FUNNY-1.BAK.
 TEST_F(Replacing, TheNextSaveClearsWhatAKilledSaveLeft) {
   for (ReplaceStep killed : kSteps) {
     SCOPED_TRACE(static_cast<int>(killed));
@@ -504,7 +505,12 @@ TEST_F(Replacing, TheNextSaveClearsWhatAKilledSaveLeft) {
     const std::string onDisk = here.Read("FUNNY.TAG");
     FileReplacement next{.path = here / "FUNNY.TAG", .writeContents = Writes("newest\r\n")};
     ASSERT_EQ(ReplaceFile(next), 0);
-    EXPECT_EQ(Snapshot(here.Path()), (Files{{"FUNNY.TAG", "newest\r\n"}, {"FUNNY.BAK", onDisk}}));
+    Files expected = {{"FUNNY.TAG", "newest\r\n"}, {"FUNNY.BAK", onDisk}};
+    if (killed == ReplaceStep::kInstallBackup) expected["FUNNY-1.BAK"] = kOld;
+    EXPECT_EQ(Snapshot(here.Path()), expected);
+    EXPECT_EQ(next.keptVersions, killed == ReplaceStep::kInstallBackup
+                                     ? std::vector<std::string>{here / "FUNNY-1.BAK"}
+                                     : std::vector<std::string>{});
   }
 }
 
@@ -513,6 +519,9 @@ TEST_F(Replacing, TheNextSaveClearsWhatAKilledSaveLeft) {
 TEST_F(Replacing, LeftoversOfOthersOrInUseStay) {
   dir.Write(".FUNNY.TAG.new-abc123", "stale");
   dir.Write(".FUNNY.TAG.bak-Zz9Zz9", "stale");
+  // Older than the backup: no version that the backup does not outlast.
+  const struct timespec longAgo[2] = {{1000, 0}, {1000, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, (dir / ".FUNNY.TAG.bak-Zz9Zz9").c_str(), longAgo, 0), 0);
   dir.Write(".FUNNY.BAK.old-a1b2c3", "stale");
   const Files kept = {
       {".OTHER.TAG.new-abc123", "another file's"}, {".FUNNY.TAG.new-abc12", "five letters"},
