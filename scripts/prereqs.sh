@@ -4,7 +4,7 @@
 #
 #   ravuzer_check_prereqs program   the program alone: a compiler, CMake, ncursesw, ICU
 #   ravuzer_check_prereqs tests     that and what the tests need: GoogleTest, Google Benchmark,
-#                                   tmux, clang-format
+#                                   tmux, clang-format, dpkg-dev, lintian, zsh, fish
 #   ravuzer_check_prereqs bench     that and what bench/compare needs: python3, and fortune with
 #                                   strfile, the peers pick and import are measured beside
 #
@@ -24,6 +24,12 @@ ravuzer_missing_packages() {
   [ -d "$headers/benchmark" ] || echo libbenchmark-dev
   command -v tmux >/dev/null 2>&1 || echo tmux
   command -v clang-format >/dev/null 2>&1 || echo clang-format
+  # The packaging test builds the .deb and checks it with Debian's checker; the completion test
+  # loads the completions in zsh and fish as well as bash.
+  command -v dpkg-shlibdeps >/dev/null 2>&1 || echo dpkg-dev
+  command -v lintian >/dev/null 2>&1 || echo lintian
+  command -v zsh >/dev/null 2>&1 || echo zsh
+  command -v fish >/dev/null 2>&1 || echo fish
   [ "$set" = bench ] || return 0
   command -v python3 >/dev/null 2>&1 || echo python3
   # Debian puts fortune in /usr/games, which is not on every PATH.

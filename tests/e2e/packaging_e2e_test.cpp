@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -268,7 +269,12 @@ TEST_F(PackagingE2e, InstalledProgramStartsFromAnEmptyDirectory) {
   struct stat info {};
   ASSERT_EQ(stat((prefix / "bin/ravuzer").c_str(), &info), 0);
   EXPECT_TRUE(info.st_mode & S_IXUSR);
-  EXPECT_TRUE(std::filesystem::is_regular_file(prefix / "share/man/man1/ravuzer.1"));
+  EXPECT_TRUE(std::filesystem::is_regular_file(prefix / "share/man/man1/ravuzer.1.gz"));
+  // The completions where each shell looks under a prefix other than /usr.
+  for (const char* completion :
+       {"share/bash-completion/completions/ravuzer", "share/zsh/site-functions/_ravuzer",
+        "share/fish/vendor_completions.d/ravuzer.fish"})
+    EXPECT_TRUE(std::filesystem::is_regular_file(prefix / completion)) << completion;
   EXPECT_EQ(ReadFileBytes(data + "/RAVUZER.SCR"), ReadFileBytes(RAVUZER_SCREEN_FILE));
   for (int set = 0; set <= 9; ++set) {
     std::string name = "SM" + std::to_string(set) + ".CFG";
@@ -359,13 +365,29 @@ TEST_F(PackagingE2e, DebianPackageHoldsTheProgramItsDataAndItsManPage) {
 
   Outcome contents = RunDetached("dpkg-deb --contents " + ShellQuoted(deb), log);
   ASSERT_EQ(contents.status, 0) << contents.err;
-  std::vector<std::string> wanted = {"./usr/bin/ravuzer", "./usr/share/man/man1/ravuzer.1",
-                                     "./usr/share/ravuzer/RAVUZER.SCR"};
+  std::vector<std::string> wanted = {"./usr/bin/ravuzer",
+                                     "./usr/share/man/man1/ravuzer.1.gz",
+                                     "./usr/share/ravuzer/RAVUZER.SCR",
+                                     "./usr/share/doc/ravuzer/copyright",
+                                     "./usr/share/doc/ravuzer/changelog.gz",
+                                     "./usr/share/bash-completion/completions/ravuzer",
+                                     "./usr/share/zsh/vendor-completions/_ravuzer",
+                                     "./usr/share/fish/vendor_completions.d/ravuzer.fish"};
   for (int set = 0; set <= 9; ++set)
     wanted.push_back("./usr/share/ravuzer/SM" + std::to_string(set) + ".CFG");
   for (const std::string& path : wanted)
     EXPECT_NE(contents.out.find(" " + path + "\n"), std::string::npos) << path << "\n"
                                                                        << contents.out;
+
+  // Debian's checker: no error and no warning.
+  if (HaveCommand("lintian")) {
+    Outcome lint = RunDetached("lintian --fail-on error,warning " + ShellQuoted(deb), log);
+    EXPECT_EQ(lint.status, 0) << lint.out << lint.err;
+    EXPECT_EQ(lint.out.find("\nE: "), std::string::npos) << lint.out;
+    EXPECT_EQ(lint.out.find("\nW: "), std::string::npos) << lint.out;
+  } else {
+    std::printf("lintian is not installed: the package is not checked by Debian's checker\n");
+  }
 
   // Unpacked, not installed: the packaged program finds its screen file beside it.
   TempDir root;
@@ -374,6 +396,22 @@ TEST_F(PackagingE2e, DebianPackageHoldsTheProgramItsDataAndItsManPage) {
   ASSERT_EQ(unpack.status, 0) << unpack.err;
   TmuxSession session(ShellQuoted(root / "usr/bin/ravuzer"));
   EXPECT_TRUE(session.WaitFor(kMenuHelpLine)) << session.Screen();
+}
+
+// The release build carries the hardening a distribution asks for: a position-independent
+// program, relocations read-only and bound at start-up, fortified libc calls, stack protection.
+TEST(ReleaseBuild, IsHardened) {
+  if (!HaveCommand("readelf")) GTEST_SKIP() << "readelf is not installed (binutils)";
+  if (CacheValue("CMAKE_BUILD_TYPE") == "Debug") GTEST_SKIP() << "a Debug build is not hardened";
+  TempDir dir;
+  const std::string program = ShellQuoted(RAVUZER_EXE);
+  const Outcome header = RunDetached("readelf -h -d -lW " + program, dir);
+  ASSERT_EQ(header.status, 0) << header.err;
+  for (const char* mark : {"DYN (Position-Independent Executable file)", "GNU_RELRO", "BIND_NOW"})
+    EXPECT_NE(header.out.find(mark), std::string::npos) << mark;
+  const Outcome symbols = RunDetached("readelf --dyn-syms -W " + program, dir);
+  EXPECT_NE(symbols.out.find("__stack_chk_fail"), std::string::npos);
+  EXPECT_NE(symbols.out.find("__memcpy_chk"), std::string::npos) << "no fortified call";
 }
 
 TEST(ManPage, FormatsWithoutWarnings) {

@@ -22,7 +22,7 @@ setup() {
   rm -rf "$work/bin" "$work/include" "$work/calls"
   mkdir -p "$work/bin" "$work/include/benchmark" "$work/include/unicode"
   touch "$work/include/curses.h" "$work/include/unicode/ucol.h" "$work/calls"
-  for tool in cmake tmux clang-format; do
+  for tool in cmake tmux clang-format dpkg-shlibdeps lintian zsh fish; do
     printf '#!%s\nexit 0\n' "$BASH" >"$work/bin/$tool"
   done
   # apt-get records its arguments; its install makes the missing pieces appear. sudo runs its
