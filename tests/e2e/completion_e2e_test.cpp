@@ -20,10 +20,10 @@ bool HaveShell(const std::string& name) {
 
 // Runs the shell command in a directory of tag files, with a HOME of its own; its output.
 std::string RunShell(const TempDir& dir, const TempDir& home, const std::string& command) {
-  const std::string line = "cd " + ShellQuoted(dir.Path()) + " && env -i PATH=\"$PATH\" HOME=" +
-                           ShellQuoted(home.Path()) + " XDG_CONFIG_HOME=" +
-                           ShellQuoted(home / "config") + " XDG_DATA_HOME=" +
-                           ShellQuoted(home / "data") + " " + command + " >" +
+  const std::string line = "cd " + ShellQuoted(dir.Path()) +
+                           " && env -i PATH=\"$PATH\" HOME=" + ShellQuoted(home.Path()) +
+                           " XDG_CONFIG_HOME=" + ShellQuoted(home / "config") +
+                           " XDG_DATA_HOME=" + ShellQuoted(home / "data") + " " + command + " >" +
                            ShellQuoted(dir / "out") + " 2>&1";
   if (std::system(line.c_str()) == -1) return "(the shell could not be started)";
   return dir.Read("out");
@@ -95,7 +95,8 @@ TEST_F(Completion, ZshCompletesACommandAnOptionAndATagFile) {
             "print -r -- \"$out\"\n"
             "zpty -d z\n");
   auto complete = [&](const std::string& line) {
-    return RunShell(dir, home, "zsh -f complete.zsh " + ShellQuoted(kCompletions) + " " + ShellQuoted(line));
+    return RunShell(dir, home,
+                    "zsh -f complete.zsh " + ShellQuoted(kCompletions) + " " + ShellQuoted(line));
   };
   EXPECT_NE(complete("ravuzer pi").find("ravuzer pick"), std::string::npos);
   const std::string options = complete("ravuzer pick -");
