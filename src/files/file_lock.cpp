@@ -22,17 +22,6 @@ constexpr milliseconds kLongestPause{20};
 
 milliseconds lockWait = kDefaultWait;
 
-FileIdentity IdentityOf(const struct stat& st) {
-  return {.known = true,
-          .device = st.st_dev,
-          .inode = st.st_ino,
-          .size = st.st_size,
-          .modifiedSeconds = st.st_mtim.tv_sec,
-          .modifiedNanoseconds = st.st_mtim.tv_nsec,
-          .changedSeconds = st.st_ctim.tv_sec,
-          .changedNanoseconds = st.st_ctim.tv_nsec};
-}
-
 int KindNumber(mode_t mode) {
   return S_ISDIR(mode) ? kErrIsDirectory : kErrNotRegularFile;
 }
@@ -95,12 +84,11 @@ int LockUntil(const std::string& path, FileLock& lock, Clock::time_point deadlin
       return kErrLocked;
     }
     // The name may lead to another file now: the one that replaced the file while we waited.
-    struct stat held, named;
-    if (fstat(fd, &held) == 0 && stat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
-        held.st_ino == named.st_ino) {
+    const FileIdentity held = FileIdentityOfHandle(fd), named = FileIdentityOf(path);
+    if (held.known && named.known && held.device == named.device && held.inode == named.inode) {
       lock.fd = fd;
       lock.path = path;
-      lock.identity = IdentityOf(held);
+      lock.identity = held;
       return 0;
     }
     close(fd);
@@ -189,14 +177,4 @@ int LockFiles(const std::vector<std::string>& paths, std::vector<FileLock>& lock
 
 void SetLockWait(milliseconds wait) {
   lockWait = wait.count() > 0 ? wait : kDefaultWait;
-}
-
-milliseconds LockWait() {
-  return lockWait;
-}
-
-FileIdentity FileIdentityOfDescriptor(int fd) {
-  struct stat st;
-  if (fstat(fd, &st) != 0) return {};
-  return IdentityOf(st);
 }

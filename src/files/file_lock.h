@@ -48,7 +48,3 @@ int LockFiles(const std::vector<std::string>& paths, std::vector<FileLock>& lock
 // How long a lock held by another program is waited for before giving up (10 seconds; tests
 // set less). A zero or negative wait sets the default again.
 void SetLockWait(std::chrono::milliseconds wait);
-std::chrono::milliseconds LockWait();
-
-// The identity of an open file (see FileIdentity).
-FileIdentity FileIdentityOfDescriptor(int fd);
