@@ -143,11 +143,15 @@ ChangeOutcome AddToFile(const CommandRun& run, const std::string& path, const Te
     if (EncodeForFormat(candidates[i].chars, file.list.format, encoded[i], refused)) continue;
     const bool lineEnd = refused == U'\n' || refused == U'\r' || refused == 0;
     beyondCp437 = beyondCp437 || (!lineEnd && encoding == Encoding::kCp437);
-    SayOrCount(run, refusals,
-               lineEnd
-                   ? "a saying is one line: " + Shown(candidates[i].chars)
-                   : ShownPath(path) + " is " + FormatEncodingName(file.list.format) +
-                         ", which has no " + ShowChar(refused) + ": " + Shown(candidates[i].chars));
+    // A control character is in every encoding: what a UTF-8 file refuses is a control in a saying.
+    const bool control = refused < 0x20 || (refused >= 0x7F && refused < 0xA0);
+    const std::string reason =
+        lineEnd   ? "a saying is one line"
+        : control ? ShownPath(path) + " is " + FormatEncodingName(file.list.format) +
+                        ", whose sayings hold no control character such as " + ShowChar(refused)
+                  : ShownPath(path) + " is " + FormatEncodingName(file.list.format) +
+                        ", which has no " + ShowChar(refused);
+    SayOrCount(run, refusals, reason + ": " + Shown(candidates[i].chars));
   }
   if (refusals.said > 0) {
     SayHowManyMore(run, refusals);

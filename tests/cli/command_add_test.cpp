@@ -154,6 +154,15 @@ TEST_F(CommandTest, AddRefusesWhatTheFileCannotHoldAndWritesNothing) {
     EXPECT_EQ(dir.Read("A.TAG"), kBefore);
     EXPECT_FALSE(dir.Exists("A.BAK"));
   }
+  // A UTF-8 file holds every character: what it refuses is a control character in a saying.
+  dir.Write("U.TAG", "caf\u00E9\n");
+  const CommandResult tab = RunWords({"add", "U.TAG", "tab\there"});
+  EXPECT_EQ(tab.exitCode, kCommandFailed);
+  EXPECT_NE(tab.err.find("ravuzer add: U.TAG is UTF-8, whose sayings hold no control character "
+                         "such as U+0009: tab\u25CBhere\n"),
+            std::string::npos)
+      << tab.err;
+  EXPECT_EQ(dir.Read("U.TAG"), "caf\u00E9\n");
   // A text that is not text in the locale's charset: in the C locale, any byte above 127.
   dir.Write("A.TAG", kBefore);
   CommandSetting ascii;
