@@ -490,6 +490,9 @@ TEST_F(Replacing, TheNextSaveClearsWhatAKilledSaveLeft) {
     TempDir here;
     here.Write("FUNNY.TAG", kOld);
     here.Write("FUNNY.BAK", kOlder);
+    // The backup is the older version, as a save leaves it (written here a moment later).
+    const struct timespec before[2] = {{1000, 0}, {1000, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, (here / "FUNNY.BAK").c_str(), before, 0), 0);
     int code = RunInChild([&] {
       SetReplaceStepHook([&](ReplaceStep step) {
         if (step == killed) raise(SIGKILL);
