@@ -36,10 +36,8 @@ const std::string kFilterKey = "|";
 const std::vector<std::string> kExactKeys = {kUndoKey,   kUndoBackspaceKey, kRedoKey,  kSaveKey,
                                              kInsertKey, kHelpKey,          kPasteKey, "C",
                                              kFilterKey};
-constexpr int kFieldWidth = 50;
 constexpr int kPromptWidth = 36;
 constexpr int kAnyCharacter = -1;
-constexpr int kModeColumns = 9;  // "Overwrite"
 
 // Puts the entry in the top row under the cursor bar.
 void ShowAtTop(ShellState& state, int64_t entry) {
@@ -284,35 +282,6 @@ std::string RunEditorList(ShellState& state) {
 }
 
 }  // namespace
-
-void AlertTones() {
-  Tone(1000, 1);
-  Tone(1600, 1);
-  Tone(1000, 1);
-}
-
-void EditSignature(SignatureEdit& edit) {
-  SetLockKeys(0, 0, 0, 0);
-  SetCursorPosition(edit.row, kListLeft);
-  FieldEdit field{.text = std::move(edit.text),
-                  .width = kFieldWidth,
-                  .scrolls = true,
-                  .encoding = edit.encoding,
-                  .classes = kAnyCharacter,
-                  .mustFill = 0,
-                  .attr = edit.fieldAttr,
-                  .settings = {.fillChar = ' ', .startPos = 1},
-                  .modeRow = edit.modeRow,
-                  .modeCol = kListLeft + kListWidth - kModeColumns,
-                  .linesApart = true,
-                  .widen = edit.widen};
-  EditField(field);
-  SetCursorPosition(edit.row, kListLeft);
-  HideCursor();
-  edit.text = std::move(field.text);
-  edit.exitKey = field.exitKey;
-  edit.pastedLines = std::move(field.pastedLines);
-}
 
 void TagEditor(ShellState& state) {
   DrawEditorScreen(state);

@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <utility>
 
+#include "console/keyboard.h"
 #include "console/screen.h"
+#include "console/timing.h"
 #include "shell/encoding_questions.h"
+#include "ui/lineedit.h"
 
 int SlotAttr(const ShellState& state, ColorSlotIndex slot) {
   return state.colors.slots[slot].attr;
@@ -91,4 +94,41 @@ void InsertSayings(ShellState& state, std::size_t at, std::vector<std::string> l
     change.texts.push_back(KeepText(list, at + k));
   }
   KeepChange(state, std::move(change));
+}
+
+namespace {
+
+constexpr int kFieldWidth = 50;
+constexpr int kModeColumns = 9;  // "Overwrite"
+constexpr int kAnyCharacter = -1;
+
+}  // namespace
+
+void AlertTones() {
+  Tone(1000, 1);
+  Tone(1600, 1);
+  Tone(1000, 1);
+}
+
+void EditSignature(SignatureEdit& edit) {
+  SetLockKeys(0, 0, 0, 0);
+  SetCursorPosition(edit.row, kListLeft);
+  FieldEdit field{.text = std::move(edit.text),
+                  .width = kFieldWidth,
+                  .scrolls = true,
+                  .encoding = edit.encoding,
+                  .classes = kAnyCharacter,
+                  .mustFill = 0,
+                  .attr = edit.fieldAttr,
+                  .settings = {.fillChar = ' ', .startPos = 1},
+                  .modeRow = edit.modeRow,
+                  .modeCol = kListLeft + kListWidth - kModeColumns,
+                  .linesApart = true,
+                  .widen = edit.widen};
+  EditField(field);
+  SetCursorPosition(edit.row, kListLeft);
+  HideCursor();
+  edit.text = std::move(field.text);
+  edit.exitKey = field.exitKey;
+  edit.pastedLines = std::move(field.pastedLines);
 }
