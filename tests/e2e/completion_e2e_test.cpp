@@ -59,6 +59,23 @@ TEST_F(Completion, BashCompletesACommandAnOptionAndATagFile) {
       << out;
   EXPECT_NE(out.find("ravuzer import -o n: notes.txt\n"), std::string::npos) << out;
   EXPECT_NE(out.find("complete -F _ravuzer ravuzer"), std::string::npos) << out;
+
+  // Every command the program has is completed: its own list, from a mistyped command.
+  const std::string said = RunShell(dir, home, ShellQuoted(RAVUZER_EXE) + " frobnicate");
+  const std::string head = "The commands: ";
+  const std::size_t from = said.find(head);
+  ASSERT_NE(from, std::string::npos) << said;
+  const std::string list =
+      said.substr(from + head.size(), said.find('.', from) - from - head.size());
+  const std::string completed = out.substr(out.find("ravuzer : "));
+  for (std::size_t at = 0; at < list.size();) {
+    std::size_t end = list.find(", ", at);
+    if (end == std::string::npos) end = list.size();
+    const std::string command = list.substr(at, end - at);
+    EXPECT_NE(completed.find(" " + command + " "), std::string::npos)
+        << command << ": " << completed;
+    at = end + 2;
+  }
 }
 
 TEST_F(Completion, FishCompletesACommandAnOptionAndATagFile) {
