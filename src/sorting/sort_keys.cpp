@@ -529,6 +529,9 @@ int ComparePrefixes(const FoldedPrefix& a, const FoldedPrefix& b) {
 struct Boundaries {
   std::vector<std::string> keys;
   std::vector<FoldedPrefix> prefixes;
+  // In a UTF-8 file, each boundary's text as the collation reads it, from its first letter;
+  // empty for a boundary without a letter.
+  std::vector<std::u16string> collationTexts;
 
   // The bytes that every key between boundaries b - 1 and b begins with: those the two share
   // (a key below the first or above the last shares none). A key strictly between two keys that
@@ -546,16 +549,39 @@ struct Boundaries {
   // The bucket of a saying: 2b for the keys between boundaries b - 1 and b, 2b + 1 for
   // boundary b itself, and 2 * keys.size() for the keys above the last. `folded` is a buffer.
   std::size_t BucketOf(const KeyBytes& key, Encoding encoding, std::string& folded) const {
+    if (encoding == Encoding::kUtf8) {
+      // A collation key costs about as much as all of the text; a comparison of the texts
+      // mostly ends at their first characters. Only a saying or a boundary without a letter
+      // is compared by its key. Each is made once at most.
+      thread_local std::u16string text;
+      bool converted = false, keyed = false;
+      return Search([&](std::size_t b) {
+        if (key.letter && !collationTexts[b].empty()) {
+          if (!converted) CollationText(key.bytes, text);
+          converted = true;
+          return CompareCollated(collationTexts[b], text);
+        }
+        if (!keyed) AppendFolded(key, encoding, folded);
+        keyed = true;
+        return CompareKeys(keys[b], folded);
+      });
+    }
     const FoldedPrefix prefix = PrefixOfKey(key, encoding);
     bool foldedWhole = false;
     // Most comparisons are decided by the prefixes; the others fold the whole key once.
-    auto compare = [&](std::size_t b) {
+    return Search([&](std::size_t b) {
       const int c = ComparePrefixes(prefixes[b], prefix);
       if (c != kUndecided) return c;
       if (!foldedWhole) AppendFolded(key, encoding, folded);
       foldedWhole = true;
       return CompareKeys(keys[b], folded);
-    };
+    });
+  }
+
+  // The bucket of a key that compare(b) compares with boundary b (<0 when the boundary is
+  // below it).
+  template <class Compare>
+  std::size_t Search(const Compare& compare) const {
     std::size_t lo = 0, hi = keys.size();  // the first boundary not below the key
     while (lo < hi) {
       const std::size_t mid = (lo + hi) / 2;
@@ -571,17 +597,29 @@ struct Boundaries {
 
 Boundaries ChooseBoundaries(const KeySource& source, std::size_t count, std::size_t most) {
   const std::size_t samples = std::min(count, (most + 1) * kSamplesPerBoundary);
-  std::vector<std::string> keys(samples);
-  for (std::size_t k = 0; k < samples; ++k)
-    keys[k] = SortKey(source.entry(static_cast<int64_t>(k * count / samples) + 1), source.encoding);
+  struct Sample {
+    std::string key;
+    std::string_view entry;
+  };
+  std::vector<Sample> keys(samples);
+  for (std::size_t k = 0; k < samples; ++k) {
+    keys[k].entry = source.entry(static_cast<int64_t>(k * count / samples) + 1);
+    keys[k].key = SortKey(keys[k].entry, source.encoding);
+  }
   auto less = [](const std::string& a, const std::string& b) { return CompareKeys(a, b) < 0; };
-  std::sort(keys.begin(), keys.end(), less);
+  std::sort(keys.begin(), keys.end(),
+            [&](const Sample& a, const Sample& b) { return less(a.key, b.key); });
   Boundaries chosen;
   for (std::size_t b = 1; b <= most; ++b) {
-    std::string& key = keys[b * samples / (most + 1)];
-    if (chosen.keys.empty() || less(chosen.keys.back(), key)) {
-      chosen.prefixes.push_back(PrefixOfFolded(key));
-      chosen.keys.push_back(std::move(key));
+    Sample& sample = keys[b * samples / (most + 1)];
+    if (chosen.keys.empty() || less(chosen.keys.back(), sample.key)) {
+      chosen.prefixes.push_back(PrefixOfFolded(sample.key));
+      chosen.keys.push_back(std::move(sample.key));
+      if (source.encoding == Encoding::kUtf8) {
+        const KeyBytes text = FindKeyBytes(sample.entry, source.encoding);
+        chosen.collationTexts.emplace_back();
+        if (text.letter) CollationText(text.bytes, chosen.collationTexts.back());
+      }
     }
   }
   return chosen;

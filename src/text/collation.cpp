@@ -23,17 +23,24 @@ const UCollator* RootCollator() {
   return collator;
 }
 
+// The text as UTF-16 into units (its size at least the text's plus one), a byte that is no
+// character as U+FFFD; returns the number of units.
+int32_t ToUnits(std::string_view utf8, UChar* units, std::size_t room) {
+  int32_t length = 0;
+  UErrorCode status = U_ZERO_ERROR;
+  u_strFromUTF8WithSub(units, static_cast<int32_t>(room), &length, utf8.data(),
+                       static_cast<int32_t>(utf8.size()), 0xFFFD, nullptr, &status);
+  if (U_FAILURE(status)) throw std::runtime_error("the Unicode collation failed");
+  return length;
+}
+
 // The whole key of the text into the thread's own buffer, without its closing NUL: the text as
-// UTF-16 (a byte that is no character as U+FFFD), then ICU's sort key of it.
+// UTF-16, then ICU's sort key of it.
 std::string_view WholeKey(std::string_view utf8) {
   thread_local std::vector<UChar> units;
   thread_local std::vector<uint8_t> key;
   units.resize(utf8.size() + 1);
-  int32_t length = 0;
-  UErrorCode status = U_ZERO_ERROR;
-  u_strFromUTF8WithSub(units.data(), static_cast<int32_t>(units.size()), &length, utf8.data(),
-                       static_cast<int32_t>(utf8.size()), 0xFFFD, nullptr, &status);
-  if (U_FAILURE(status)) throw std::runtime_error("the Unicode collation failed");
+  const int32_t length = ToUnits(utf8, units.data(), units.size());
   if (key.size() < 64 + 4 * utf8.size()) key.resize(64 + 4 * utf8.size());
   for (;;) {
     const int32_t needed = ucol_getSortKey(RootCollator(), units.data(), length, key.data(),
@@ -59,4 +66,15 @@ std::size_t CollationKeyBytes(std::string_view utf8, std::size_t depth, std::siz
 
 void CollationKey(std::string_view utf8, std::string& out) {
   out.assign(WholeKey(utf8));
+}
+
+void CollationText(std::string_view utf8, std::u16string& out) {
+  out.resize(utf8.size() + 1);
+  out.resize(static_cast<std::size_t>(ToUnits(utf8, out.data(), out.size())));
+}
+
+int CompareCollated(std::u16string_view a, std::u16string_view b) {
+  // ICU orders two texts by ucol_strcoll exactly as by their sort keys.
+  return ucol_strcoll(RootCollator(), a.data(), static_cast<int32_t>(a.size()), b.data(),
+                      static_cast<int32_t>(b.size()));
 }

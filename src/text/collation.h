@@ -17,3 +17,11 @@ std::size_t CollationKeyBytes(std::string_view utf8, std::size_t depth, std::siz
                               uint8_t* out, bool& more);
 // The whole collation key of the UTF-8 text, into out (replaced).
 void CollationKey(std::string_view utf8, std::string& out);
+
+// The UTF-8 text as the collation reads it, into out (replaced): UTF-16, a byte that is no
+// character as U+FFFD.
+void CollationText(std::string_view utf8, std::u16string& out);
+// Compares two texts made by CollationText: <0, 0 or >0, as their collation keys compare, but
+// without making the keys, and mostly from their first characters alone. Safe from several
+// threads.
+int CompareCollated(std::u16string_view a, std::u16string_view b);

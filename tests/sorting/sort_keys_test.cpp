@@ -168,6 +168,54 @@ TEST(KeyRanks, RankTheKeysAsTheyCompare) {
   }
 }
 
+// The buckets of a UTF-8 list are found by comparing texts with the collation rather than by
+// their keys: both must order alike, ASCII (controls, punctuation, digits) as much as accented,
+// decomposed and broken text, equal keys comparing equal.
+TEST(CompareCollated, OrdersAsTheCollationKeys) {
+  auto sign = [](int c) { return (c > 0) - (c < 0); };
+  auto check = [&](const std::string& a, const std::string& b) {
+    std::string keyA, keyB;
+    std::u16string textA, textB;
+    CollationKey(a, keyA);
+    CollationKey(b, keyB);
+    CollationText(a, textA);
+    CollationText(b, textB);
+    return sign(CompareCollated(textA, textB)) == sign(CompareKeys(keyA, keyB));
+  };
+  std::vector<std::string> ascii;
+  for (int c = 1; c < 128; ++c) ascii.emplace_back(1, static_cast<char>(c));
+  for (const std::string& a : ascii)
+    for (const std::string& b : ascii) ASSERT_TRUE(check(a, b)) << int(a[0]) << " " << int(b[0]);
+  std::mt19937 rng(31);
+  auto randomAscii = [&] {
+    std::string text;
+    for (auto k = rng() % 4; k > 0; --k) text += static_cast<char>(1 + rng() % 127);
+    return text;
+  };
+  for (int k = 0; k < 200000; ++k) {
+    const std::string a = randomAscii(), b = randomAscii();
+    ASSERT_TRUE(check(a, b)) << a << " | " << b;
+  }
+  for (int k = 0; k < 20000; ++k) {
+    const std::vector<std::string> two = RandomEntries(rng, 2);
+    ASSERT_TRUE(check(two[0], two[1])) << two[0] << " | " << two[1];
+  }
+}
+
+// Sayings that collate alike though their bytes differ (case, precomposed or decomposed
+// accents, broken bytes) fall into the buckets of sampled keys equal to theirs, and beside them.
+TEST(KeyRanks, Utf8SayingsThatCollateAlikeShareTheirBuckets) {
+  const std::vector<std::string> words = {"été", "ÉTÉ",     "e\u0301te\u0301", "ete",    "Ete!",
+                                          "etè", "ETE\xFF", "Œuvre",           "oeuvre", "ŒUVRE"};
+  std::mt19937 rng(37);
+  std::vector<std::string> entries(90000);
+  for (std::string& entry : entries)
+    entry = words[rng() % words.size()] + (rng() % 3 == 0 ? " " + words[rng() % words.size()] : "");
+  const std::vector<int32_t> expected = RanksOfKeys(entries, Encoding::kUtf8);
+  for (int threads : {1, UsableCores()})
+    EXPECT_EQ(Ranks(entries, Encoding::kUtf8, threads), expected) << threads;
+}
+
 // When the sampled keys leave nearly every saying between two of them, that one bucket is too
 // large for the wide items and is ranked eight bytes at a time. The samples are every hundredth
 // saying of this many; the others share long beginnings and hold many equal keys.
