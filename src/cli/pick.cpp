@@ -280,7 +280,8 @@ int WriteSignature(const std::string& path, std::string_view saying, const FileI
       .createMissing = true,
       .keepBackup = false,
       .expected = locked};
-  return ReplaceFile(replacement);
+  ReplaceFile(replacement);
+  return DosErrorCode();
 }
 
 }  // namespace

@@ -155,8 +155,8 @@ int ReadStandardInput(const CommandRun& run, TagFileLines& file) {
       number = kErrDeviceFault;
     } else if (part.empty()) {
       break;
-    } else if (const int written = WriteAllBytes(fd, part.data(), part.size())) {
-      number = ErrorNumberFromErrno(written, "");
+    } else {
+      number = WriteAllBytes(fd, part.data(), part.size());
     }
   }
   if (number == 0) number = ReadLines("/proc/self/fd/" + std::to_string(fd), run.encoding, file);

@@ -17,7 +17,8 @@ TagFileSave SaveTagFileLines(const TagFileLines& file, bool exists) {
     save.number = kErrTooLarge;
     return save;
   }
-  save.number = ReplaceFile(replacement);
+  ReplaceFile(replacement);
+  save.number = DosErrorCode();
   save.backup = replacement.backup;
   save.backupMoved = replacement.backupMoved;
   save.ownership = OwnershipNotKept(replacement);

@@ -48,11 +48,12 @@ int Number(int err, const std::string& name) {
 }
 
 // Runs the writer; memory running out while it builds its text is a failure like any other.
+// 0 or the error number.
 int RunWriter(const ContentWriter& write, int fd) {
   try {
     return write(fd);
   } catch (const std::bad_alloc&) {
-    return ENOMEM;
+    return kErrNoMemory;
   }
 }
 
@@ -417,7 +418,7 @@ struct Replacement {
     if (fd < 0) return Fail(errno);
 
     if (int err = Injected(ReplaceStep::kWriteTemp)) return Fail(err);
-    if (int err = RunWriter(request.writeContents, fd)) return Fail(err);
+    if (int number = RunWriter(request.writeContents, fd)) return number;
 
     if (int err = Injected(ReplaceStep::kSyncTemp)) return Fail(err);
     if (!creating) {
@@ -586,7 +587,7 @@ void SetReplaceStepHook(std::function<int(ReplaceStep)> hook) {
   StepHook() = std::move(hook);
 }
 
-int ReplaceFile(FileReplacement& replacement) {
+void ReplaceFile(FileReplacement& replacement) {
   replacement.target.clear();
   replacement.backup.clear();
   replacement.backupMoved = replacement.backupFailed = false;
@@ -605,10 +606,9 @@ int ReplaceFile(FileReplacement& replacement) {
     }
   }
   SetDosErrorCode(number);
-  return number;
 }
 
-int WriteNewFile(const std::string& name, unsigned mode, const ContentWriter& writeContents) {
+void WriteNewFile(const std::string& name, unsigned mode, const ContentWriter& writeContents) {
   int number = 0;
   int fd = name.empty() || name.find('\0') != std::string::npos
                ? -1
@@ -618,14 +618,14 @@ int WriteNewFile(const std::string& name, unsigned mode, const ContentWriter& wr
     number =
         name.empty() || name.find('\0') != std::string::npos ? kErrBadName : Number(errno, name);
     SetDosErrorCode(number);
-    return number;
+    return;
   }
   struct stat st;
   int err = fstat(fd, &st) != 0 ? errno : 0;
   if (err == 0 && !S_ISREG(st.st_mode)) number = kErrNotRegularFile;
   // Exactly these bits, whatever the umask took away.
   if (err == 0 && number == 0 && fchmod(fd, static_cast<mode_t>(mode)) != 0) err = errno;
-  if (err == 0 && number == 0) err = RunWriter(writeContents, fd);
+  if (err == 0 && number == 0) number = RunWriter(writeContents, fd);
   int synced = SyncAndClose(fd);
   if (err == 0) err = synced;
   if (number == 0 && err != 0) number = Number(err, name);
@@ -637,5 +637,4 @@ int WriteNewFile(const std::string& name, unsigned mode, const ContentWriter& wr
     if (directory >= 0) SyncAndClose(directory);
   }
   SetDosErrorCode(number);
-  return number;
 }

@@ -3,7 +3,7 @@
 // previous version become the backup and the new one take its place, each by an atomic rename,
 // so at every instant the file exists whole (old or new), and a replacement that fails leaves the
 // file and its backup as they were. WriteNewFile makes a file that was not there. Both write
-// regular files only and leave their outcome in DosError as well as returning it.
+// regular files only and leave their outcome in DosError, as the other file services do.
 #pragma once
 
 #include <functional>
@@ -12,7 +12,8 @@
 
 #include "files/files.h"
 
-// Writes a file's contents into an open descriptor; returns 0 or an errno value.
+// Writes a file's contents into an open descriptor; returns 0 or an error number (WriteAllBytes
+// gives one). It runs on the thread that replaces the file.
 using ContentWriter = std::function<int(int fd)>;
 
 // The backup of the file `path`, in its directory: a name with a three-letter extension has it
@@ -68,10 +69,10 @@ struct FileReplacement {
 // file of this user that no running save holds: each save holds an exclusive lock (flock) on its
 // own while it runs. A hidden previous version that is the one copy of a version (a save killed
 // between its two renames left it: not older than the backup, and not the bytes of the backup now)
-// is not removed but kept beside the backup under a name of its own (keptVersions). Returns 0, or
-// the error number of the step that failed; then the file and its backup are as they were and no
-// temporary file is left.
-int ReplaceFile(FileReplacement& replacement);
+// is not removed but kept beside the backup under a name of its own (keptVersions). DosError is 0,
+// or the error number of the step that failed; then the file and its backup are as they were and
+// no temporary file is left.
+void ReplaceFile(FileReplacement& replacement);
 
 // What of the old file's ownership the replacement could not keep, for a message after "saved; ":
 // "its owner and group could not be kept", "its owner ...", "its group ...", or "".
@@ -99,6 +100,6 @@ void SetReplaceStepHook(std::function<int(ReplaceStep)> hook);
 
 // Makes the new regular file `name` with exactly the permission bits `mode`, writes it with
 // writeContents and syncs it and its directory. Never opens anything that is already there (a
-// file, a link, a device: 58), so it never writes over anything. 0, or the error number with
-// nothing left behind.
-int WriteNewFile(const std::string& name, unsigned mode, const ContentWriter& writeContents);
+// file, a link, a device: 58), so it never writes over anything. DosError is 0, or the error
+// number with nothing left behind.
+void WriteNewFile(const std::string& name, unsigned mode, const ContentWriter& writeContents);

@@ -240,12 +240,6 @@ int64_t ReadFully(int handle, char* buffer, std::size_t count) {
   return static_cast<int64_t>(done);
 }
 
-// Writes all count bytes; 0 when they were, else the error number.
-int WriteFully(int handle, const char* bytes, std::size_t count) {
-  int err = WriteAllBytes(handle, bytes, count);
-  return err == ENOSPC ? kErrDiskFull : ErrorNumberFromErrno(err, "");
-}
-
 // The copy once the source is open: creates or truncates the target, fills it and gives it the
 // source's modification time and permissions. A target that cannot be completed is removed. 0 or
 // the error number.
@@ -274,7 +268,7 @@ int CopyInto(int source, const struct stat& from, const std::string& target, std
     int64_t got = ReadFully(source, buffer.data(), buffer.size());
     if (got < 0) return fail(ErrorNumberFromErrno(errno, ""));
     if (got == 0) break;
-    number = WriteFully(out, buffer.data(), static_cast<std::size_t>(got));
+    number = WriteAllBytes(out, buffer.data(), static_cast<std::size_t>(got));
     if (number != 0) return fail(number);
   }
   // Keeping the permissions and the time is best effort: the bytes are what matters.
@@ -597,7 +591,7 @@ void FileWriteBlock(int handle, const void* buffer, std::size_t count) {
     Fail(kErrBadCount);
     return;
   }
-  int number = WriteFully(handle, static_cast<const char*>(buffer), count);
+  int number = WriteAllBytes(handle, static_cast<const char*>(buffer), count);
   if (number != 0) Fail(number);
 }
 
@@ -730,8 +724,9 @@ int WriteAllBytes(int fd, const char* bytes, std::size_t size) {
   while (size > 0) {
     ssize_t put = write(fd, bytes, size);
     if (put < 0 && errno == EINTR) continue;
-    if (put < 0) return errno;
-    if (put == 0) return ENOSPC;
+    // No errno a write gives needs more than a look-up to become its number.
+    if (put < 0) return ErrorNumberFromErrno(errno, "");
+    if (put == 0) return kErrDiskFull;
     bytes += put;
     size -= static_cast<std::size_t>(put);
   }

@@ -1,6 +1,10 @@
 // File and directory services: the only way the program touches the file system. None throws or
 // stops the program; each leaves its outcome in one error number, DosError (0 = success), which
 // every service clears on entry, and returns a failure value (0, -1, "") where it has a result.
+// DosError is one field of this unit; others read it, and set it only through SetDosErrorCode,
+// as the tag-file storage does for its own conditions. The two operations made for threads and
+// signal handlers, FileReadAt and WriteAllBytes, return the number instead and leave DosError
+// alone. No errno value leaves the file services: every failure is a number of DosErrorNumber.
 // Names are used exactly as given; "", a name longer than PATH_MAX or one holding a NUL (which
 // would name another file) fails with 64. A named pipe or socket is never opened as a file (89),
 // so a pipe where a file was cannot make the program wait for a writer. Whatever is written to,
@@ -122,8 +126,9 @@ std::string CurrentDir(const std::string& drive);
 int DriveValid(const std::string& drive);
 
 // Writes all size bytes to the descriptor, going on after a partial write or an interruption.
-// 0, or the errno value of the failure (ENOSPC when the system takes no more bytes). It calls
-// write() alone, so a signal handler may use it.
+// Returns 0, or the error number of the failure (61 when the system takes no more bytes), and
+// leaves DosError alone. It calls write() alone and allocates nothing, so a signal handler and
+// threads of their own may use it.
 int WriteAllBytes(int fd, const char* bytes, std::size_t size);
 
 // What tells one version of a file from another: where it is stored, its size and the times of

@@ -49,10 +49,10 @@ int WriteRescueFile(const std::string& path, const TagList& list, const std::str
   int number = kErrExists;
   for (int attempt = 0; attempt < kRescueAttempts && number == kErrExists; ++attempt) {
     const std::string name = RescueName(path, attempt);
-    number = WriteNewFile(name, 0600, writer);
+    WriteNewFile(name, 0600, writer);
+    number = DosErrorCode();
     if (number == 0) made = name;
   }
-  SetDosErrorCode(number);
   return number;
 }
 

@@ -28,7 +28,8 @@ int RunSave(ShellState& state, FileReplacement& save) {
   SaveWholeScreen(state);
   ShowInfo(state, "Saving " + BoxName(state.tagFileName) + " File", "File Save");
   PresentScreen();  // the box shows while a long save runs
-  return ReplaceFile(save);
+  ReplaceFile(save);
+  return DosErrorCode();
 }
 
 // Why the save failed, naming the backup when the failure was its; the reason always shows.
@@ -68,7 +69,8 @@ int ReplaceTagFile(const std::string& path, const TagList& list, const std::stri
     return kErrTooLarge;
   }
   FileReplacement save{.path = path, .writeContents = SavedListWriter(list, banner)};
-  return ReplaceFile(save);
+  ReplaceFile(save);
+  return DosErrorCode();
 }
 
 void RememberTagFileIdentity(ShellState& state) {

@@ -1,5 +1,7 @@
 #include "taglist/saved_list.h"
 
+#include <cerrno>
+
 #include "files/files.h"
 #include "taglist/tagfile.h"
 
@@ -27,9 +29,11 @@ ContentWriter SavedListWriter(const TagList& list, const std::string& banner) {
       const std::string line = banner + std::string(LineEndBytes(list.format));
       return WriteAllBytes(fd, line.data(), line.size());
     }
-    return WriteTagLines(list, kept, [fd](const char* bytes, std::size_t size) {
+    const int written = WriteTagLines(list, kept, [fd](const char* bytes, std::size_t size) {
       return WriteAllBytes(fd, bytes, size);
     });
+    // The writer's own refusal of a character the file's charset has not comes as EILSEQ.
+    return written == EILSEQ ? int{kErrNotInCharset} : written;
   };
 }
 

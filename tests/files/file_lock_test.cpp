@@ -167,14 +167,17 @@ TEST_F(Locking, AReplacementOfAnotherVersionThanTheOneReadChangesNothing) {
     const std::string before = dir.Read("FUNNY.TAG");
     FileReplacement replacement{
         .path = path,
-        .writeContents = [](int fd) { return write(fd, "x\r\n", 3) == 3 ? 0 : EIO; },
+        .writeContents =
+            [](int fd) { return write(fd, "x\r\n", 3) == 3 ? 0 : int{kErrDeviceFault}; },
         .expected = read};
-    EXPECT_EQ(ReplaceFile(replacement), kErrChangedMeanwhile);
+    ReplaceFile(replacement);
+    EXPECT_EQ(DosErrorCode(), kErrChangedMeanwhile);
     EXPECT_EQ(dir.Read("FUNNY.TAG"), before);
     EXPECT_FALSE(dir.Exists("FUNNY.BAK"));
     // The version read now is replaced.
     replacement.expected = FileIdentityOf(path);
-    EXPECT_EQ(ReplaceFile(replacement), 0);
+    ReplaceFile(replacement);
+    EXPECT_EQ(DosErrorCode(), 0);
     EXPECT_EQ(dir.Read("FUNNY.TAG"), "x\r\n");
     EXPECT_EQ(dir.Read("FUNNY.BAK"), before);
   }

@@ -32,6 +32,16 @@ const std::string kOld = "old one\r\nold two\r\n";
 const std::string kOlder = "older\r\n";
 const std::string kNew = "new one\r\nnew two\r\n";
 
+// The replacement's outcome, as DosError holds it after.
+int Replaced(FileReplacement& replacement) {
+  ReplaceFile(replacement);
+  return DosErrorCode();
+}
+int WrittenNew(const std::string& name, unsigned mode, const ContentWriter& writeContents) {
+  WriteNewFile(name, mode, writeContents);
+  return DosErrorCode();
+}
+
 ContentWriter Writes(const std::string& bytes) {
   return [bytes](int fd) { return WriteAllBytes(fd, bytes.data(), bytes.size()); };
 }
@@ -57,7 +67,7 @@ struct Replacing : ::testing::Test {
 
   int Replace(const std::string& name, const std::string& bytes = kNew) {
     FileReplacement replacement{.path = dir / name, .writeContents = Writes(bytes)};
-    return ReplaceFile(replacement);
+    return Replaced(replacement);
   }
 };
 
@@ -94,7 +104,7 @@ TEST_F(Replacing, AFailureAtAnyStepLeavesBothFilesAsTheyWere) {
       const Files before = Snapshot(here.Path());
       SetReplaceStepHook([&](ReplaceStep step) { return step == failing ? EIO : 0; });
       FileReplacement replacement{.path = here / "FUNNY.TAG", .writeContents = Writes(kNew)};
-      EXPECT_EQ(ReplaceFile(replacement), kErrDeviceFault);
+      EXPECT_EQ(Replaced(replacement), kErrDeviceFault);
       EXPECT_EQ(DosErrorCode(), kErrDeviceFault);
       EXPECT_EQ(replacement.backupFailed,
                 failing == ReplaceStep::kKeepOldBackup || failing == ReplaceStep::kInstallBackup);
@@ -107,12 +117,14 @@ TEST_F(Replacing, AFailureAtAnyStepLeavesBothFilesAsTheyWere) {
 TEST_F(Replacing, AWriterThatFailsOrRunsOutOfMemoryLeavesEverything) {
   const Files before = Snapshot(dir.Path());
   const ContentWriter writers[] = {
-      [](int fd) { return WriteAllBytes(fd, "half", 4) == 0 ? ENOSPC : EIO; },
+      [](int fd) {
+        return WriteAllBytes(fd, "half", 4) == 0 ? int{kErrDiskFull} : int{kErrDeviceFault};
+      },
       [](int) -> int { throw std::bad_alloc(); },
   };
   for (const ContentWriter& writer : writers) {
     FileReplacement replacement{.path = path, .writeContents = writer};
-    EXPECT_NE(ReplaceFile(replacement), 0);
+    EXPECT_NE(Replaced(replacement), 0);
     EXPECT_EQ(Snapshot(dir.Path()), before);
   }
 }
@@ -198,7 +210,7 @@ TEST_F(Replacing, TheBackupIsNeverTheFileItself) {
     c.setUp(here);
     for (int save = 1; save <= 2; ++save) {
       FileReplacement replacement{.path = here / c.opened, .writeContents = Writes(kNew)};
-      ASSERT_EQ(ReplaceFile(replacement), 0);
+      ASSERT_EQ(Replaced(replacement), 0);
       EXPECT_EQ(replacement.backup, here / c.backup);
       EXPECT_EQ(replacement.backupMoved, c.moved);
       if (save == 1) {
@@ -283,7 +295,7 @@ TEST_F(Replacing, OnlyRegularFilesAreReplaced) {
     FileReplacement replacement{.path = here / c.opened, .writeContents = Writes(kNew)};
     for (bool createMissing : {false, true}) {
       replacement.createMissing = createMissing;
-      EXPECT_EQ(ReplaceFile(replacement), c.number);
+      EXPECT_EQ(Replaced(replacement), c.number);
       EXPECT_EQ(replacement.backupFailed, c.backupFailed);
       EXPECT_EQ(Snapshot(here.Path()), before);
     }
@@ -320,7 +332,7 @@ TEST_F(Replacing, AFileSwappedInDuringTheSaveIsLeftAlone) {
       return hardLinks ? 0 : EPERM;
     });
     FileReplacement replacement{.path = here / "FUNNY.TAG", .writeContents = Writes(kNew)};
-    EXPECT_EQ(ReplaceFile(replacement), kErrChangedMeanwhile);
+    EXPECT_EQ(Replaced(replacement), kErrChangedMeanwhile);
     EXPECT_EQ(Snapshot(here.Path()), (Files{{"FUNNY.TAG", "theirs\r\n"}, {"FUNNY.BAK", kOlder}}));
   }
 }
@@ -369,7 +381,7 @@ TEST_F(Replacing, AFileThatHasGoneIsMadeAgainWhereItsNameLeads) {
     });
     FileReplacement replacement{
         .path = dir / c.opened, .writeContents = Writes(kNew), .createMissing = true};
-    EXPECT_EQ(ReplaceFile(replacement), c.number);
+    EXPECT_EQ(Replaced(replacement), c.number);
     EXPECT_EQ(replacement.backup, "");
     EXPECT_EQ(Snapshot(dir.Path()), top);
     EXPECT_EQ(Snapshot(dir / "real"), c.after);
@@ -383,7 +395,7 @@ TEST_F(Replacing, AFileThatHasGoneIsMadeAgainWhereItsNameLeads) {
   SetReplaceStepHook({});
   FileReplacement noDirectory{
       .path = dir / "gone/NEW.TAG", .writeContents = Writes(kNew), .createMissing = true};
-  EXPECT_EQ(ReplaceFile(noDirectory), kErrPathNotFound);
+  EXPECT_EQ(Replaced(noDirectory), kErrPathNotFound);
 }
 
 // Without a backup the file is still replaced whole or not at all: its mode stays, a link to it
@@ -403,7 +415,7 @@ TEST_F(Replacing, WithoutABackupTheFileIsStillReplacedWholeOrNotAtAll) {
   auto replace = [&](const std::string& name) {
     FileReplacement replacement{
         .path = here / name, .writeContents = Writes(kNew), .keepBackup = false};
-    const int number = ReplaceFile(replacement);
+    const int number = Replaced(replacement);
     EXPECT_EQ(replacement.backup, "");
     return number;
   };
@@ -447,7 +459,7 @@ TEST_F(Replacing, OnlyANewFileIsMadeWhenOneMustBeNew) {
                                 .writeContents = Writes(kNew),
                                 .createMissing = true,
                                 .mustBeNew = true};
-    return ReplaceFile(replacement);
+    return Replaced(replacement);
   };
   EXPECT_EQ(create("FUNNY.TAG"), kErrExists);
   EXPECT_EQ(create("LINK.TAG"), kErrExists);
@@ -475,7 +487,7 @@ TEST_F(Replacing, TheLongestNamesAreSavedThroughShortTemporaryNames) {
       return 0;
     });
     FileReplacement replacement{.path = here / name, .writeContents = Writes(kNew)};
-    ASSERT_EQ(ReplaceFile(replacement), 0);
+    ASSERT_EQ(Replaced(replacement), 0);
     EXPECT_EQ(Snapshot(here.Path()), (Files{{name, kNew}, {bak, kOld}}));
     EXPECT_LE(longestHidden, 80u);
   }
@@ -499,7 +511,7 @@ TEST_F(Replacing, TheNextSaveClearsWhatAKilledSaveLeft) {
         return 0;
       });
       FileReplacement replacement{.path = here / "FUNNY.TAG", .writeContents = Writes(kNew)};
-      return ReplaceFile(replacement);
+      return Replaced(replacement);
     });
     ASSERT_EQ(code, -1) << "the save was not killed";
     if (killed != ReplaceStep::kCreateTemp) {
@@ -507,7 +519,7 @@ TEST_F(Replacing, TheNextSaveClearsWhatAKilledSaveLeft) {
     }
     const std::string onDisk = here.Read("FUNNY.TAG");
     FileReplacement next{.path = here / "FUNNY.TAG", .writeContents = Writes("newest\r\n")};
-    ASSERT_EQ(ReplaceFile(next), 0);
+    ASSERT_EQ(Replaced(next), 0);
     Files expected = {{"FUNNY.TAG", "newest\r\n"}, {"FUNNY.BAK", onDisk}};
     if (killed == ReplaceStep::kInstallBackup) expected["FUNNY-1.BAK"] = kOld;
     EXPECT_EQ(Snapshot(here.Path()), expected);
@@ -554,7 +566,7 @@ TEST_F(Replacing, LeftoversOfOthersOrInUseStay) {
 TEST(WriteNewFile, MakesANewFileOnlyWithExactlyItsMode) {
   TempDir dir;
   const mode_t mask = umask(077);
-  EXPECT_EQ(WriteNewFile(dir / "NEW.SAV", 0640, Writes(kNew)), 0);
+  EXPECT_EQ(WrittenNew(dir / "NEW.SAV", 0640, Writes(kNew)), 0);
   umask(mask);
   EXPECT_EQ(FileMode(dir / "NEW.SAV"), 0640u);
 
@@ -565,12 +577,15 @@ TEST(WriteNewFile, MakesANewFileOnlyWithExactlyItsMode) {
   const Files before = Snapshot(dir.Path());
   for (const char* name : {"FILE.SAV", "LINK.SAV", "DIR.SAV", "NULL.SAV"}) {
     if (std::string(name) == "NULL.SAV" && !device_) continue;
-    EXPECT_EQ(WriteNewFile(dir / name, 0600, Writes(kNew)), kErrExists) << name;
+    EXPECT_EQ(WrittenNew(dir / name, 0600, Writes(kNew)), kErrExists) << name;
   }
-  EXPECT_EQ(WriteNewFile(dir / "HALF.SAV", 0600,
-                         [](int fd) { return WriteAllBytes(fd, "half", 4) == 0 ? ENOSPC : EIO; }),
+  EXPECT_EQ(WrittenNew(dir / "HALF.SAV", 0600,
+                       [](int fd) {
+                         return WriteAllBytes(fd, "half", 4) == 0 ? int{kErrDiskFull}
+                                                                  : int{kErrDeviceFault};
+                       }),
             kErrDiskFull);
-  EXPECT_EQ(WriteNewFile(dir / "gone/NEW.SAV", 0600, Writes(kNew)), kErrPathNotFound);
+  EXPECT_EQ(WrittenNew(dir / "gone/NEW.SAV", 0600, Writes(kNew)), kErrPathNotFound);
   EXPECT_EQ(DosErrorCode(), kErrPathNotFound);
   EXPECT_EQ(Snapshot(dir.Path()), before);
 }
@@ -623,7 +638,7 @@ TEST(ReplaceFile, KeepsTheGroupWhereTheUserMayAndSaysWhatItCouldNotKeep) {
       const gid_t groups[] = {kNobody, kUsers};
       if (setgroups(2, groups) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0) return 100;
       FileReplacement replacement{.path = dir / "FUNNY.TAG", .writeContents = Writes(kNew)};
-      if (ReplaceFile(replacement) != 0) return 101;
+      if (Replaced(replacement) != 0) return 101;
       return OwnershipNotKept(replacement) == c.said ? 0 : 102;
     });
     EXPECT_EQ(status, 0);
@@ -637,7 +652,7 @@ TEST(ReplaceFile, KeepsTheGroupWhereTheUserMayAndSaysWhatItCouldNotKeep) {
   // Its own file a user keeps whole, and nothing is said.
   dir.Write("MINE.TAG", kOld);
   FileReplacement mine{.path = dir / "MINE.TAG", .writeContents = Writes(kNew)};
-  ASSERT_EQ(ReplaceFile(mine), 0);
+  ASSERT_EQ(Replaced(mine), 0);
   EXPECT_EQ(OwnershipNotKept(mine), "");
 }
 
