@@ -173,7 +173,6 @@ struct PointerState {
   int row = 1;
   int col = 1;
   int top = 1, left = 1, bottom = kGridRows, right = kScreenColumns;
-  int mickeysH = 8, mickeysV = 16;
 };
 
 // Keyboard flag byte bits (the lock keys; bits 0 to 3 are shift states).
@@ -190,7 +189,6 @@ struct Console {
   InputQueue input;
   int adapterCode = 0;  // cached display detection, 0 until detected
   uint8_t keyFlags = 0;
-  int typematicDelay = 1, typematicRate = 20;  // stored only: a terminal has no repeat setting
   PointerState pointer;
   std::string pasted;  // the text of the last kScanPaste read from the keys
 };

@@ -76,11 +76,7 @@ std::string TakePaste() {
   return std::exchange(TheConsole().pasted, std::string());
 }
 
-void SetTypematic(int delay, int rate) {
-  if (delay < 0 || delay > 3 || rate < 2 || rate > 30) return;
-  TheConsole().typematicDelay = delay;
-  TheConsole().typematicRate = rate;
-}
+void SetTypematic(int, int) {}
 
 void SetLockKeys(int insert, int capsLock, int numLock, int scrollLock) {
   uint8_t flags = TheConsole().keyFlags & 0x0F;

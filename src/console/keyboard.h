@@ -25,8 +25,8 @@ void GetKeyFrom(const std::string& validKeys, std::string& keyOut);
 void FlushKeyboard();
 // The text of the paste whose key (kScanPaste) was read last, once; "" after that.
 std::string TakePaste();
-// Stores the repeat delay (0-3) and rate (2-30); out-of-range pairs change nothing. A terminal
-// has no repeat setting, so this has no other effect.
+// The keyboard's repeat delay (0-3) and rate (2-30): a terminal has no repeat setting that a
+// program may change, so this changes nothing.
 void SetTypematic(int delay, int rate);
 // Writes the Insert, Caps Lock, Num Lock and Scroll Lock bits of the flag byte (non-zero sets).
 void SetLockKeys(int insert, int capsLock, int numLock, int scrollLock);

@@ -92,11 +92,7 @@ void MouseWheel(int& steps) {
   pending = 0;
 }
 
-void MouseSetMickeys(int horizontal, int vertical) {
-  PointerState& p = TheConsole().pointer;
-  p.mickeysH = horizontal;
-  p.mickeysV = vertical;
-}
+void MouseSetMickeys(int, int) {}
 
 void PollInput(int mouseOn, int& key, int& extKey, int& leftClicks, int& rightClicks) {
   key = extKey = leftClicks = rightClicks = 0;

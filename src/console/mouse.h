@@ -18,8 +18,8 @@ void MouseSetLimits(int top, int left, int bottom, int right);
 void MouseReleases(int& left, int& right);
 // The wheel's steps since they were last read (down positive, up negative); reading resets them.
 void MouseWheel(int& steps);
-// Stores the speed ratios (1-255); a terminal reports the pointer by cells, so they have no
-// effect.
+// The pointer's speed ratios (1-255): a terminal reports the pointer by cells, so this changes
+// nothing.
 void MouseSetMickeys(int horizontal, int vertical);
 // Reads one key without waiting (key = character code, or extKey = scan code), and with mouseOn
 // the release counts. A key typed as text gives its character code; one that has none (a typed

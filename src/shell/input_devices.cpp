@@ -27,18 +27,22 @@ void SetUpInputDevices(ShellState& state) {
   ApplyInputSettingFiles(state.mouseInUse);
 }
 
-void ApplyInputSettingFiles(bool mouseInUse) {
-  if (FileCount("*.MSS") > 1) return;
-  if (FileCount("*.KBS") > 1) return;
+InputSettings ApplyInputSettingFiles(bool mouseInUse) {
+  InputSettings applied;
+  if (FileCount("*.MSS") > 1) return applied;
+  if (FileCount("*.KBS") > 1) return applied;
   std::string keyboard = FirstMarkerName("*.KBS");
   int delay = ParseInt(MidOf(keyboard, 2, 1));
   int rate = ParseInt(MidOf(keyboard, 4, 2));
-  if (delay < 0 || delay > 3 || rate < 2 || rate > 30) return;
+  if (delay < 0 || delay > 3 || rate < 2 || rate > 30) return applied;
   SetTypematic(delay, rate);
-  if (!mouseInUse) return;
+  applied.keyRepeat = {delay, rate};
+  if (!mouseInUse) return applied;
   std::string mouse = FirstMarkerName("*.MSS");
   int horizontal = ParseInt(MidOf(mouse, 2, 3));
   int vertical = ParseInt(MidOf(mouse, 6, 3));
-  if (horizontal < 1 || horizontal > 255 || vertical < 1 || vertical > 255) return;
+  if (horizontal < 1 || horizontal > 255 || vertical < 1 || vertical > 255) return applied;
   MouseSetMickeys(horizontal, vertical);
+  applied.pointerSpeed = {horizontal, vertical};
+  return applied;
 }

@@ -32,14 +32,16 @@ TEST(InputDevices, MarkerFilesSetKeyboardAndMouse) {
     for (const std::string& name : c.files) dir.Write(name, "");
     MemoryDevice device(25, true, c.mouse);
     ConsoleScope scope(device);
-    TheConsole().typematicDelay = 1;
-    TheConsole().typematicRate = 20;
-    ApplyInputSettingFiles(c.mouse);
+    const InputSettings applied = ApplyInputSettingFiles(c.mouse);
+    const InputSettings::KeyRepeat keys =
+        applied.keyRepeat.value_or(InputSettings::KeyRepeat{1, 20});
+    const InputSettings::PointerSpeed pointer =
+        applied.pointerSpeed.value_or(InputSettings::PointerSpeed{8, 16});
     std::string label = c.files[0] + (c.mouse ? " with mouse" : "");
-    EXPECT_EQ(TheConsole().typematicDelay, c.delay) << label;
-    EXPECT_EQ(TheConsole().typematicRate, c.rate) << label;
-    EXPECT_EQ(TheConsole().pointer.mickeysH, c.mickeysH) << label;
-    EXPECT_EQ(TheConsole().pointer.mickeysV, c.mickeysV) << label;
+    EXPECT_EQ(keys.delay, c.delay) << label;
+    EXPECT_EQ(keys.rate, c.rate) << label;
+    EXPECT_EQ(pointer.horizontal, c.mickeysH) << label;
+    EXPECT_EQ(pointer.vertical, c.mickeysV) << label;
   }
 }
 
