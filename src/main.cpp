@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "cli/commands.h"
-#include "cli/locale_text.h"
 #include "files/cache_files.h"
 #include "shell/options.h"
 #include "shell/run.h"
+#include "taglist/locale_text.h"
 #include "terminal/terminal_device.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/locale_text.h"
 #include "console/console.h"
+#include "taglist/locale_text.h"
 #include "text/charset.h"
 #include "text/text.h"
 

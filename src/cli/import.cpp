@@ -7,7 +7,6 @@
 #include "cli/append.h"
 #include "cli/arguments.h"
 #include "cli/command_help.h"
-#include "cli/fortune_text.h"
 #include "cli/locked_change.h"
 #include "cli/same_file.h"
 #include "cli/saying_keys.h"
@@ -15,6 +14,7 @@
 #include "cli/sayings_output.h"
 #include "files/files.h"
 #include "parallel/parallel.h"
+#include "taglist/fortune_text.h"
 #include "taglist/tagfile.h"
 #include "text/charset.h"
 

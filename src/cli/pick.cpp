@@ -9,13 +9,13 @@
 #include <utility>
 
 #include "cli/arguments.h"
-#include "cli/clipboard.h"
 #include "cli/command_help.h"
 #include "cli/locked_change.h"
 #include "cli/pick_lines.h"
 #include "cli/pick_shares.h"
 #include "cli/same_file.h"
 #include "cli/sayings.h"
+#include "clipboard/clipboard.h"
 #include "files/file_replace.h"
 #include "files/files.h"
 #include "parallel/parallel.h"

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <utility>
 
-#include "cli/fortune_text.h"
+#include "taglist/fortune_text.h"
 
 namespace {
 

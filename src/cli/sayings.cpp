@@ -8,10 +8,10 @@
 #include <set>
 #include <utility>
 
-#include "cli/fortune_text.h"
 #include "cli/notices.h"
 #include "files/files.h"
 #include "sorting/sorting.h"
+#include "taglist/fortune_text.h"
 #include "taglist/saved_list.h"
 #include "taglist/tagfile.h"
 #include "text/strings.h"

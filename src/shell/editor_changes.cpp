@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "cli/clipboard.h"
+#include "clipboard/clipboard.h"
 #include "console/keyboard.h"
 #include "console/screen.h"
 #include "console/timing.h"

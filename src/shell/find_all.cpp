@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "cli/find.h"
-#include "cli/locale_text.h"
 #include "cli/sayings.h"
 #include "shell/dialogs.h"
 #include "shell/main_screen.h"
+#include "taglist/locale_text.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "cli/fortune_text.h"
-#include "cli/locale_text.h"
+#include "taglist/fortune_text.h"
+#include "taglist/locale_text.h"
 
 namespace {
 

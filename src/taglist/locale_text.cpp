@@ -1,4 +1,4 @@
-#include "cli/locale_text.h"
+#include "taglist/locale_text.h"
 
 #include <langinfo.h>
 

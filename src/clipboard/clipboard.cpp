@@ -1,4 +1,4 @@
-#include "cli/clipboard.h"
+#include "clipboard/clipboard.h"
 
 #include <fcntl.h>
 #include <spawn.h>

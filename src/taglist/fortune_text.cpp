@@ -1,4 +1,4 @@
-#include "cli/fortune_text.h"
+#include "taglist/fortune_text.h"
 
 #include <sys/stat.h>
 

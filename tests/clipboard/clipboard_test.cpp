@@ -1,4 +1,4 @@
-#include "cli/clipboard.h"
+#include "clipboard/clipboard.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
