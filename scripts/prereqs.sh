@@ -22,14 +22,7 @@ ravuzer_missing_packages() {
   [ "$set" = tests ] || [ "$set" = bench ] || return 0
   [ -d "$headers/gtest" ] || echo libgtest-dev
   [ -d "$headers/benchmark" ] || echo libbenchmark-dev
-  command -v tmux >/dev/null 2>&1 || echo tmux
   command -v clang-format >/dev/null 2>&1 || echo clang-format
-  # The packaging test builds the .deb and checks it with Debian's checker; the completion test
-  # loads the completions in zsh and fish as well as bash.
-  command -v dpkg-shlibdeps >/dev/null 2>&1 || echo dpkg-dev
-  command -v lintian >/dev/null 2>&1 || echo lintian
-  command -v zsh >/dev/null 2>&1 || echo zsh
-  command -v fish >/dev/null 2>&1 || echo fish
   [ "$set" = bench ] || return 0
   command -v python3 >/dev/null 2>&1 || echo python3
   # Debian puts fortune in /usr/games, which is not on every PATH.
@@ -37,6 +30,20 @@ ravuzer_missing_packages() {
     ! { command -v fortune >/dev/null 2>&1 || [ -x /usr/games/fortune ]; }; then
     echo fortune-mod
   fi
+}
+
+# The Debian packages of the tools some tests need, one a line: a test whose tool is missing is
+# skipped, saying so, so that a machine without them still runs every other test.
+ravuzer_optional_packages() {
+  local set=$1
+  [ "$set" = tests ] || [ "$set" = bench ] || return 0
+  # The end-to-end tests run the program in tmux; the packaging test builds the .deb and checks
+  # it with Debian's checker; the completion test loads the completions in zsh and fish too.
+  command -v tmux >/dev/null 2>&1 || echo tmux
+  command -v dpkg-shlibdeps >/dev/null 2>&1 || echo dpkg-dev
+  command -v lintian >/dev/null 2>&1 || echo lintian
+  command -v zsh >/dev/null 2>&1 || echo zsh
+  command -v fish >/dev/null 2>&1 || echo fish
 }
 
 # Installs the packages with apt-get, as root or through sudo. Fails when neither can be had.
@@ -58,22 +65,34 @@ ravuzer_install_packages() {
 
 ravuzer_check_prereqs() {
   local set=${1:-tests}
-  local missing=()
+  local missing=() optional=()
   mapfile -t missing < <(ravuzer_missing_packages "$set")
-  [ ${#missing[@]} -gt 0 ] || return 0
-  echo "Missing: ${missing[*]}" >&2
+  mapfile -t optional < <(ravuzer_optional_packages "$set")
+  [ $((${#missing[@]} + ${#optional[@]})) -gt 0 ] || return 0
   if [ "${RAVUZER_NO_INSTALL:-}" = 1 ] || ! command -v apt-get >/dev/null 2>&1; then
+    if [ ${#optional[@]} -gt 0 ]; then
+      echo "Not installed: ${optional[*]}; the tests that need them are skipped" \
+        "(sudo apt-get install ${optional[*]} brings them)" >&2
+    fi
+    [ ${#missing[@]} -gt 0 ] || return 0
+    echo "Missing: ${missing[*]}" >&2
     echo "Install them with:  sudo apt-get install ${missing[*]}" >&2
     return 1
   fi
-  if ! ravuzer_install_packages "${missing[@]}"; then
-    echo "Installing failed. Install them with:  sudo apt-get install ${missing[*]}" >&2
+  local wanted=("${missing[@]}" "${optional[@]}")
+  [ ${#missing[@]} -eq 0 ] || echo "Missing: ${missing[*]}" >&2
+  if ! ravuzer_install_packages "${wanted[@]}"; then
+    echo "Installing failed. Install them with:  sudo apt-get install ${wanted[*]}" >&2
     return 1
   fi
   mapfile -t missing < <(ravuzer_missing_packages "$set")
   if [ ${#missing[@]} -gt 0 ]; then
     echo "Still missing after installing: ${missing[*]}" >&2
     return 1
+  fi
+  mapfile -t optional < <(ravuzer_optional_packages "$set")
+  if [ ${#optional[@]} -gt 0 ]; then
+    echo "Not installed: ${optional[*]}; the tests that need them are skipped" >&2
   fi
 }
 

@@ -74,6 +74,18 @@ RAVUZER_NO_INSTALL=1 check bench && fail "a missing peer passed the bench's chec
 grep -q "Missing: g++ libgtest-dev python3 fortune-mod$" "$work/out" ||
   fail "the bench's check does not ask for its peers: $(cat "$work/out")"
 
+# Only naming, with the libraries there but tools some tests need missing: the check passes and
+# names them as skipped, so the other tests still run.
+setup
+printf '#!%s\nexit 0\n' "$BASH" >"$work/bin/g++" && chmod +x "$work/bin/g++"
+mkdir -p "$work/include/gtest"
+rm "$work/bin/tmux" "$work/bin/lintian" "$work/bin/zsh"
+RAVUZER_NO_INSTALL=1 check tests || fail "missing optional tools failed the check: $(cat "$work/out")"
+grep -q "Not installed: tmux lintian zsh; the tests that need them are skipped" "$work/out" ||
+  fail "the skipped tools are not named: $(cat "$work/out")"
+grep -q "Missing" "$work/out" && fail "an optional tool is named as missing: $(cat "$work/out")"
+[ -s "$work/calls" ] && fail "apt-get ran although installing was turned off"
+
 # As root: apt-get update and install run directly, and the check passes afterwards.
 setup 0
 check tests || fail "the check failed after installing: $(cat "$work/out")"
