@@ -44,9 +44,10 @@ MemoryDevice& Device() {
 // Loads the generated tag file of a size and kind as the main menu opens it: its lines, the
 // spare placeholders behind them; returns the number of lines.
 int64_t LoadInto(TagList& list, int64_t size, TagKind kind) {
-  const int64_t lines = ReadTagFile(TagFilePath(size, kind));
+  const TagFileRead tagRead = ReadTagFile(TagFilePath(size, kind));
+  const int64_t lines = tagRead.lines;
   list.Create(static_cast<std::size_t>(lines + kSpareSlots));
-  FillTagList(list);
+  FillTagList(list, tagRead);
   for (auto i = static_cast<std::size_t>(lines) + 1; i <= list.Capacity(); ++i)
     list.Set(i, kPlaceholder);
   return lines;
@@ -142,9 +143,10 @@ int SortMemory(const std::string& file) {
   double start = 0, loaded = 0, peak = 0, unused = 0;
   ResidentBytes(start, unused);
   TagList list;
-  const int64_t lines = ReadTagFile(file);
+  const TagFileRead tagRead = ReadTagFile(file);
+  const int64_t lines = tagRead.lines;
   list.Create(static_cast<std::size_t>(lines));
-  FillTagList(list);
+  FillTagList(list, tagRead);
   ResidentBytes(loaded, unused);
   // The peak counts from here: writing 5 to clear_refs resets it.
   std::ofstream("/proc/self/clear_refs") << "5";

@@ -25,9 +25,10 @@ constexpr int64_t kMillion = 1'000'000;
 
 // Loads the file as the main menu does: its lines and 20 spare entries.
 bool Load(const std::string& path, TagList& list) {
-  const int64_t lines = ReadTagFile(path);
+  const TagFileRead tagRead = ReadTagFile(path);
+  const int64_t lines = tagRead.lines;
   list.Create(static_cast<std::size_t>(lines) + 20);
-  FillTagList(list);
+  FillTagList(list, tagRead);
   return lines > 0;
 }
 

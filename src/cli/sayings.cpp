@@ -113,13 +113,14 @@ int ReadLines(const std::string& path, const std::optional<NamedEncoding>& force
               TagFileLines& file) {
   file.path = path;
   file.lines = 0;
-  const int64_t lines = ReadTagFile(path, forced);
+  const TagFileRead tagRead = ReadTagFile(path, forced);
+  const int64_t lines = tagRead.lines;
   if (DosErrorFlag()) {
     const int number = DosErrorCode();
     if (number != kErrEndOfFile) return number;
   }
   file.list.Create(static_cast<std::size_t>(lines));
-  FillTagList(file.list);
+  FillTagList(file.list, tagRead);
   if (DosErrorFlag()) return DosErrorCode();
   file.lines = static_cast<std::size_t>(lines);
   return 0;

@@ -111,7 +111,8 @@ bool LoadTagFile(ShellState& state) {
   if (!OfferRescueFile(state)) return false;
   RememberTagFileIdentity(state);
   const std::string& read = state.rescueFile.empty() ? state.tagFilePath : state.rescueFile;
-  int64_t lines = ReadTagFile(read, state.forcedEncoding);
+  const TagFileRead tagRead = ReadTagFile(read, state.forcedEncoding);
+  int64_t lines = tagRead.lines;
   if (DosErrorFlag() && DosErrorCode() != kErrEndOfFile) {
     const std::string what =
         "Cannot read " + BoxName(std::filesystem::path(read).filename().string());
@@ -126,7 +127,7 @@ bool LoadTagFile(ShellState& state) {
   }
   state.loadedLines = lines;
   state.tagList.Create(static_cast<std::size_t>(lines + kSpareSlots));
-  FillTagList(state.tagList);
+  FillTagList(state.tagList, tagRead);
   if (lines >= 1 && TrimBlanks(state.tagList.Get(static_cast<std::size_t>(lines))).empty())
     state.loadedLines = lines - 1;
   for (auto i = static_cast<std::size_t>(state.loadedLines) + 1; i <= state.tagList.Capacity(); ++i)

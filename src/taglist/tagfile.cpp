@@ -19,6 +19,15 @@
 #include "taglist/linescan.h"
 #include "text/charset.h"
 
+// What a read found: the file's bytes in memory of the program's own and where its lines are.
+struct TagFileText {
+  std::shared_ptr<uint8_t[]> bytes;
+  int64_t size = 0;
+  int64_t length = 0;
+  std::vector<PartScan> parts;
+  TextLines lines;
+};
+
 namespace {
 
 constexpr uint8_t kLf = 10;
@@ -31,14 +40,6 @@ struct FreeBytes {
 // The program's one read buffer: the bytes of the file last read, then at least one NUL up to
 // an even length; how it was cut into parts and what their scans found; its lines. Without
 // bytes when the last read loaded nothing, with the format a new file would have.
-struct ReadBuffer {
-  std::shared_ptr<uint8_t[]> bytes;
-  int64_t size = 0;
-  int64_t length = 0;
-  std::vector<PartScan> parts;
-  TextLines lines;
-};
-ReadBuffer readBuffer;
 
 int64_t tagFileByteLimit = kMaxTagFileBytes;
 
@@ -120,7 +121,7 @@ int ConvertToUtf8(const std::string& charset, std::shared_ptr<uint8_t[]>& bytes,
 }
 
 // Reads the open file whole into buffer and finds its lines; returns the status.
-int LoadFile(int handle, ReadBuffer& buffer, const std::optional<NamedEncoding>& forced) {
+int LoadFile(int handle, TagFileText& buffer, const std::optional<NamedEncoding>& forced) {
   int64_t size = FileSize(handle);
   if (size < 0) return DosErrorFlag() ? DosErrorCode() : kErrOther;
   if (size > TagFileByteLimit()) return kErrTooLarge;
@@ -419,32 +420,34 @@ void SetWritePieceBytes(std::size_t bytes) {
   writePieceBytes = bytes > 0 ? bytes : kWritePieceBytes;
 }
 
-int64_t ReadTagFile(const std::string& fileName, const std::optional<NamedEncoding>& forced) {
-  readBuffer = ReadBuffer();
-  readBuffer.lines.format.encoding = forced ? forced->encoding : Encoding::kCp437;
-  if (forced) readBuffer.lines.format.charset = forced->charset;
+TagFileRead ReadTagFile(const std::string& fileName, const std::optional<NamedEncoding>& forced) {
+  auto buffer = std::make_shared<TagFileText>();
+  buffer->lines.format.encoding = forced ? forced->encoding : Encoding::kCp437;
+  if (forced) buffer->lines.format.charset = forced->charset;
+  TagFileRead read{.lines = 0, .text = buffer};
   int handle = -1;
   FileOpenForReading(fileName, handle);
-  if (handle == -1) return 0;
-  const int status = LoadFile(handle, readBuffer, forced);
+  if (handle == -1) return read;
+  const int status = LoadFile(handle, *buffer, forced);
   FileClose(handle);
   if (!DosErrorFlag()) SetDosErrorCode(status);
   if (status != 0) {
-    readBuffer.bytes.reset();
-    return 0;
+    buffer->bytes.reset();
+    return read;
   }
-  return readBuffer.lines.count;
+  read.lines = buffer->lines.count;
+  return read;
 }
 
-void FillTagList(TagList& list) {
+void FillTagList(TagList& list, const TagFileRead& read) {
   SetDosErrorCode(0);
-  const ReadBuffer buffer = std::move(readBuffer);
-  readBuffer = ReadBuffer();
-  if (!buffer.bytes) {
-    list.format = TextFormat{.encoding = buffer.lines.format.encoding,
-                             .charset = buffer.lines.format.charset};
+  if (!read.text || !read.text->bytes) {
+    list.format = read.text ? TextFormat{.encoding = read.text->lines.format.encoding,
+                                         .charset = read.text->lines.format.charset}
+                            : TextFormat{};
     return;
   }
+  const TagFileText& buffer = *read.text;
   const TextLines& lines = buffer.lines;
   if (lines.count > static_cast<int64_t>(list.Capacity())) {
     SetDosErrorCode(kErrListTooSmall);

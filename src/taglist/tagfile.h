@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -29,22 +30,29 @@ inline constexpr int64_t kMaxTagFileLines = INT32_MAX - (int64_t{1} << 20);
 int64_t TagFileByteLimit();
 void SetTagFileByteLimit(int64_t bytes);
 
-// Reads the whole file into the read buffer and returns its number of lines (0 whenever the file
-// was not loaded). The file is read with one positional read per piece into memory of the
+// A tag file as read, before its lines go into a list: what ReadTagFile gives FillTagList.
+struct TagFileText;  // the bytes read and where their lines are, known to the reader alone
+struct TagFileRead {
+  int64_t lines = 0;  // the file's lines; 0 whenever nothing was loaded
+  std::shared_ptr<const TagFileText> text{};
+};
+
+// Reads the whole file and gives its text with its number of lines (0 whenever the file was not
+// loaded). The file is read with one positional read per piece into memory of the
 // program's own, so that whatever happens to the file afterwards changes nothing that was read.
 // `forced`, when given, is the encoding the text is taken to be in; otherwise it is UTF-8 when
 // the bytes are valid UTF-8 with a character of more than one byte, else CP437. A forced
 // charset of the converter (latin1, koi8-r, ...) makes the text UTF-8 before its lines are found,
 // and the format keeps the charset, so that the writer writes the file back in it; bytes that
 // are no text there are refused with kErrNotTextInCharset (files.h).
-int64_t ReadTagFile(const std::string& fileName,
-                    const std::optional<NamedEncoding>& forced = std::nullopt);
-// Puts the lines of the read buffer, in order and without line ends, into entries 1 on of list
-// (entries behind them keep what they held), hands the buffer to the list and gives the list
-// the format found. With no buffer (the last read loaded nothing) the list only gets the format
-// of a new file (in the forced encoding, if any); with more lines than entries it changes
-// nothing (100).
-void FillTagList(TagList& list);
+TagFileRead ReadTagFile(const std::string& fileName,
+                        const std::optional<NamedEncoding>& forced = std::nullopt);
+// Puts the lines of a read, in order and without line ends, into entries 1 on of list
+// (entries behind them keep what they held), shares its text with the list and gives the list
+// the format found. With no text (the read loaded nothing, or an empty TagFileRead) the list only
+// gets the format of a new file (in the forced encoding, if any); with more lines than entries it
+// changes nothing (100).
+void FillTagList(TagList& list, const TagFileRead& read);
 // Creates or truncates the file and writes entries 1 to n, n the last entry that is not empty,
 // each followed by the line end of the list's format, as WriteTagLines gives them. Memory for
 // the whole text is had (and never used) before the file is touched, so a shortage (7) never

@@ -51,10 +51,11 @@ Lines FirstEntries(const TagList& list, int64_t count) {
 // Reads path into a new list of its lines + spare entries; the lines as strings.
 Lines ReadBack(const std::string& path, int64_t spare, TagList& list, int& status,
                std::optional<Encoding> forced = std::nullopt) {
-  int64_t count = ReadTagFile(path, forced);
+  const TagFileRead tagRead = ReadTagFile(path, forced);
+  int64_t count = tagRead.lines;
   status = DosErrorCode();
   list.Create(static_cast<std::size_t>(count + spare));
-  FillTagList(list);
+  FillTagList(list, tagRead);
   FUZZ_CHECK(DosErrorCode() == 0, std::to_string(DosErrorCode()));
   for (std::size_t i = static_cast<std::size_t>(count) + 1; i <= list.Capacity(); ++i)
     FUZZ_CHECK(list.Get(i).empty(), "a spare entry holds " + Shown(list.Get(i)));
@@ -133,17 +134,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   // A list with fewer entries than the file has lines is not touched.
   if (!lines.empty()) {
     TagList small;
-    int64_t count = ReadTagFile(input);
+    const TagFileRead tagRead = ReadTagFile(input);
+    int64_t count = tagRead.lines;
     small.Create(static_cast<std::size_t>(count - 1));
-    FillTagList(small);
+    FillTagList(small, tagRead);
     FUZZ_CHECK(DosErrorCode() == 100, std::to_string(DosErrorCode()));
     for (std::size_t i = 1; i <= small.Capacity(); ++i) FUZZ_CHECK(small.Get(i).empty(), "");
   }
 
   // Filling the first list again from the written file: entries past its lines keep the texts
   // they had, although the bytes they pointed into belonged to the earlier file.
-  int64_t count = ReadTagFile(output);
-  FillTagList(list);
+  const TagFileRead tagRead = ReadTagFile(output);
+  int64_t count = tagRead.lines;
+  FillTagList(list, tagRead);
   for (std::size_t i = static_cast<std::size_t>(count) + 1; i <= lines.size(); ++i)
     FUZZ_CHECK(list.Get(i) == lines[i - 1],
                "entry " + std::to_string(i) + " became " + Shown(list.Get(i)));

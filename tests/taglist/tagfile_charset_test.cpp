@@ -18,11 +18,12 @@ TEST(TagFileCharset, ALatin1FileIsHeldAsUtf8AndWrittenBackAsItWas) {
   const std::string bytes = "Caf\xE9\r\nna\xEFve \x85\x01\r\n\r\nlast\xFF";
   dir.Write("L.TAG", bytes);
   const NamedEncoding latin1(Encoding::kUtf8, "latin1");
-  const int64_t lines = ReadTagFile(dir / "L.TAG", latin1);
+  const TagFileRead tagRead = ReadTagFile(dir / "L.TAG", latin1);
+  const int64_t lines = tagRead.lines;
   ASSERT_EQ(lines, 4);
   TagList list;
   list.Create(static_cast<std::size_t>(lines));
-  FillTagList(list);
+  FillTagList(list, tagRead);
   EXPECT_EQ(Entries(list),
             (std::vector<std::string>{"Caf\u00E9", "na\u00EFve \u0085\x01", "", "last\u00FF"}));
   EXPECT_EQ(list.format.encoding, Encoding::kUtf8);
@@ -48,11 +49,12 @@ TEST(TagFileCharset, ALatin1FileIsHeldAsUtf8AndWrittenBackAsItWas) {
 TEST(TagFileCharset, BytesThatAreNoTextInTheCharsetAreRefused) {
   TempDir dir;
   dir.Write("W.TAG", "abc\x81\r\n");
-  EXPECT_EQ(ReadTagFile(dir / "W.TAG", NamedEncoding(Encoding::kUtf8, "cp1252")), 0);
+  const TagFileRead tagRead = ReadTagFile(dir / "W.TAG", NamedEncoding(Encoding::kUtf8, "cp1252"));
+  EXPECT_EQ(tagRead.lines, 0);
   EXPECT_EQ(DosErrorCode(), kErrNotTextInCharset);
   // A new file (nothing read) keeps the charset for its save.
   TagList list;
-  FillTagList(list);
+  FillTagList(list, tagRead);
   EXPECT_EQ(list.format.charset, "cp1252");
 }
 

@@ -86,10 +86,11 @@ class TagFileThreads : public ::testing::Test {
   Read Load(const std::string& file, int64_t partBytes) {
     dir.Write("T.TAG", file);
     SetReadPartBytes(partBytes);
-    const int64_t count = ReadTagFile(dir / "T.TAG");
+    const TagFileRead tagRead = ReadTagFile(dir / "T.TAG");
+    const int64_t count = tagRead.lines;
     TagList list;
     list.Create(static_cast<std::size_t>(count));
-    FillTagList(list);
+    FillTagList(list, tagRead);
     EXPECT_EQ(DosErrorCode(), 0);
     Read read{{}, list.format};
     for (std::size_t i = 1; i <= list.Capacity(); ++i) read.lines.emplace_back(list.Get(i));
@@ -143,11 +144,12 @@ TEST_F(TagFileThreads, NoThreadOutlivesTheCall) {
   for (int i = 0; i < 2000; ++i) file += "line " + std::to_string(i) + "\r\n";
   dir.Write("T.TAG", file);
   SetReadPartBytes(100);
-  const int64_t count = ReadTagFile(dir / "T.TAG");
+  const TagFileRead tagRead = ReadTagFile(dir / "T.TAG");
+  const int64_t count = tagRead.lines;
   EXPECT_EQ(threads(), before);
   TagList list;
   list.Create(static_cast<std::size_t>(count));
-  FillTagList(list);
+  FillTagList(list, tagRead);
   EXPECT_EQ(threads(), before);
   EXPECT_EQ(list.Get(2000), "line 1999");
 }

@@ -70,10 +70,11 @@ TEST(TagFileScan, LinesOfLargeFilesAreThoseOfTheWalk) {
     dir.Write("BIG.TAG", file);
 
     const std::vector<std::string> expected = WalkedLines(file);
-    ASSERT_EQ(ReadTagFile(dir / "BIG.TAG"), static_cast<int64_t>(expected.size()));
+    const TagFileRead tagRead = ReadTagFile(dir / "BIG.TAG");
+    ASSERT_EQ(tagRead.lines, static_cast<int64_t>(expected.size()));
     TagList list;
     list.Create(expected.size());
-    FillTagList(list);
+    FillTagList(list, tagRead);
     ASSERT_EQ(DosErrorCode(), 0);
     for (std::size_t i = 0; i < expected.size(); ++i) {
       if (list.Get(i + 1) == expected[i]) continue;

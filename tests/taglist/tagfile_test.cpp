@@ -39,9 +39,10 @@ class TagFileTest : public ::testing::Test {
 
   // Reads the file the way the menu opens one: a list of lines + spare entries, then filled.
   int64_t Load(const std::string& name, TagList& list, std::size_t spare = 2) {
-    const int64_t lines = ReadTagFile(dir / name);
+    const TagFileRead tagRead = ReadTagFile(dir / name);
+    const int64_t lines = tagRead.lines;
     list.Create(static_cast<std::size_t>(lines) + spare);
-    FillTagList(list);
+    FillTagList(list, tagRead);
     return lines;
   }
 };
@@ -110,12 +111,13 @@ TEST_F(TagFileTest, ReadsLinesAndWritesThemBack) {
     SCOPED_TRACE(c.what);
     dir.Write("IN.TAG", c.bytes);
     dir.Write("OUT.TAG", "an older and longer file\r\nto be replaced\r\n");
-    EXPECT_EQ(ReadTagFile(dir / "IN.TAG"), static_cast<int64_t>(c.lines.size()));
+    const TagFileRead tagRead = ReadTagFile(dir / "IN.TAG");
+    EXPECT_EQ(tagRead.lines, static_cast<int64_t>(c.lines.size()));
     EXPECT_EQ(DosErrorCode(), c.status);
     TagList list;
     list.format.lineEnd = LineEnd::kLf;  // what the list had before must not stay
     list.Create(c.lines.size() + 2);
-    FillTagList(list);
+    FillTagList(list, tagRead);
     EXPECT_EQ(DosErrorCode(), 0);
     EXPECT_EQ(list.format, c.format);
     Lines expected = c.lines;
@@ -186,11 +188,12 @@ TEST_F(TagFileTest, FindsTheEncoding) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     dir.Write("E.TAG", c.bytes);
-    const int64_t lines = ReadTagFile(dir / "E.TAG", c.forced);
+    const TagFileRead tagRead = ReadTagFile(dir / "E.TAG", c.forced);
+    const int64_t lines = tagRead.lines;
     TagList list;
     list.format.encoding = c.encoding == Encoding::kUtf8 ? Encoding::kCp437 : Encoding::kUtf8;
     list.Create(static_cast<std::size_t>(lines));
-    FillTagList(list);
+    FillTagList(list, tagRead);
     EXPECT_EQ(list.format.encoding, c.encoding);
     // The encoding changes nothing in the bytes of the lines.
     Lines expected = PlainTagRead(c.bytes).lines;
@@ -249,10 +252,11 @@ TEST_F(TagFileTest, RoundTripKeepsEveryByte) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     dir.Write("IN.TAG", c.bytes);
-    const int64_t lines = ReadTagFile(dir / "IN.TAG", c.forced);
+    const TagFileRead tagRead = ReadTagFile(dir / "IN.TAG", c.forced);
+    const int64_t lines = tagRead.lines;
     TagList list;
     list.Create(static_cast<std::size_t>(lines) + 20);
-    FillTagList(list);
+    FillTagList(list, tagRead);
     EXPECT_EQ(list.format, c.format);
     WriteTagFile(dir / "OUT.TAG", list);
     EXPECT_TRUE(ReadFileBytes(dir / "OUT.TAG") == (c.written.empty() ? c.bytes : c.written));
@@ -267,26 +271,28 @@ TEST_F(TagFileTest, ListTooSmallIsLeftAlone) {
   TagList list;
   list.Create(1);
   list.Set(1, "old");
-  EXPECT_EQ(ReadTagFile(dir / "TWO.TAG"), 2);
-  FillTagList(list);
+  const TagFileRead tagRead = ReadTagFile(dir / "TWO.TAG");
+  EXPECT_EQ(tagRead.lines, 2);
+  FillTagList(list, tagRead);
   EXPECT_EQ(DosErrorCode(), 100);
   EXPECT_EQ(Entries(list), Lines{"old"});
-  // The buffer is gone: a second fill has nothing to take.
-  FillTagList(list);
+  // A read that loaded nothing gives nothing to take.
+  FillTagList(list, TagFileRead{});
   EXPECT_EQ(DosErrorCode(), 0);
   EXPECT_EQ(Entries(list), Lines{"old"});
 }
 
 TEST_F(TagFileTest, MissingFileCopiesNothing) {
   dir.Write("ONE.TAG", "A\r\n");
-  ASSERT_EQ(ReadTagFile(dir / "ONE.TAG"), 1);
-  // The failed read drops the buffer of the one before.
-  EXPECT_EQ(ReadTagFile(dir / "NONE.TAG"), 0);
+  ASSERT_EQ(ReadTagFile(dir / "ONE.TAG").lines, 1);
+  // A failed read has nothing of the one before it.
+  const TagFileRead tagRead = ReadTagFile(dir / "NONE.TAG");
+  EXPECT_EQ(tagRead.lines, 0);
   EXPECT_EQ(DosErrorCode(), kErrNotFound);
   TagList list;
   list.Create(2);
   list.Set(1, "kept");
-  FillTagList(list);
+  FillTagList(list, tagRead);
   EXPECT_EQ(DosErrorCode(), 0);
   EXPECT_EQ(Entries(list), (Lines{"kept", ""}));
 }
@@ -301,8 +307,9 @@ TEST_F(TagFileTest, EntriesOutliveLaterReads) {
   second.Set(4, "set");
   // Filled again without being created anew: the entries behind the new line keep their texts,
   // though the bytes they came from are released.
-  ASSERT_EQ(ReadTagFile(dir / "C.TAG"), 1);
-  FillTagList(second);
+  const TagFileRead tagRead = ReadTagFile(dir / "C.TAG");
+  ASSERT_EQ(tagRead.lines, 1);
+  FillTagList(second, tagRead);
   EXPECT_EQ(DosErrorCode(), 0);
   EXPECT_EQ(Entries(first), (Lines{"a1", "a2", "a3"}));
   EXPECT_EQ(Entries(second), (Lines{"c1", "b2", "b3", "set"}));
@@ -366,7 +373,8 @@ TEST_F(TagFileTest, LargeFilesRoundTrip) {
 TEST_F(TagFileTest, FileTooLargeForTheOffsetsIsRefused) {
   dir.Write("BIG.TAG", "");
   std::filesystem::resize_file(dir / "BIG.TAG", static_cast<std::uintmax_t>(kMaxTagFileBytes) + 1);
-  EXPECT_EQ(ReadTagFile(dir / "BIG.TAG"), 0);
+  const TagFileRead tagRead = ReadTagFile(dir / "BIG.TAG");
+  EXPECT_EQ(tagRead.lines, 0);
   EXPECT_EQ(DosErrorCode(), kErrTooLarge);
   EXPECT_EQ(DosErrorText(kErrTooLarge), "too large");
 }
@@ -409,7 +417,8 @@ TEST_F(TagFileTest, MemoryShortage) {
     std::filesystem::resize_file(dir / "HUGE.TAG", static_cast<std::uintmax_t>(c.bytes));
     int status = RunInChild([&] {
       if (c.limit && !LimitAddressSpace(64 << 20)) return kNoLimit;
-      const int64_t lines = ReadTagFile(dir / "HUGE.TAG");
+      const TagFileRead tagRead = ReadTagFile(dir / "HUGE.TAG");
+      const int64_t lines = tagRead.lines;
       return lines == 0 ? DosErrorCode() : 0;
     });
     // Past the largest tag file it is too large whatever the memory.
