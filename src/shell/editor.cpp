@@ -128,16 +128,22 @@ void SearchAndTag(ShellState& state, std::string text) {
   }
 }
 
+// A prompt for a text in the file's encoding whose field offers the text typed into it last:
+// Enter takes it again, a character typed first replaces it, a cursor key edits it.
+ShellPrompt OfferingPrompt(const ShellState& state, std::string prompt, std::string title,
+                           std::string last) {
+  return {.prompt = std::move(prompt),
+          .title = std::move(title),
+          .width = kPromptWidth,
+          .classes = kAnyCharacter,
+          .encoding = state.tagList.format.encoding,
+          .offered = true,
+          .text = std::move(last)};
+}
+
 void FindCommand(ShellState& state) {
-  // The field offers the text last typed into it: Enter searches again, a character typed first
-  // replaces it, a cursor key edits it.
-  ShellPrompt ask{.prompt = "Please type SM search argument below:",
-                  .title = "SM Text Search",
-                  .width = kPromptWidth,
-                  .classes = kAnyCharacter,
-                  .encoding = state.tagList.format.encoding,
-                  .offered = true,
-                  .text = state.findText};
+  ShellPrompt ask = OfferingPrompt(state, "Please type SM search argument below:", "SM Text Search",
+                                   state.findText);
   if (AskText(state, ask) == kEscKey || ask.text.empty()) return;
   state.findText = ask.text;
   SearchAndTag(state, ask.text);
@@ -178,13 +184,8 @@ void SaveCommand(ShellState& state) {
 
 // "|": the sayings that hold a text, shown alone (by the F rules); an empty text shows them all.
 void FilterCommand(ShellState& state) {
-  ShellPrompt ask{.prompt = "Show only the sayings that hold (empty: all of them):",
-                  .title = "Filtered View",
-                  .width = kPromptWidth,
-                  .classes = kAnyCharacter,
-                  .encoding = state.tagList.format.encoding,
-                  .offered = true,
-                  .text = state.editorView.text};
+  ShellPrompt ask = OfferingPrompt(state, "Show only the sayings that hold (empty: all of them):",
+                                   "Filtered View", state.editorView.text);
   if (AskText(state, ask) == kEscKey) return;
   ListView view{.text = ask.text};
   RefreshView(view, state.tagList);
