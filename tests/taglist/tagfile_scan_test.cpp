@@ -9,6 +9,7 @@
 #include "files/files.h"
 #include "support/temp_dir.h"
 #include "taglist/tagfile.h"
+#include "taglist/text_lines.h"
 #include "taglist/textbuf.h"
 
 namespace {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "files/files.h"
+#include "taglist/text_lines.h"
 
 namespace {
 
