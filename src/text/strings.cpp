@@ -191,11 +191,6 @@ int StrLen(std::string_view s) {
   return static_cast<int>(s.size());
 }
 
-std::string LeftOf(std::string_view s, int n) {
-  if (n < 0 || static_cast<std::size_t>(n) > s.size()) return std::string(s);
-  return std::string(s.substr(0, static_cast<std::size_t>(n)));
-}
-
 std::string MidOf(std::string_view s, int start, int n) {
   std::size_t from = start < 1 ? 0 : static_cast<std::size_t>(start - 1);
   if (from >= s.size()) return {};
@@ -244,10 +239,6 @@ int16_t ParseInt(std::string_view s) {
 
 std::string IntToStr(int n) {
   return std::to_string(n);
-}
-
-int FirstCode(std::string_view s) {
-  return s.empty() ? -1 : static_cast<uint8_t>(s[0]);
 }
 
 void FieldBounds(std::string_view text, std::string_view delim, int n, int& start, int& len) {
@@ -316,14 +307,6 @@ const std::array<uint8_t, 256>& Cp437CaseFold() {
     return made;
   }();
   return fold;
-}
-
-int IsAllLetters(std::string_view s) {
-  if (s.empty()) return 0;
-  for (char ch : s) {
-    if (!((ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z'))) return 0;
-  }
-  return -1;
 }
 
 int MaxInt(int a, int b) {

@@ -8,8 +8,6 @@
 #include <string_view>
 
 int StrLen(std::string_view s);
-// The first n characters; all of s when n is larger than its length or negative.
-std::string LeftOf(std::string_view s, int n);
 // n characters from position start (0 counts as 1); a start past the end gives ""; n larger than
 // what remains, or negative, gives the rest.
 std::string MidOf(std::string_view s, int start, int n);
@@ -25,8 +23,6 @@ void UpperCaseInPlace(std::string& s);
 // wrapping arithmetic until any other character. "" gives 0; "1 5" gives 15; "+5" gives 0.
 int16_t ParseInt(std::string_view s);
 std::string IntToStr(int n);
-// Code 0-255 of the first character; -1 for "".
-int FirstCode(std::string_view s);
 // Field n (low byte counts) of text between occurrences of delim's first character: its 1-based
 // start and length. Past the last field len = 0; "" gives start 1, len 0; empty delim gives
 // len = -1 and leaves start alone.
@@ -53,6 +49,4 @@ std::size_t FindWildWith(std::size_t start, std::string_view text, std::string_v
 // bytes fold alike when their glyphs' case folds are the same (a-z and A-Z, é and É, ñ and Ñ,
 // σ and Σ ...), the rule the commands' comparison of sayings follows too.
 const std::array<uint8_t, 256>& Cp437CaseFold();
-// -1 when s is not empty and all letters A-Z or a-z, else 0.
-int IsAllLetters(std::string_view s);
 int MaxInt(int a, int b);

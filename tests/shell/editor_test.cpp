@@ -13,6 +13,7 @@
 #include "sorting/sorting.h"
 #include "support/editor_fixture.h"
 #include "support/screen_text.h"
+#include "support/string_services.h"
 #include "text/strings.h"
 
 namespace {

@@ -6,6 +6,8 @@
 #include <random>
 #include <string>
 
+#include "support/string_services.h"
+
 namespace {
 
 // The search in its plainest form: try every position in turn.
