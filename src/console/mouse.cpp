@@ -94,8 +94,8 @@ void MouseWheel(int& steps) {
 
 void MouseSetMickeys(int, int) {}
 
-void PollInput(int mouseOn, int& key, int& extKey, int& leftClicks, int& rightClicks) {
-  key = extKey = leftClicks = rightClicks = 0;
+PolledInput PollInput(int mouseOn) {
+  PolledInput polled;
   Console& c = TheConsole();
   PumpNow();
   const InputQueue& in = c.input;
@@ -110,10 +110,12 @@ void PollInput(int mouseOn, int& key, int& extKey, int& leftClicks, int& rightCl
   PcKey pc;
   if (ReadKeyNoWait(pc)) {
     if (pc.charCode != 0) {
-      key = pc.charCode;
+      polled.key = pc.charCode;
     } else {
-      extKey = pc.scanCode;
+      polled.extKey = pc.scanCode;
     }
+    polled.text = pc.text;
   }
-  if (mouseOn) MouseReleases(leftClicks, rightClicks);
+  if (mouseOn) MouseReleases(polled.leftClicks, polled.rightClicks);
+  return polled;
 }

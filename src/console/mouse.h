@@ -21,10 +21,20 @@ void MouseWheel(int& steps);
 // The pointer's speed ratios (1-255): a terminal reports the pointer by cells, so this changes
 // nothing.
 void MouseSetMickeys(int horizontal, int vertical);
+// What one PollInput reads: a key's character code or scan code, with the code point of a key
+// the terminal sent as text (0 for any other key; a letter CP437 lacks, such as a CJK or Greek
+// one, has no character code but still counts for a list's type-to-jump), and the release counts.
+struct PolledInput {
+  int key = 0;
+  int extKey = 0;
+  int leftClicks = 0;
+  int rightClicks = 0;
+  char32_t text = 0;
+};
 // Reads one key without waiting (key = character code, or extKey = scan code), and with mouseOn
 // the release counts. A key typed as text gives its character code; one that has none (a typed
-// control glyph such as the arrow of code 27) is read and gives neither, so it never acts as a
-// control key. When nothing at all is pending (with mouseOn: no key, release or wheel step; and
-// no resize of the display) the device first blocks until input comes (or kIdleWaitMs passes),
-// so a polling loop never spins.
-void PollInput(int mouseOn, int& key, int& extKey, int& leftClicks, int& rightClicks);
+// control glyph such as the arrow of code 27, or a letter beyond CP437) gives only its text, so
+// it never acts as a control key. When nothing at all is pending (with mouseOn: no key, release
+// or wheel step; and no resize of the display) the device first blocks until input comes (or
+// kIdleWaitMs passes), so a polling loop never spins.
+PolledInput PollInput(int mouseOn);

@@ -22,11 +22,13 @@ constexpr char kArrowDown = 25;
 constexpr uint8_t kSpace = 32;
 
 // A key as the list handles it: its character code (0 for an extended key), its scan code (0
-// for an ordinary key) and its text (one character, or NUL followed by the scan code).
+// for an ordinary key) and its text (one character, or NUL followed by the scan code). `typed`
+// is the code point of a key the terminal sent as text; a letter CP437 lacks has only that.
 struct Key {
   uint8_t charCode = 0;
   uint8_t scanCode = 0;
   std::string text;
+  char32_t typed = 0;
 };
 
 Key Ordinary(char ch) {
@@ -226,8 +228,9 @@ bool Selection::ReadInput(Key& key) {
     wheelSteps += wheelSteps > 0 ? -1 : 1;
     return true;
   }
-  int ch = 0, scan = 0, left = 0, right = 0;
-  PollInput(call.mousePresent ? -1 : 0, ch, scan, left, right);
+  const PolledInput polled = PollInput(call.mousePresent ? -1 : 0);
+  const int ch = polled.key, scan = polled.extKey, left = polled.leftClicks,
+            right = polled.rightClicks;
   if (left != 0 || right != 0) {
     // A second look one tick later catches the other button of a two-button press.
     WaitTicks(1);
@@ -240,10 +243,15 @@ bool Selection::ReadInput(Key& key) {
   }
   if (ch != 0) {
     key = Ordinary(static_cast<char>(ch));
+    key.typed = polled.text;
     return true;
   }
   if (scan != 0) {
     key = Extended(static_cast<uint8_t>(scan));
+    return true;
+  }
+  if (polled.text != 0 && call.jumpToInitial) {
+    key = Key{.charCode = 0, .scanCode = 0, .text = {}, .typed = polled.text};
     return true;
   }
   if (call.mousePresent) MouseWheel(wheelSteps);
@@ -421,14 +429,16 @@ void RunPickList(PickList& call, const PickItems& items, std::span<int16_t> tagg
       if (effect == Selection::Effect::kRedraw) list.Redraw();
       continue;
     }
-    if (call.jumpToInitial && key.charCode != 0) {
-      const char32_t typed = Cp437ToUnicode(key.charCode);
+    if (call.jumpToInitial && (key.charCode != 0 || key.typed != 0)) {
+      const char32_t typed = key.typed != 0 ? key.typed : Cp437ToUnicode(key.charCode);
       const bool initial = (typed >= '0' && typed <= '9') || IsLetterChar(typed);
-      if (initial && !list.IsHotKey(key)) {
+      if (initial && (key.charCode == 0 || !list.IsHotKey(key))) {
         if (list.JumpTo(FoldCase(typed))) list.Redraw();
         continue;
       }
     }
+    // A character CP437 lacks, with neither a code nor a scan code, is no command.
+    if (key.typed != 0 && key.charCode == 0 && key.scanCode == 0) continue;
     if (key.charCode == 'U' || key.charCode == 'u') {
       list.UntagAll();
       list.Redraw();

@@ -170,6 +170,7 @@ struct PollCase {
   MemoryDevice::Step delivered;  // what the device delivers when the poll blocks
   bool blocks;
   int key, extKey, left, right;
+  char32_t text = 0;  // the code point of a key sent as text
 };
 
 TEST(PollInput, ReadsOneKeyAndTheReleasesAndBlocksOnlyWhenNothingIsPending) {
@@ -178,7 +179,19 @@ TEST(PollInput, ReadsOneKeyAndTheReleasesAndBlocksOnlyWhenNothingIsPending) {
       {"nothing pending, mouse", {}, {0, 0}, 0, -1, {}, true, 0, 0, 0, 0},
       {"a waiting key", {{'a', 0}, {'b', 0}}, {0, 0}, 0, 0, {}, false, 'a', 0, 0, 0},
       {"a waiting extended key", {{0, kScanF2}}, {0, 0}, 0, -1, {}, false, 0, kScanF2, 0, 0},
-      {"a letter typed as text", {{'e', 0, U'e'}}, {0, 0}, 0, 0, {}, false, 'e', 0, 0, 0},
+      {"a letter typed as text", {{'e', 0, U'e'}}, {0, 0}, 0, 0, {}, false, 'e', 0, 0, 0, U'e'},
+      {"a letter CP437 lacks gives only its text",
+       {{0, 0, U'\u65E5'}},
+       {0, 0},
+       0,
+       0,
+       {},
+       false,
+       0,
+       0,
+       0,
+       0,
+       U'\u65E5'},
       {"a typed arrow of code 27 is read as no key",
        {{0, 0, U'\u2190'}, {kEscKey, 0}},
        {0, 0},
@@ -189,7 +202,8 @@ TEST(PollInput, ReadsOneKeyAndTheReleasesAndBlocksOnlyWhenNothingIsPending) {
        0,
        0,
        0,
-       0},
+       0,
+       U'\u2190'},
       {"waiting releases", {}, {1, 2}, 0, -1, {}, false, 0, 0, 1, 2},
       {"releases are not read without the mouse", {}, {1, 0}, 0, 0, {}, true, 0, 0, 0, 0},
       {"wheel steps are left for the wheel", {}, {0, 0}, 1, -1, {}, false, 0, 0, 0, 0},
@@ -207,12 +221,12 @@ TEST(PollInput, ReadsOneKeyAndTheReleasesAndBlocksOnlyWhenNothingIsPending) {
     TheConsole().input.releases = c.releases;
     TheConsole().input.wheelSteps = c.wheelSteps;
 
-    int key = -1, extKey = -1, left = -1, right = -1;
-    PollInput(c.mouseOn, key, extKey, left, right);
-    EXPECT_EQ(key, c.key);
-    EXPECT_EQ(extKey, c.extKey);
-    EXPECT_EQ(left, c.left);
-    EXPECT_EQ(right, c.right);
+    const PolledInput polled = PollInput(c.mouseOn);
+    EXPECT_EQ(polled.key, c.key);
+    EXPECT_EQ(polled.extKey, c.extKey);
+    EXPECT_EQ(polled.leftClicks, c.left);
+    EXPECT_EQ(polled.rightClicks, c.right);
+    EXPECT_EQ(polled.text, c.text);
     EXPECT_EQ(device.ScriptDone(), c.blocks);
     // The screen is shown before blocking, never while input is pending.
     EXPECT_EQ(device.Presents(), c.blocks ? 1 : 0);
@@ -224,8 +238,7 @@ TEST(PollInput, ReadsOneKeyAndTheReleasesAndBlocksOnlyWhenNothingIsPending) {
 TEST(PollInput, EndsTheRunWhenTheScriptHasRunOut) {
   MemoryDevice device;
   ConsoleScope scope(device);
-  int key = 0, extKey = 0, left = 0, right = 0;
-  EXPECT_THROW(PollInput(0, key, extKey, left, right), InputEnded);
+  EXPECT_THROW(PollInput(0), InputEnded);
 }
 
 }  // namespace

@@ -401,6 +401,14 @@ TEST_F(JourneyE2e, TheFilePickerShowsUtf8NamesJumpsByLetterAndClonesUnderALetter
   ASSERT_TRUE(session.WaitFor("ÜBER.TAG File Maintenance")) << session.Screen();
   session.SendKeys({"Escape"});
   ASSERT_TRUE(BackAtTheMenu(session)) << session.Screen();
+  // 日, a letter CP437 lacks, jumps to 日本語.TAG.
+  session.SendKeys({"e"});
+  ASSERT_TRUE(session.WaitFor("< New File >")) << session.Screen();
+  session.SendText("日");
+  session.SendKeys({"Enter"});
+  ASSERT_TRUE(session.WaitFor("日本語.TAG File Maintenance")) << session.Screen();
+  session.SendKeys({"Escape"});
+  ASSERT_TRUE(BackAtTheMenu(session)) << session.Screen();
 
   // Clone caf\xE9.TAG: c jumps from the first name to the next that begins with it.
   session.SendKeys({"c"});

@@ -642,6 +642,37 @@ TEST(PickList, ATypedInitialJumpsToTheNextEntryUnlessItIsAHotKey) {
   }
 }
 
+// A letter CP437 lacks reaches the list only as text: it jumps as any letter does (case folded),
+// and a character that is no letter or digit does nothing, nor ends the list.
+TEST(PickList, ALetterOfAnyScriptJumpsToTheNextEntryItBegins) {
+  struct Case {
+    const char* name;
+    std::vector<PcKey> keys;
+    ListPosition end;
+  };
+  const PcKey nichi{0, 0, U'\u65E5'}, alpha{0, 0, U'\u03B1'}, omega{0, 0, U'\u03C9'},
+      euro{0, 0, U'\u20AC'};
+  const std::vector<Case> cases = {
+      {"a CJK letter, then the next entry it begins", {nichi, nichi, kEsc}, {1, 5}},
+      {"a Greek letter", {alpha, kEsc}, {1, 3}},
+      {"a small letter finds a capital", {omega, kEsc}, {1, 4}},
+      {"a sign is no initial", {euro, kEsc}, {1, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Picker p;
+    p.encoding = Encoding::kUtf8;
+    p.SetEntries(
+        {"apple", "\u65E5\u672C\u8A9E", "\u03B1\u03B2\u03B3", "\u03A9mega", "\u65E5\u8A18"});
+    p.hotKeys = "\r\x1B";
+    p.jumpToInitial = true;
+    p.Press(c.keys);
+    p.Run();
+    EXPECT_EQ(p.resultKey, "\x1B");
+    EXPECT_EQ(Pos(p.position), Pos(c.end));
+  }
+}
+
 TEST(PickList, AClickOnARowShowsTheBarThereBeforeItActs) {
   Picker p;
   p.Entries(5);
