@@ -367,6 +367,52 @@ TEST_F(JourneyE2e, AUtf8FileWithLfLineEndsIsSearchedEditedAndSavedAsItCame) {
   ASSERT_TRUE(session.WaitForExit().has_value());
 }
 
+// Characters CP437 lacks: a new file takes them and is saved as UTF-8; a CP437 file asks first and
+// is converted whole, its accented letter kept.
+TEST_F(JourneyE2e, TypedCharactersBeyondCp437MakeTheFileUtf8) {
+  TempDir staging;
+  staging.Write("OLD.TAG", "caf\x82\r\n");
+  TmuxSession session(std::string("cp '") + RAVUZER_SCREEN_FILE + "' '" + staging / "OLD.TAG" +
+                      "' . && " + kRavuzer);
+  const std::string dir = session.WorkDir() + "/";
+  ASSERT_TRUE(session.WaitFor(kMenuHelpLine)) << session.Screen();
+  session.SendKeys({"e"});
+  ASSERT_TRUE(session.WaitFor("< New File >")) << session.Screen();
+  session.SendKeys({"Enter"});
+  ASSERT_TRUE(session.WaitFor("Type name of new file (.TAG assumed)")) << session.Screen();
+  session.SendText("wide");
+  session.SendKeys({"Enter"});
+  ASSERT_TRUE(WaitForTheList(session, "WIDE.TAG File Maintenance")) << session.Screen();
+  const std::string typed = "Euro \u20AC and \U0001F600 and \u65E5\u672C";
+  session.SendKeys({"Down", "e"});
+  session.SendText(typed);
+  session.SendKeys({"Enter"});
+  ASSERT_TRUE(WaitForTheList(session, "Euro \u20AC and")) << session.Screen();
+  session.SendKeys({"Escape"});
+  ASSERT_TRUE(session.WaitFor("Save before exit (Y/N/Oops)?")) << session.Screen();
+  session.SendKeys({"y"});
+  ASSERT_TRUE(BackAtTheMenu(session)) << session.Screen();
+  EXPECT_EQ(ReadFileBytes(dir + "WIDE.TAG"), kBannerCrLf + typed + "\r\n");
+
+  // < New File >, OLD.TAG, WIDE.TAG
+  ASSERT_TRUE(OpenFromTheMenu(session, 1, "OLD.TAG")) << session.Screen();
+  session.SendKeys({"e", "End"});
+  session.SendText("\u20AC");
+  ASSERT_TRUE(session.WaitFor("Convert OLD.TAG from CP437 to UTF-8 (Y/N)?")) << session.Screen();
+  session.SendKeys({"y"});
+  session.SendKeys({"Enter"});
+  ASSERT_TRUE(WaitForTheList(session, "caf\u00E9\u20AC")) << session.Screen();
+  session.SendKeys({"Escape"});
+  ASSERT_TRUE(session.WaitFor("Save before exit (Y/N/Oops)?")) << session.Screen();
+  session.SendKeys({"y"});
+  ASSERT_TRUE(BackAtTheMenu(session)) << session.Screen();
+  EXPECT_EQ(ReadFileBytes(dir + "OLD.TAG"), "caf\u00E9\u20AC\r\n");
+  EXPECT_EQ(ReadFileBytes(dir + "OLD.BAK"), "caf\x82\r\n");
+
+  session.SendKeys({"Escape"});
+  ASSERT_TRUE(session.WaitForExit().has_value());
+}
+
 }  // namespace
 
 namespace {
