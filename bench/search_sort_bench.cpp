@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "../tests/support/index_sort.h"
 #include "parallel/parallel.h"
 #include "sorting/sort_keys.h"
 #include "sorting/sorting.h"

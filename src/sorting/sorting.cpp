@@ -220,14 +220,3 @@ void SortStrings(std::vector<std::string>& strings, int64_t count, int descendin
       },
       [&](int64_t a, int64_t b) { at(a).swap(at(b)); });
 }
-
-void FillSequence(std::span<int32_t> ints, int32_t start, int64_t count) {
-  count = std::min(count, static_cast<int64_t>(ints.size()));
-  for (int64_t i = 0; i < count; ++i)
-    ints[static_cast<std::size_t>(i)] = start + static_cast<int32_t>(i);
-}
-
-void AddToAll(std::span<int32_t> ints, int32_t delta, int64_t count) {
-  count = std::min(count, static_cast<int64_t>(ints.size()));
-  for (int64_t i = 0; i < count; ++i) ints[static_cast<std::size_t>(i)] += delta;
-}

@@ -271,9 +271,9 @@ void TagList::Remove(std::size_t i) {
   if (i < 1 || i > capacity_) return;
   const std::size_t at = i - 1;
   ReleaseSlot(at);
-  const std::size_t behind = capacity_ - i;
-  std::memmove(entries_ + at, entries_ + at + 1, behind * sizeof(Entry));
-  std::memmove(tagged.data() + at, tagged.data() + at + 1, behind * sizeof(int16_t));
+  const auto behind = static_cast<int64_t>(capacity_ - i);
+  RemoveElements(std::span(entries_, capacity_), at, behind);
+  RemoveElements(std::span(tagged), at, behind);
   entries_[capacity_ - 1] = Entry::Make(kPlaceholderSlot, kInSlot);
   tagged[capacity_ - 1] = 0;
 }

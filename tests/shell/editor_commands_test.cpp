@@ -9,6 +9,7 @@
 #include "sorting/sort_keys.h"
 #include "sorting/sorting.h"
 #include "support/editor_fixture.h"
+#include "support/index_sort.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include "shell/main_screen.h"
 #include "sorting/sorting.h"
 #include "support/editor_fixture.h"
+#include "support/index_sort.h"
 #include "support/screen_text.h"
 #include "support/string_services.h"
 #include "text/strings.h"

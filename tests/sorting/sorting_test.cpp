@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <random>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "parallel/parallel.h"
+#include "support/index_sort.h"
 
 namespace {
 
@@ -424,7 +426,7 @@ TEST(ArrayServices, RemoveStringAndRemoveElements) {
     RemoveString(s, c.at, c.n);
     EXPECT_EQ(s, c.strings) << c.at << " " << c.n;
     std::vector<int> ints{1, 2, 3, 4, 5};
-    RemoveElements(ints, c.at, c.n);
+    RemoveElements(std::span(ints), c.at, c.n);
     EXPECT_EQ(ints, c.ints) << c.at << " " << c.n;
   }
 }
