@@ -271,10 +271,7 @@ bool Selection::IsHotKey(Key& key) const {
 char32_t Selection::Initial(int64_t k) const {
   const std::string_view entry = items.get(k);
   if (entry.empty()) return 0;
-  if (items.encoding == Encoding::kCp437)
-    return FoldCase(Cp437ToUnicode(static_cast<uint8_t>(entry[0])));
-  std::size_t length = 0;
-  return FoldCase(DecodeUtf8(entry, 0, length));
+  return FoldCase(CharCodePoint(entry, TextChar{.at = 0}, items.encoding));
 }
 
 // Moves the bar to the next entry after the cursor entry, round to the first, that begins with
