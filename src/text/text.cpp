@@ -260,33 +260,6 @@ std::size_t BytesFitting(std::string_view text, int64_t columns, Encoding encodi
   return at;
 }
 
-std::string FoldText(std::string_view text, Encoding encoding) {
-  std::string folded;
-  folded.reserve(text.size());
-  if (encoding == Encoding::kCp437) {
-    for (char c : text) folded += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
-    return folded;
-  }
-  for (std::size_t at = 0; at < text.size();) {
-    const auto byte = static_cast<uint8_t>(text[at]);
-    if (byte < 0x80) {
-      folded +=
-          (byte >= 'a' && byte <= 'z') ? static_cast<char>(byte - 32) : static_cast<char>(byte);
-      ++at;
-      continue;
-    }
-    std::size_t length = 0;
-    const char32_t cp = DecodeUtf8(text, at, length);
-    if (cp == kReplacement && length == 1) {
-      folded += text[at];  // an invalid byte stays as it is
-    } else {
-      AppendUtf8(folded, FoldCase(cp));
-    }
-    at += length;
-  }
-  return folded;
-}
-
 bool EncodeChar(char32_t codePoint, Encoding encoding, std::string& out) {
   out.clear();
   if (encoding == Encoding::kUtf8) {

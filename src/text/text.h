@@ -66,10 +66,6 @@ int64_t TextColumns(std::string_view text, Encoding encoding);
 // splitting a character.
 std::size_t BytesFitting(std::string_view text, int64_t columns, Encoding encoding);
 
-// The text folded for comparing without regard to case: in CP437 a-z become A-Z (nothing else
-// changes, byte for byte); in UTF-8 every character becomes its FoldCase.
-std::string FoldText(std::string_view text, Encoding encoding);
-
 // The bytes that stand for the typed character in the encoding, into `out` (replaced): its
 // UTF-8, or its CP437 byte. False, with `out` empty, when the encoding has no such character;
 // CP437 has none for the glyphs of LF and CR (10 and 13), which end the lines of a tag file,

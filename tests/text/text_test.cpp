@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "support/fold_text.h"
+
 namespace {
 
 std::string Utf8(char32_t cp) {
