@@ -1,11 +1,13 @@
 #include "text/search.h"
 
+#include <unicode/uchar.h>
+#include <unicode/uset.h>
+
 #include <algorithm>
 #include <bit>
 #include <cstring>
 
 #include "text/normalization.h"
-#include "text/unicode_tables.h"
 
 namespace {
 
@@ -188,8 +190,17 @@ bool LeadsOf(char32_t point, bool ignoreCase, uint8_t (&leads)[4], uint8_t& coun
   };
   if (!add(point)) return false;
   if (!ignoreCase) return true;
-  for (const unicode_tables::CodeFold& pair : unicode_tables::kFoldPairs) {
-    if (pair.to == point && !add(pair.from)) return false;
+  // Only a character with a case folds to another one.
+  UErrorCode status = U_ZERO_ERROR;
+  const USet* cased = u_getBinaryPropertySet(UCHAR_CASE_SENSITIVE, &status);
+  if (U_FAILURE(status)) return false;
+  for (int32_t range = 0; range < uset_getRangeCount(cased); ++range) {
+    UChar32 first = 0, last = 0;
+    uset_getItem(cased, range, &first, &last, nullptr, 0, &status);
+    for (UChar32 cp = first; cp <= last; ++cp) {
+      const auto ch = static_cast<char32_t>(cp);
+      if (ch != point && FoldCase(ch) == point && !add(ch)) return false;
+    }
   }
   return true;
 }

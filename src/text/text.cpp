@@ -1,25 +1,28 @@
 #include "text/text.h"
 
+#include <unicode/uchar.h>
+
 #include <algorithm>
 #include <array>
 #include <cstring>
 
 #include "text/cp437.h"
-#include "text/unicode_tables.h"
 
 namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
 
-bool InRanges(char32_t codePoint, std::span<const unicode_tables::CodeRange> ranges) {
-  auto it = std::upper_bound(
-      ranges.begin(), ranges.end(), codePoint,
-      [](char32_t cp, const unicode_tables::CodeRange& range) { return cp < range.first; });
-  return it != ranges.begin() && codePoint <= std::prev(it)->last;
-}
-
 bool IsContinuation(uint8_t byte) {
   return (byte & 0xC0) == 0x80;
+}
+
+// The one character of the character's case class (see FoldCase), from ICU's simple case
+// folding: the upper case of the simple fold where that folds back to it, else the fold itself.
+char32_t CaseClassOf(char32_t codePoint) {
+  const auto cp = static_cast<UChar32>(codePoint);
+  const UChar32 folded = u_foldCase(cp, U_FOLD_CASE_DEFAULT);
+  const UChar32 upper = u_toupper(folded);
+  return static_cast<char32_t>(u_foldCase(upper, U_FOLD_CASE_DEFAULT) == folded ? upper : folded);
 }
 
 // The folds of the first 2048 code points (every script of two UTF-8 bytes: Latin, Greek,
@@ -28,12 +31,8 @@ struct SmallFolds {
   static constexpr char32_t kSize = 0x800;
   std::array<char16_t, kSize> to{};
   SmallFolds() {
-    for (char32_t cp = 0; cp < kSize; ++cp) to[cp] = static_cast<char16_t>(cp);
-    for (char32_t cp = 'a'; cp <= 'z'; ++cp) to[cp] = static_cast<char16_t>(cp - 32);
-    for (const unicode_tables::CodeFold& pair : unicode_tables::kFoldPairs) {
-      // A small character may fold to a large one (U+0180 to U+0243) and still fits 16 bits.
-      if (pair.from < kSize) to[pair.from] = static_cast<char16_t>(pair.to);
-    }
+    // A small character may fold to a large one (U+0180 to U+0243) and still fits 16 bits.
+    for (char32_t cp = 0; cp < kSize; ++cp) to[cp] = static_cast<char16_t>(CaseClassOf(cp));
   }
 };
 
@@ -71,9 +70,18 @@ std::size_t PrevCodePointStart(std::string_view text, std::size_t at) {
 
 int CharColumns(char32_t codePoint) {
   if (codePoint < 0x300) return 1;
-  if (InRanges(codePoint, unicode_tables::kZeroWidthRanges)) return 0;
-  if (codePoint >= 0x1100 && InRanges(codePoint, unicode_tables::kWideRanges)) return 2;
-  return 1;
+  const auto cp = static_cast<UChar32>(codePoint);
+  const int8_t category = u_charType(cp);
+  if (category == U_NON_SPACING_MARK || category == U_ENCLOSING_MARK || category == U_FORMAT_CHAR)
+    return 0;
+  if (codePoint < 0x1100) return 1;
+  // The vowels and final consonants of Hangul join the syllable their leading consonant starts.
+  if (codePoint <= 0x11FF || (codePoint >= 0xD7B0 && codePoint <= 0xD7FF)) {
+    const int32_t jamo = u_getIntPropertyValue(cp, UCHAR_HANGUL_SYLLABLE_TYPE);
+    if (jamo == U_HST_VOWEL_JAMO || jamo == U_HST_TRAILING_JAMO) return 0;
+  }
+  const int32_t width = u_getIntPropertyValue(cp, UCHAR_EAST_ASIAN_WIDTH);
+  return width == U_EA_WIDE || width == U_EA_FULLWIDTH ? 2 : 1;
 }
 
 char32_t FoldCase(char32_t codePoint) {
@@ -81,18 +89,14 @@ char32_t FoldCase(char32_t codePoint) {
     return codePoint >= 'a' && codePoint <= 'z' ? codePoint - 32 : codePoint;
   }
   if (codePoint < SmallFolds::kSize) return TheSmallFolds().to[codePoint];
-  const auto pairs = unicode_tables::kFoldPairs;
-  auto it = std::lower_bound(
-      pairs.begin(), pairs.end(), codePoint,
-      [](const unicode_tables::CodeFold& pair, char32_t cp) { return pair.from < cp; });
-  return it != pairs.end() && it->from == codePoint ? it->to : codePoint;
+  return CaseClassOf(codePoint);
 }
 
 bool IsLetterChar(char32_t codePoint) {
   if (codePoint < 0x80) {
     return (codePoint >= 'A' && codePoint <= 'Z') || (codePoint >= 'a' && codePoint <= 'z');
   }
-  return InRanges(codePoint, unicode_tables::kLetterRanges);
+  return u_isalpha(static_cast<UChar32>(codePoint));
 }
 
 char32_t DecodeUtf8(std::string_view text, std::size_t at, std::size_t& length) {

@@ -61,6 +61,25 @@ TEST(TextChars, FoldCaseJoinsTheCasesOfALetter) {
     EXPECT_EQ(FoldCase(c.cp), c.folded) << std::hex << static_cast<uint32_t>(c.cp);
 }
 
+TEST(TextChars, HangulVowelsAndFinalsJoinTheirSyllableInEveryJamoBlock) {
+  for (char32_t cp : {U'\u1160', U'\u11A8', U'\u11FF', U'\uD7B0', U'\uD7C6', U'\uD7CB', U'\uD7FB'})
+    EXPECT_EQ(CharColumns(cp), 0) << std::hex << static_cast<uint32_t>(cp);
+  for (char32_t cp : {U'\u1100', U'\u115F'})
+    EXPECT_EQ(CharColumns(cp), 2) << std::hex << static_cast<uint32_t>(cp);
+}
+
+TEST(TextChars, UnassignedCodePointsTakeOneColumnOutsideTheIdeographPlanes) {
+  for (char32_t cp : {U'\u0378', U'\u1249', U'\u2065', U'\U0001FFFD', U'\U000E0080'})
+    EXPECT_EQ(CharColumns(cp), 1) << std::hex << static_cast<uint32_t>(cp);
+  for (char32_t cp : {U'\U0002FFFD', U'\U0003FFFD'})
+    EXPECT_EQ(CharColumns(cp), 2) << std::hex << static_cast<uint32_t>(cp);
+}
+
+TEST(TextChars, AGreekLetterWithIotaFoldsToItsCapitalWithIota) {
+  for (char32_t cp : {U'\u1F80', U'\u1F88'}) EXPECT_EQ(FoldCase(cp), U'\u1F88');
+  for (char32_t cp : {U'\u1FB3', U'\u1FBC'}) EXPECT_EQ(FoldCase(cp), U'\u1FBC');
+}
+
 TEST(TextChars, FoldCaseIsStableOnEveryCodePoint) {
   for (char32_t cp = 0; cp <= 0x10FFFF; ++cp) {
     const char32_t folded = FoldCase(cp);
