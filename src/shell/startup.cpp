@@ -185,7 +185,7 @@ void ValidateDirectory(const std::string& argument, std::string& directory, bool
   // The directory is a prefix of file names: it ends in "/" however it was written, and with the
   // "/" only a directory exists.
   if (path.back() != '/') path += '/';
-  if (isDrive || !PathExists(path)) {
+  if ((isDrive && DriveValid(path.substr(0, 2)) == 0) || !PathExists(path)) {
     error = true;
     return;
   }
