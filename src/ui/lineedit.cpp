@@ -21,7 +21,7 @@ constexpr uint8_t kCtrlQ = 17, kCtrlR = 18, kCtrlS = 19, kCtrlV = 22, kCtrlX = 2
 constexpr uint8_t kCtrlBackspace = 127;
 
 bool InsertOn() {
-  return (TheConsole().keyFlags & kFlagInsert) != 0;
+  return (KeyboardFlags() & kFlagInsert) != 0;
 }
 
 // The cursor's shape, and where the field asks for it the word, tell the insert state: many
@@ -297,7 +297,7 @@ Outcome OtherExtended(const Field& f, uint8_t scan, int& code) {
 }
 
 void ToggleInsert(const Field& f) {
-  TheConsole().keyFlags ^= kFlagInsert;
+  SetKeyboardFlags(KeyboardFlags() ^ kFlagInsert);
   ShowInsertState(f.edit);
 }
 
