@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "../tests/support/replace_tag_file.h"
 #include "bench_support.h"
 #include "console/console.h"
 #include "console/memory_device.h"
@@ -118,7 +119,7 @@ void BM_Sort(benchmark::State& st, bool utf8) {
   for (auto _ : st) {
     loaded.Reset();
     const auto start = Clock::now();
-    benchmark::DoNotOptimize(SortTagList(loaded.list));
+    benchmark::DoNotOptimize(SortTagListWithOrder(loaded.list).count);
     st.SetIterationTime(Since(start));
   }
   st.counters["cores"] = UsableCores();
@@ -150,7 +151,7 @@ int SortMemory(const std::string& file) {
   ResidentBytes(loaded, unused);
   // The peak counts from here: writing 5 to clear_refs resets it.
   std::ofstream("/proc/self/clear_refs") << "5";
-  SortTagList(list);
+  SortTagListWithOrder(list);
   ResidentBytes(unused, peak);
   std::printf("lines %lld start %.0f loaded %.0f peak %.0f\n", static_cast<long long>(lines), start,
               loaded, peak);
@@ -190,7 +191,7 @@ void BM_SortMemory(benchmark::State& st) {
 void BM_Save(benchmark::State& st, bool utf8) {
   Loaded& loaded = TheList(st.range(0), utf8);
   loaded.Reset();
-  SortTagList(loaded.list);
+  SortTagListWithOrder(loaded.list);
   const std::string target = BenchDataDir() + "/saved" + std::to_string(st.range(0)) + ".TAG";
   std::filesystem::copy_file(TagFilePath(st.range(0), utf8 ? TagKind::kUtf8 : TagKind::kCp437),
                              target, std::filesystem::copy_options::overwrite_existing);

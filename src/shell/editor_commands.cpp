@@ -161,9 +161,7 @@ int64_t NextTagged(const TagList& list, int64_t current, int64_t lastEntry) {
   return 0;
 }
 
-namespace {
-
-SortResult Sort(TagList& list, bool keepOrder) {
+SortResult SortTagListWithOrder(TagList& list) {
   std::size_t n = list.Capacity();
   while (n > 0 && !list.Get(n).empty() && list.Get(n)[0] == '?') --n;
   if (n == 0) return {};
@@ -183,22 +181,10 @@ SortResult Sort(TagList& list, bool keepOrder) {
            threads, items);
   SortRanked(items, threads);
   SortResult result{.count = count};
-  if (keepOrder) {
-    result.order.resize(n);
-    for (std::size_t j = 0; j < n; ++j) result.order[j] = items[j].entry;
-  }
+  result.order.resize(n);
+  for (std::size_t j = 0; j < n; ++j) result.order[j] = items[j].entry;
   list.Reorder(items);
   return result;
-}
-
-}  // namespace
-
-int64_t SortTagList(TagList& list) {
-  return Sort(list, false).count;
-}
-
-SortResult SortTagListWithOrder(TagList& list) {
-  return Sort(list, true);
 }
 
 void DeleteEntry(TagList& list, int64_t entry) {

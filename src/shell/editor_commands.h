@@ -51,14 +51,12 @@ int64_t NextTagged(const TagList& list, int64_t current, int64_t lastEntry);
 // Sorts entries 1 to n, n the last entry that does not begin with "?", by their SortKey in the
 // list's encoding, in the order of the quicksort on those keys (equal keys included). An order
 // arranged against the quicksort is sorted with equal keys in the order of their entries instead.
-// The entries behind n and all tag flags stay where they are. Returns n.
-int64_t SortTagList(TagList& list);
-// What a sort did: n, and the order it gave entries 1 to n (entry j + 1 was entry order[j] + 1).
+// The entries behind n and all tag flags stay where they are. Returns n and the order the sort
+// gave (four bytes an entry), which undoes it.
 struct SortResult {
   int64_t count = 0;
-  std::vector<int32_t> order{};
+  std::vector<int32_t> order{};  // entry j + 1 was entry order[j] + 1
 };
-// SortTagList, keeping its order (four bytes an entry), which undoes it.
 SortResult SortTagListWithOrder(TagList& list);
 
 // Removes entry `entry`: the entries and tag flags behind it move up one place, and the last

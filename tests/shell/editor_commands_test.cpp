@@ -172,7 +172,7 @@ std::vector<std::string> SortedOnBuiltKeys(const std::vector<std::string>& entri
 TEST(SortTagList, OrdersUtf8ByTheUnicodeCollation) {
   TagList list = Utf8List(
       {"zèbre", "  123 éclair", "Apple", "e\u0301lan", "élan", "Zebra", "😀 !", "Ωmega", "?", "?"});
-  EXPECT_EQ(SortTagList(list), 8);
+  EXPECT_EQ(SortTagListWithOrder(list).count, 8);
   // Accented letters beside their base letters, a precomposed and a decomposed é alike (the
   // two élan keep the quicksort's order), Greek after Latin, and no letter last.
   EXPECT_EQ(Entries(list), (std::vector<std::string>{"Apple", "  123 éclair", "élan", "e\u0301lan",
@@ -191,7 +191,7 @@ TEST(SortTagList, KeepsTheQuicksortsOrderOfEqualKeys) {
                    << count << " entries, encoding " << static_cast<int>(encoding));
       TagList list = ListOf(entries);
       list.format.encoding = encoding;
-      EXPECT_EQ(SortTagList(list), static_cast<int64_t>(count));
+      EXPECT_EQ(SortTagListWithOrder(list).count, static_cast<int64_t>(count));
       EXPECT_EQ(Entries(list), SortedOnBuiltKeys(entries, encoding));
     }
   }
@@ -218,7 +218,7 @@ TEST(SortTagList, AnOrderAgainstThePivotSortsInAMoment) {
     sorted[static_cast<std::size_t>(key[i])] = entries[i];
   }
   TagList list = ListOf(entries);
-  SortTagList(list);
+  SortTagListWithOrder(list);
   EXPECT_EQ(Entries(list), sorted);
 }
 

@@ -319,7 +319,7 @@ TEST(SortTagList, OrdersByTheLettersAndLeavesTheRest) {
     TagList list = ListOf(c.entries);
     for (std::size_t i = 0; i < list.tagged.size(); i += 2) list.tagged[i] = -1;
     const std::vector<int64_t> tags = TaggedEntries(list);
-    EXPECT_EQ(SortTagList(list), c.n);
+    EXPECT_EQ(SortTagListWithOrder(list).count, c.n);
     EXPECT_EQ(Entries(list), c.sorted);
     EXPECT_EQ(TaggedEntries(list), tags);  // tags belong to positions
   }
@@ -357,7 +357,7 @@ TEST(SortTagList, MatchesSortingOnBuiltKeys) {
   for (std::size_t j = 0; j < n; ++j) expected[j] = entries[static_cast<std::size_t>(index[j] - 1)];
 
   TagList list = ListOf(entries);
-  SortTagList(list);
+  SortTagListWithOrder(list);
   EXPECT_EQ(Entries(list), expected);
 }
 
