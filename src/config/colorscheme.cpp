@@ -34,11 +34,6 @@ void FinishScheme(ColorScheme& colors) {
   if (!colors.paletteFromFile) ApplyPalette(colors.defaultPalette);
 }
 
-void ResetColorScheme(ColorScheme& colors) {
-  SetDefaultScheme(colors);
-  FinishScheme(colors);
-}
-
 void ApplyPalette(ColorPalette& palette) {
   for (int16_t reg = 0; reg < 16; ++reg) {
     int16_t r = reg;

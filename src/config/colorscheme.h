@@ -42,7 +42,5 @@ struct ColorScheme {
 void SetDefaultScheme(ColorScheme& colors);
 // Computes every slot's attr and, unless paletteFromFile, writes defaultPalette to the adapter.
 void FinishScheme(ColorScheme& colors);
-// SetDefaultScheme, then FinishScheme.
-void ResetColorScheme(ColorScheme& colors);
 // Writes registers 0-15 in order from the palette; a refused entry becomes -1 in it.
 void ApplyPalette(ColorPalette& palette);

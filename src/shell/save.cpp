@@ -63,16 +63,6 @@ bool KeepInWorkingDirectory(ShellState& state) {
 
 }  // namespace
 
-int ReplaceTagFile(const std::string& path, const TagList& list, const std::string& banner) {
-  if (SavedListBytes(list, banner) > TagFileByteLimit()) {
-    SetDosErrorCode(kErrTooLarge);
-    return kErrTooLarge;
-  }
-  FileReplacement save{.path = path, .writeContents = SavedListWriter(list, banner)};
-  ReplaceFile(save);
-  return DosErrorCode();
-}
-
 void RememberTagFileIdentity(ShellState& state) {
   state.tagFileIdentity = FileIdentityOf(state.tagFilePath);
 }

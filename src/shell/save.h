@@ -1,5 +1,5 @@
 // Saving the open tag file: the question when another program has written it since, the safe
-// replacement with its backup (services/file_replace.h), what to do when the file or its
+// replacement with its backup (files/file_replace.h), what to do when the file or its
 // directory has gone, and what the user is told.
 #pragma once
 
@@ -29,8 +29,3 @@ bool SaveTagFile(ShellState& state);
 // Notes the identity of the file at tagFilePath in tagFileIdentity (unknown when the file cannot
 // be looked at). Called when a tag file is loaded, before it is read.
 void RememberTagFileIdentity(ShellState& state);
-
-// Replaces the file at path, which must exist, by the list as SavedListWriter writes it, through
-// ReplaceFile: the old file becomes its backup. Returns 0 or the error number (also in DosError);
-// 92 with nothing written for a list past TagFileByteLimit.
-int ReplaceTagFile(const std::string& path, const TagList& list, const std::string& banner);

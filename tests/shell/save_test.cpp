@@ -17,6 +17,7 @@
 #include "shell/menu.h"
 #include "support/editor_fixture.h"
 #include "support/file_faults.h"
+#include "support/replace_tag_file.h"
 #include "support/screen_text.h"
 #include "support/temp_dir.h"
 #include "taglist/tagfile.h"

@@ -14,6 +14,7 @@
 #include "shell/run.h"
 #include "shell/save.h"
 #include "support/editor_fixture.h"
+#include "support/replace_tag_file.h"
 #include "support/shell_fixture.h"
 #include "support/temp_dir.h"
 
