@@ -17,17 +17,16 @@ bool ChangedMeanwhile(int number) {
 int ChangeFilesLocked(const CommandRun& run, const std::vector<std::string>& paths,
                       const ChangeTry& change) {
   for (int attempt = 1;; ++attempt) {
-    std::vector<FileLock> locks;
-    std::string failed;
-    if (const int number = LockFiles(paths, locks, failed)) {
-      Complain(run, FileError(failed, number) + "; nothing was changed");
+    FileLocks held = LockFiles(paths);
+    if (const int number = DosErrorCode()) {
+      Complain(run, FileError(held.failed, number) + "; nothing was changed");
       return kCommandFailed;
     }
     std::string messages;
     CommandRun tryRun = run;
     tryRun.writeErr = [&messages](std::string_view bytes) { messages += bytes; };
-    const ChangeOutcome outcome = change(tryRun, locks);
-    for (FileLock& lock : locks) UnlockFile(lock);
+    const ChangeOutcome outcome = change(tryRun, held.locks);
+    for (FileLock& lock : held.locks) UnlockFile(lock);
     if (outcome.changedMeanwhile && attempt < kMostTries) continue;
     run.writeErr(messages);
     return outcome.exitCode;

@@ -95,43 +95,9 @@ int LockUntil(const std::string& path, FileLock& lock, Clock::time_point deadlin
   }
 }
 
-}  // namespace
-
-FileLock::FileLock(FileLock&& other) noexcept
-    : fd(std::exchange(other.fd, -1)),
-      path(std::move(other.path)),
-      identity(std::exchange(other.identity, {})) {}
-
-FileLock& FileLock::operator=(FileLock&& other) noexcept {
-  if (this != &other) {
-    UnlockFile(*this);
-    fd = std::exchange(other.fd, -1);
-    path = std::move(other.path);
-    identity = std::exchange(other.identity, {});
-  }
-  return *this;
-}
-
-FileLock::~FileLock() {
-  UnlockFile(*this);
-}
-
-int LockFile(const std::string& path, FileLock& lock) {
-  if (path.empty() || path.find('\0') != std::string::npos) return kErrBadName;
-  return LockUntil(path, lock, Clock::now() + lockWait);
-}
-
-void UnlockFile(FileLock& lock) {
-  // Closing the only descriptor of the open file lets its lock go.
-  if (lock.fd >= 0) close(lock.fd);
-  lock.fd = -1;
-  lock.identity = {};
-}
-
-int LockFiles(const std::vector<std::string>& paths, std::vector<FileLock>& locks,
-              std::string& failed) {
-  failed.clear();
-  locks.clear();
+// LockFiles into `held`: 0, or the error number of the first file that could not be locked.
+int LockAll(const std::vector<std::string>& paths, FileLocks& held) {
+  std::vector<FileLock>& locks = held.locks;
   locks.resize(paths.size());
   const auto deadline = Clock::now() + lockWait;
   for (;;) {
@@ -162,8 +128,8 @@ int LockFiles(const std::vector<std::string>& paths, std::vector<FileLock>& lock
           number == kErrNotRegularFile)
         continue;
       if (number != 0) {
-        failed = paths[named.path];
-        for (FileLock& held : locks) UnlockFile(held);
+        held.failed = paths[named.path];
+        for (FileLock& each : locks) UnlockFile(each);
         return number;
       }
       // A file replaced while it was waited for may stand elsewhere in the order now.
@@ -171,8 +137,49 @@ int LockFiles(const std::vector<std::string>& paths, std::vector<FileLock>& lock
                   lock.identity.inode != named.identity.inode;
     }
     if (!reordered) return 0;
-    for (FileLock& held : locks) UnlockFile(held);
+    for (FileLock& each : locks) UnlockFile(each);
   }
+}
+
+}  // namespace
+
+FileLock::FileLock(FileLock&& other) noexcept
+    : fd(std::exchange(other.fd, -1)),
+      path(std::move(other.path)),
+      identity(std::exchange(other.identity, {})) {}
+
+FileLock& FileLock::operator=(FileLock&& other) noexcept {
+  if (this != &other) {
+    UnlockFile(*this);
+    fd = std::exchange(other.fd, -1);
+    path = std::move(other.path);
+    identity = std::exchange(other.identity, {});
+  }
+  return *this;
+}
+
+FileLock::~FileLock() {
+  UnlockFile(*this);
+}
+
+FileLock LockFile(const std::string& path) {
+  FileLock lock;
+  const bool named = !path.empty() && path.find('\0') == std::string::npos;
+  SetDosErrorCode(named ? LockUntil(path, lock, Clock::now() + lockWait) : kErrBadName);
+  return lock;
+}
+
+void UnlockFile(FileLock& lock) {
+  // Closing the only descriptor of the open file lets its lock go.
+  if (lock.fd >= 0) close(lock.fd);
+  lock.fd = -1;
+  lock.identity = {};
+}
+
+FileLocks LockFiles(const std::vector<std::string>& paths) {
+  FileLocks held;
+  SetDosErrorCode(LockAll(paths, held));
+  return held;
 }
 
 void SetLockWait(milliseconds wait) {

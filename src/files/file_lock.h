@@ -28,22 +28,27 @@ struct FileLock {
 };
 
 // Takes an exclusive lock on the regular file the name leads to (a symbolic link followed),
-// waiting for another program's lock for at most the lock wait. Returns 0 with the lock in
-// `lock`; 53 or 76 when there is no file (nothing is locked: a new file is made so that it never
-// takes the place of one, which needs no lock); 85 when the wait ran out; 88, 89 for a directory,
-// a device or a pipe; or the error number of the open. Leaves DosError alone.
-int LockFile(const std::string& path, FileLock& lock);
+// waiting for another program's lock for at most the lock wait, and returns it; its fd is -1
+// when nothing is held. DosError is 0 with the lock held; 53 or 76 when there is no file (a new
+// file is made so that it never takes the place of one, which needs no lock); 64 for a bad name;
+// 85 when the wait ran out; 88, 89 for a directory, a device or a pipe; or the number of the open.
+FileLock LockFile(const std::string& path);
 
-// Lets the lock go (closing its descriptor); nothing when none is held.
+// Lets the lock go (closing its descriptor); nothing when none is held. Leaves DosError alone.
 void UnlockFile(FileLock& lock);
 
+// The locks LockFiles took: one entry for each path, in the order of the paths (fd -1 for a path
+// that names no file, and for the later names of a file named twice), and the path of the file
+// that could not be locked ("" when none failed).
+struct FileLocks {
+  std::vector<FileLock> locks{};
+  std::string failed{};
+};
 // Locks every regular file of `paths`, in one fixed order (by device, then inode), so that two
 // programs locking some of the same files never each wait for the other; a file named twice is
-// locked once. `locks` gets one entry for each path, in the order of `paths` (fd -1 for a path
-// that names no file, and for the later names of a file named twice). 0, or the error number of
-// the first file that could not be locked, with nothing left locked; `failed` is then its path.
-int LockFiles(const std::vector<std::string>& paths, std::vector<FileLock>& locks,
-              std::string& failed);
+// locked once. DosError is 0, or the error number of the first file that could not be locked,
+// with nothing left locked.
+FileLocks LockFiles(const std::vector<std::string>& paths);
 
 // How long a lock held by another program is waited for before giving up (10 seconds; tests
 // set less). A zero or negative wait sets the default again.

@@ -85,10 +85,9 @@ bool SaveTagFile(ShellState& state) {
   for (;;) {
     // Held from the check to the rename, so that no other program's change comes in between; a
     // file that has gone is left to the save, which reports it.
-    FileLock lock;
-    const int locked = LockFile(state.tagFilePath, lock);
-    if (locked == kErrLocked) {
-      ShowMessage(state, FailureText(state, save, locked), "Error");
+    FileLock lock = LockFile(state.tagFilePath);
+    if (DosErrorCode() == kErrLocked) {
+      ShowMessage(state, FailureText(state, save, kErrLocked), "Error");
       return false;
     }
     if (lock.fd >= 0 && state.tagFileIdentity.known && lock.identity != state.tagFileIdentity) {

@@ -61,31 +61,61 @@ struct Locking : ::testing::Test {
 
 TEST_F(Locking, TheLockHoldsOffEveryOtherOpenUntilItIsLetGo) {
   {
-    FileLock lock;
-    ASSERT_EQ(LockFile(path, lock), 0);
+    FileLock lock = LockFile(path);
+    ASSERT_EQ(DosErrorCode(), 0);
     EXPECT_GE(lock.fd, 0);
     EXPECT_EQ(lock.identity, FileIdentityOf(path));
     EXPECT_FALSE(Free(path));
     UnlockFile(lock);
     EXPECT_EQ(lock.fd, -1);
     EXPECT_TRUE(Free(path));
-    ASSERT_EQ(LockFile(path, lock), 0);
+    lock = LockFile(path);
+    ASSERT_EQ(DosErrorCode(), 0);
     EXPECT_FALSE(Free(path));
   }
   EXPECT_TRUE(Free(path));  // let go with the record
   // Through a link: the file it leads to is locked.
   fs::create_symlink("FUNNY.TAG", dir / "LINK.TAG");
-  FileLock lock;
-  ASSERT_EQ(LockFile(dir / "LINK.TAG", lock), 0);
+  FileLock lock = LockFile(dir / "LINK.TAG");
+  ASSERT_EQ(DosErrorCode(), 0);
   EXPECT_FALSE(Free(path));
+}
+
+// As every file service does, a lock clears DosError and leaves its outcome there.
+TEST_F(Locking, TheOutcomeIsInDosError) {
+  fs::create_directory(dir / "DIR.TAG");
+  struct Case {
+    std::string path;
+    int number;
+    bool held;
+  };
+  const Case cases[] = {
+      {path, 0, true},
+      {"", kErrBadName, false},
+      {std::string("FUNNY.TAG\0x", 11), kErrBadName, false},
+      {dir / "GONE.TAG", kErrNotFound, false},
+      {dir / "NO/GONE.TAG", kErrPathNotFound, false},
+      {dir / "DIR.TAG", kErrIsDirectory, false},
+  };
+  for (const Case& c : cases) {
+    SetDosErrorCode(kErrDiskFull);
+    const FileLock lock = LockFile(c.path);
+    EXPECT_EQ(DosErrorCode(), c.number) << c.path;
+    EXPECT_EQ(lock.fd >= 0, c.held) << c.path;
+  }
+  SetDosErrorCode(kErrDiskFull);
+  const FileLocks held = LockFiles({path, dir / "GONE.TAG", dir / "DIR.TAG"});
+  EXPECT_EQ(DosErrorCode(), 0);
+  EXPECT_EQ(held.failed, "");
+  EXPECT_GE(held.locks[0].fd, 0);
 }
 
 TEST_F(Locking, AnotherProgramsLockIsWaitedForABoundedTimeThenRefused) {
   SetLockWait(milliseconds(150));
   OtherHolder other(path);
-  FileLock lock;
   const auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(LockFile(path, lock), kErrLocked);
+  FileLock lock = LockFile(path);
+  EXPECT_EQ(DosErrorCode(), kErrLocked);
   EXPECT_GE(std::chrono::steady_clock::now() - start, milliseconds(150));
   EXPECT_EQ(lock.fd, -1);
   EXPECT_EQ(DosErrorText(kErrLocked), "locked by another program");
@@ -96,7 +126,8 @@ TEST_F(Locking, AnotherProgramsLockIsWaitedForABoundedTimeThenRefused) {
     std::this_thread::sleep_for(milliseconds(100));
     other.Release();
   });
-  EXPECT_EQ(LockFile(path, lock), 0);
+  lock = LockFile(path);
+  EXPECT_EQ(DosErrorCode(), 0);
   release.join();
 }
 
@@ -105,7 +136,10 @@ TEST_F(Locking, AFileReplacedWhileItsLockWasWaitedForIsLockedAnew) {
   const uint64_t oldInode = InodeOf(path);
   int result = -1;
   FileLock lock;
-  std::thread waiter([&] { result = LockFile(path, lock); });
+  std::thread waiter([&] {
+    lock = LockFile(path);
+    result = DosErrorCode();
+  });
   // The other program saves: a new file renamed over the old one, then its lock let go.
   std::this_thread::sleep_for(milliseconds(100));
   dir.Write("NEW", "one\r\ntwo\r\n");
@@ -124,9 +158,9 @@ TEST_F(Locking, SeveralFilesAreLockedOnceEachAndNoneWhenOneCannotBe) {
   fs::create_directory(dir / "DIR.TAG");
   const std::vector<std::string> paths = {dir / "B.TAG", path, dir / "SAME.TAG", dir / "GONE.TAG",
                                           dir / "DIR.TAG"};
-  std::vector<FileLock> locks;
-  std::string failed;
-  ASSERT_EQ(LockFiles(paths, locks, failed), 0);
+  FileLocks held = LockFiles(paths);
+  ASSERT_EQ(DosErrorCode(), 0);
+  std::vector<FileLock>& locks = held.locks;
   ASSERT_EQ(locks.size(), paths.size());
   EXPECT_GE(locks[0].fd, 0);
   EXPECT_GE(locks[1].fd, 0);
@@ -139,8 +173,9 @@ TEST_F(Locking, SeveralFilesAreLockedOnceEachAndNoneWhenOneCannotBe) {
 
   SetLockWait(milliseconds(50));
   OtherHolder other(dir / "B.TAG");
-  EXPECT_EQ(LockFiles(paths, locks, failed), kErrLocked);
-  EXPECT_EQ(failed, dir / "B.TAG");
+  held = LockFiles(paths);
+  EXPECT_EQ(DosErrorCode(), kErrLocked);
+  EXPECT_EQ(held.failed, dir / "B.TAG");
   EXPECT_TRUE(Free(path));  // nothing is left held
 }
 
