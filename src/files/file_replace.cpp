@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "files/disk_handover.h"
 #include "files/files.h"
 
 namespace {
@@ -47,11 +48,12 @@ int Number(int err, const std::string& name) {
   return ErrorNumberFromErrno(err, name);
 }
 
-// Runs the writer; memory running out while it builds its text is a failure like any other.
-// 0 or the error number.
-int RunWriter(const ContentWriter& write, int fd) {
+// Runs the writer, the disk keeping pace with it (releaseFd as WriteHandingOver takes it);
+// memory running out while it builds its text is a failure like any other. 0 or the error
+// number.
+int RunWriter(const ContentWriter& write, int fd, int releaseFd = -1) {
   try {
-    return write(fd);
+    return WriteHandingOver({.fd = fd, .releaseFd = releaseFd}, write);
   } catch (const std::bad_alloc&) {
     return kErrNoMemory;
   }
@@ -406,6 +408,14 @@ struct Replacement {
     return renameat(dir, from.c_str(), dir, to.c_str()) == 0 ? 0 : errno;
   }
 
+  // The backup that this replacement removes once the new file and backup are in place, open for
+  // reading; -1 when there is none (or it cannot be opened: it is only let out of the cache).
+  int OpenReplacedBackup() const {
+    if (!hasOldBackup || !S_ISREG(oldBackup.st_mode)) return -1;
+    int unused = 0;
+    return OpenSameFile(dir, backupName, oldBackup, unused);
+  }
+
   // The error number of the first failing step, or 0.
   int Run() {
     if (int number = Locate()) return number;
@@ -418,7 +428,12 @@ struct Replacement {
     if (fd < 0) return Fail(errno);
 
     if (int err = Injected(ReplaceStep::kWriteTemp)) return Fail(err);
-    if (int number = RunWriter(request.writeContents, fd)) return number;
+    // The backup this replacement removes at its end: its cached pages are let go while the new
+    // file is written.
+    const int replacedBackup = OpenReplacedBackup();
+    const int written = RunWriter(request.writeContents, fd, replacedBackup);
+    if (replacedBackup >= 0) close(replacedBackup);
+    if (written != 0) return written;
 
     if (int err = Injected(ReplaceStep::kSyncTemp)) return Fail(err);
     if (!creating) {

@@ -71,7 +71,8 @@ struct FileReplacement {
 // between its two renames left it: not older than the backup, and not the bytes of the backup now)
 // is not removed but kept beside the backup under a name of its own (keptVersions). DosError is 0,
 // or the error number of the step that failed; then the file and its backup are as they were and
-// no temporary file is left.
+// no temporary file is left. The contents go to the disk while they are written, and the cached
+// pages of the backup it replaces are let go meanwhile (WriteHandingOver).
 void ReplaceFile(FileReplacement& replacement);
 
 // What of the old file's ownership the replacement could not keep, for a message after "saved; ":

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <filesystem>
@@ -127,6 +128,27 @@ TEST_F(Replacing, AWriterThatFailsOrRunsOutOfMemoryLeavesEverything) {
     EXPECT_NE(Replaced(replacement), 0);
     EXPECT_EQ(Snapshot(dir.Path()), before);
   }
+}
+
+// A file large enough that the disk is handed parts of it while it is written, a piece at a
+// time as a save writes it, and over a backup whose cached pages are let go meanwhile.
+TEST_F(Replacing, ALargeFileHandedToTheDiskWhileWrittenIsWritten) {
+  std::string large;
+  for (int line = 0; large.size() < (std::size_t{70} << 20); ++line)
+    large += "saying " + std::to_string(line) + "\r\n";
+  FileReplacement replacement{.path = path, .writeContents = [&](int fd) {
+                                for (std::size_t at = 0; at < large.size(); at += 1 << 20) {
+                                  const std::size_t size = std::min<std::size_t>(
+                                      std::size_t{1} << 20, large.size() - at);
+                                  if (int err = WriteAllBytes(fd, large.data() + at, size))
+                                    return err;
+                                }
+                                return 0;
+                              }};
+  EXPECT_EQ(Replaced(replacement), 0);
+  EXPECT_EQ(dir.Read("FUNNY.TAG"), large);
+  EXPECT_EQ(dir.Read("FUNNY.BAK"), kOld);
+  EXPECT_EQ(HiddenNames(dir.Path()), std::vector<std::string>{});
 }
 
 TEST_F(Replacing, KeepsPermissionsAndCopiesWhereHardLinksAreRefused) {
