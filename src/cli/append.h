@@ -6,9 +6,15 @@
 
 #include "cli/sayings.h"
 #include "cli/tag_file_save.h"
+#include "taglist/saved_list.h"
 
 // Adds the sayings after the last line of the file that is not empty and saves it
 // (SaveTagFileLines): with its backup when it `exists`, else as a new tag file whose first line
 // is the banner, in the format the list has. On failure the file on disk is as it was.
 TagFileSave AppendAndSave(TagFileLines& file, bool exists,
                           const std::vector<std::string_view>& sayings);
+
+// The same for lines handed one at a time (`bytes` of them with their line ends), which are
+// written after the file's lines without being held in its list.
+TagFileSave AppendLinesAndSave(TagFileLines& file, bool exists, const AddedLines& added,
+                               int64_t bytes);

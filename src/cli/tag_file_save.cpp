@@ -6,13 +6,19 @@
 
 TagFileSave SaveTagFileLines(const TagFileLines& file, bool exists) {
   const std::string banner = kBanner;
+  return SaveTagFileContents(file, exists, SavedListWriter(file.list, banner),
+                             SavedListBytes(file.list, banner));
+}
+
+TagFileSave SaveTagFileContents(const TagFileLines& file, bool exists,
+                                const ContentWriter& writeContents, int64_t bytes) {
   FileReplacement replacement{.path = file.path,
-                              .writeContents = SavedListWriter(file.list, banner),
+                              .writeContents = writeContents,
                               .createMissing = !exists,
                               .mustBeNew = !exists,
                               .expected = file.version};
   TagFileSave save;
-  save.bytes = SavedListBytes(file.list, banner);
+  save.bytes = bytes;
   if (save.bytes > TagFileByteLimit()) {
     save.number = kErrTooLarge;
     return save;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cli/sayings.h"
+#include "files/file_replace.h"
 
 // How a save went.
 struct TagFileSave {
@@ -25,6 +26,9 @@ struct TagFileSave {
 // longer file.version (when known) is left as it is: 91. A new version larger than a tag file may
 // be (TagFileByteLimit) is refused before anything is written: 92.
 TagFileSave SaveTagFileLines(const TagFileLines& file, bool exists);
+// The same for a new version that `writeContents` writes, `bytes` long, in the place of the list's.
+TagFileSave SaveTagFileContents(const TagFileLines& file, bool exists,
+                                const ContentWriter& writeContents, int64_t bytes);
 
 // "PATH: reason" for a save that failed; a file too large says how large it would have been.
 std::string SaveError(const std::string& path, const TagFileSave& save);

@@ -4,6 +4,7 @@
 
 #include "files/files.h"
 #include "taglist/tagfile.h"
+#include "text/charset.h"
 
 namespace {
 
@@ -47,4 +48,44 @@ int64_t SavedListBytes(const TagList& list, const std::string& banner) {
   for (std::size_t i = 1; i <= last; ++i)
     bytes += static_cast<int64_t>(list.Get(i).size()) + lineEnd;
   return bytes;
+}
+
+ContentWriter ListAndAddedWriter(const TagList& list, std::size_t entries, AddedLines added) {
+  return [&list, entries, added = std::move(added)](int fd) {
+    const std::string_view lineEnd = LineEndBytes(list.format);
+    const TagBytesSink toFile = [fd](const char* bytes, std::size_t size) {
+      return WriteAllBytes(fd, bytes, size);
+    };
+    // The added lines gathered into parts of this size before they are written.
+    constexpr std::size_t kPart = std::size_t{1} << 20;
+    std::string text;
+    auto writeAdded = [&](const TagBytesSink& write) {
+      const int put = added([&](std::string_view line) {
+        text.append(line).append(lineEnd);
+        if (text.size() < kPart) return 0;
+        const int written = write(text.data(), text.size());
+        text.clear();
+        return written;
+      });
+      return put != 0 || text.empty() ? put : write(text.data(), text.size());
+    };
+    int written = 0;
+    if (list.format.charset.empty()) {
+      written = WriteHeldTagLines(list, entries, toFile);
+      if (written == 0) written = writeAdded(toFile);
+      return written;
+    }
+    CharsetWriter writer(list.format.charset);
+    std::string converted;
+    char32_t refused = 0;
+    const TagBytesSink inCharset = [&](const char* bytes, std::size_t size) {
+      if (!writer.Convert({bytes, size}, converted, refused)) return int{kErrNotInCharset};
+      return converted.empty() ? 0 : toFile(converted.data(), converted.size());
+    };
+    written = WriteHeldTagLines(list, entries, inCharset);
+    if (written == 0) written = writeAdded(inCharset);
+    if (written != 0) return written;
+    writer.Finish(converted);
+    return converted.empty() ? 0 : toFile(converted.data(), converted.size());
+  };
 }

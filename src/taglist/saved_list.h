@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include "files/file_replace.h"
 #include "taglist/taglist.h"
@@ -19,3 +21,12 @@ ContentWriter SavedListWriter(const TagList& list, const std::string& banner);
 // The bytes SavedListWriter writes for the list, counted without writing them, so that a save can
 // refuse a file past TagFileByteLimit before anything changes.
 int64_t SavedListBytes(const TagList& list, const std::string& banner);
+
+// Lines a save writes after a list's entries: each handed in order to `put`, which returns 0 or
+// the error number that stops the writing; returns the first error put gave.
+using AddedLines = std::function<int(const std::function<int(std::string_view line)>& put)>;
+
+// Writes entries 1 to `entries` of the list as a save writes them (WriteTagLines), then each added
+// line, every one followed by the list's line end; in the charset the list's format names, when
+// it names one, through one converter for the whole text. The list and the lines must outlive it.
+ContentWriter ListAndAddedWriter(const TagList& list, std::size_t entries, AddedLines added);

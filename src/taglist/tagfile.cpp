@@ -475,10 +475,7 @@ void WriteTagFile(const std::string& fileName, const TagList& list) {
   WriteTagFile(fileName, list, list.Capacity());
 }
 
-namespace {
-
-// The lines as they are held, handed to write.
-int WriteHeldLines(const TagList& list, std::size_t entries, const TagBytesSink& write) {
+int WriteHeldTagLines(const TagList& list, std::size_t entries, const TagBytesSink& write) {
   const std::size_t count = LastWrittenEntry(list, entries);
   const std::vector<LinePiece> pieces = CutPieces(list, count);
   if (pieces.size() <= 1) {
@@ -491,10 +488,8 @@ int WriteHeldLines(const TagList& list, std::size_t entries, const TagBytesSink&
   return WritePiecesInOrder(list, LinesToWrite(list, count), pieces, write);
 }
 
-}  // namespace
-
 int WriteTagLines(const TagList& list, std::size_t entries, const TagBytesSink& write) {
-  if (list.format.charset.empty()) return WriteHeldLines(list, entries, write);
+  if (list.format.charset.empty()) return WriteHeldTagLines(list, entries, write);
   // Held as UTF-8, written in the file's own charset: one converter for the whole text.
   CharsetWriter writer(list.format.charset);
   std::string converted;
@@ -503,7 +498,7 @@ int WriteTagLines(const TagList& list, std::size_t entries, const TagBytesSink& 
     if (!writer.Convert({bytes, size}, converted, refused)) return EILSEQ;
     return converted.empty() ? 0 : write(converted.data(), converted.size());
   };
-  if (const int err = WriteHeldLines(list, entries, inCharset)) return err;
+  if (const int err = WriteHeldTagLines(list, entries, inCharset)) return err;
   writer.Finish(converted);
   return converted.empty() ? 0 : write(converted.data(), converted.size());
 }

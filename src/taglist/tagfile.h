@@ -73,6 +73,9 @@ using TagBytesSink = std::function<int(const char* bytes, std::size_t size)>;
 // In CR LF, a line before one that starts with an LF ends in CR CR instead: the reader skips the
 // byte after a line's CR, so the LF stays the next line's, as it was when the line was read.
 int WriteTagLines(const TagList& list, std::size_t entries, const TagBytesSink& write);
+// The same, the lines as they are held (UTF-8 for a list in a named charset): for a writer that
+// puts them through its own converter with text of its own after them.
+int WriteHeldTagLines(const TagList& list, std::size_t entries, const TagBytesSink& write);
 
 // The size of the parts a file is read in, which threads of their own share out (two megabytes;
 // 0 sets that again). A file of one part is read on the calling thread. Tests set a few bytes to

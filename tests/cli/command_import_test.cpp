@@ -232,6 +232,79 @@ TEST_F(CommandTest, ExportExitCodes) {
   EXPECT_EQ(full.err, "ravuzer export: cannot write to standard output: Broken pipe\n");
 }
 
+// A source of megabytes is read in parts on several cores, each holding its sayings in its own
+// bytes: sayings, repeats and line numbers must come out as from one piece, whatever line end or
+// long run of lines stands at a cut, from a file or from standard input.
+TEST_F(CommandTest, ImportReadsALargeSourceAsOnePiece) {
+  for (const bool fortune : {false, true}) {
+    std::string source, out, file = kBannerCrLf;
+    std::size_t line = 1, euroLine = 0;
+    const char* ends[] = {"\n", "\r\n", "\r"};
+    auto put = [&](const std::string& text, std::size_t k) {
+      source += text + ends[k % 3];
+      ++line;
+    };
+    auto saying = [&](const std::string& first, const std::string& second, std::size_t k) {
+      if (first.find("\u20AC") != std::string::npos) euroLine = line;
+      put(first, k);
+      if (fortune) {
+        put(second, k + 1);
+        put("%", k + 2);
+      }
+    };
+    auto expect = [&](std::string text) {
+      out += text + "\n";
+      for (std::size_t at; (at = text.find("\u00E9")) != std::string::npos;)
+        text.replace(at, 2, "\x82");
+      file += text + "\r\n";
+    };
+    for (std::size_t k = 0; k < 220000; ++k) {
+      const std::string n = std::to_string(1000000 + k).substr(1);
+      const std::string first = "Saying " + n + (k % 7 == 0 ? " caf\u00E9" : "");
+      saying(first, "goes on " + n, k);
+      expect(fortune ? first + " goes on " + n : first);
+      if (k == 100000) {
+        // Lines that hold no saying, more than a byte can count, and a saying of as many lines.
+        for (int blank = 0; blank < 300; ++blank) put("  ", k);
+        if (fortune) {
+          std::string joined;
+          for (int part = 0; part < 300; ++part) {
+            put("x" + std::to_string(part), k + part);
+            joined += (part ? " x" : "x") + std::to_string(part);
+          }
+          put("%", k);
+          expect(joined);
+        }
+        saying("5 \u20AC", "each", k);
+        out += fortune ? "5 \u20AC each\n" : "5 \u20AC\n";
+      }
+    }
+    // Repeats of sayings from the first part, told apart by case and blanks only.
+    saying("SAYING 000000 CAF\u00C9", "GOES ON 000000", 0);
+    saying("  Saying 000001  ", "goes on 000001", 1);
+    ASSERT_GT(source.size(), std::size_t{3} << 20);
+    dir.Write("source", source);
+
+    const std::string name = fortune ? "fortune" : "plain list";
+    const CommandResult fromFile = RunWords({"import", "source"});
+    EXPECT_EQ(fromFile.exitCode, kCommandDone) << name << ": " << fromFile.err;
+    EXPECT_TRUE(fromFile.out == out) << name;
+    CommandSetting input;
+    input.input = source;
+    const CommandResult fromInput = RunWords({"import", "-"}, input);
+    EXPECT_TRUE(fromInput.out == out) << name;
+
+    dir.Write("A.TAG", kBannerCrLf);
+    fs::remove(dir / "A.BAK");
+    const CommandResult into = RunWords({"import", "-o", "A.TAG", "source"});
+    EXPECT_EQ(into.exitCode, kCommandDone) << name << ": " << into.err;
+    EXPECT_EQ(into.err, "ravuzer import: source:" + std::to_string(euroLine) +
+                            ": A.TAG is CP437, which has no \u20AC; skipped\n")
+        << name;
+    EXPECT_TRUE(dir.Read("A.TAG") == file) << name;
+  }
+}
+
 TEST_F(CommandTest, ImportAndExportOfUtf8TagFiles) {
   const std::string before = "\u65E5\u672C\n";
   dir.Write("U.TAG", before);
