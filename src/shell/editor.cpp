@@ -1,5 +1,7 @@
 #include "shell/editor.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <string>
 #include <utility>
@@ -19,6 +21,21 @@
 #include "ui/lineedit.h"
 
 namespace {
+
+// The heap gives a block this large or larger its own mapping, which goes back to the system
+// when it is freed (glibc's own starting value).
+constexpr int kOwnMappingBytes = 128 * 1024;
+
+// The editor holds a large file for as long as it runs, and its commands need working memory
+// beside it on every core. That memory goes back to the system once a command is done: glibc
+// would otherwise raise its thresholds with the first large block freed, after which the
+// threads' heaps keep all the commands gave up, and the program would hold the largest working
+// memory of every thread on top of the file for good.
+void GiveBackFreedMemory() {
+#ifdef M_MMAP_THRESHOLD
+  mallopt(M_MMAP_THRESHOLD, kOwnMappingBytes);
+#endif
+}
 
 const std::string kHotKeys = kEscText + "EDSFRN";
 // Keys that end the list only as themselves: an ordinary key never reaches one of them.
@@ -88,7 +105,9 @@ void SortCommand(ShellState& state) {
   SortResult sorted = SortTagListWithOrder(state.tagList);
   // With no signature to sort, nothing happens.
   if (sorted.count == 0) return;
-  KeepChange(state, {.kind = ListChange::Kind::kOrder, .order = std::move(sorted.order)});
+  KeepChange(state, {.kind = ListChange::Kind::kOrder,
+                     .order = std::move(sorted.order),
+                     .at = sorted.fileOrder ? static_cast<std::size_t>(sorted.count) : 0});
 }
 
 // The tagged entries that are sayings: a placeholder a search tags is none.
@@ -285,6 +304,7 @@ std::string RunEditorList(ShellState& state) {
 }  // namespace
 
 void TagEditor(ShellState& state) {
+  GiveBackFreedMemory();
   DrawEditorScreen(state);
   TagList& list = state.tagList;
   // A list read from a rescue file differs from the tag file: leaving asks to save it.

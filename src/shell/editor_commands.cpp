@@ -106,42 +106,51 @@ Replacement ReplaceInTagged(TagList& list, std::string_view find, std::string_vi
                             bool ignoreCase) {
   const SearchPattern pattern = MakeSearchPattern(find, list.format.encoding, ignoreCase);
   const std::vector<PartRange> parts = EntryParts(static_cast<int64_t>(list.Capacity()));
-  // Each part's new texts, one after the other, and for each changed entry where its text ends.
-  struct Changes {
-    std::string texts;
-    std::vector<std::pair<std::size_t, std::size_t>> ends;  // entry (from 1), end in texts
-    int64_t tooLong = 0;
-  };
-  std::vector<Changes> changes(parts.size());
+  // Each part writes its changed entries into places of `done.before` had here, one for each
+  // tagged entry of the part, and its new texts into a store of its own that the list then
+  // keeps: the threads give up no memory of their own at the end, which their heaps would keep.
+  std::vector<std::size_t> first(parts.size() + 1, 0);
+  for (std::size_t p = 0; p < parts.size(); ++p) {
+    std::size_t tagged = 0;
+    for (int64_t i = parts[p].first; i < parts[p].last; ++i)
+      tagged += list.tagged[static_cast<std::size_t>(i)] != 0;
+    first[p + 1] = first[p] + tagged;
+  }
+  Replacement done;
+  done.before.resize(first.back());
+  std::vector<TextStore> stores(parts.size());
+  std::vector<std::size_t> changed(parts.size(), 0);
+  std::vector<int64_t> tooLong(parts.size(), 0);
   RunTasks(parts.size(), [&](std::size_t p) {
-    Changes& part = changes[p];
     std::string text;
+    std::size_t at = first[p];
     for (int64_t i = parts[p].first; i < parts[p].last; ++i) {
       if (list.tagged[static_cast<std::size_t>(i)] == 0) continue;
       const auto entry = static_cast<std::size_t>(i) + 1;
-      const TextOutcome outcome =
-          Replaced(list.Get(entry), pattern, repl, kMaxSignatureLength, text);
-      part.tooLong += outcome.stopped;
-      if (!outcome.changed) continue;
-      part.texts += text;
-      part.ends.emplace_back(entry, part.texts.size());
+      const std::string_view old = list.Get(entry);
+      const TextOutcome outcome = Replaced(old, pattern, repl, kMaxSignatureLength, text);
+      tooLong[p] += outcome.stopped;
+      if (!outcome.changed || text == old) continue;
+      const std::string_view kept = stores[p].Keep(text);
+      done.before[at++] = {kept.data(), static_cast<uint32_t>(kept.size()),
+                           static_cast<uint32_t>(entry)};
     }
+    changed[p] = at - first[p];
   });
-  // The list keeps its texts on one thread, in the order of the entries. Unchanged entries keep
-  // their views, so a replacement stores only what it changed.
-  Replacement done;
-  for (const Changes& part : changes) {
-    std::size_t start = 0;
-    done.tooLong += part.tooLong;
-    for (const auto& [entry, end] : part.ends) {
-      const std::string_view text = std::string_view(part.texts).substr(start, end - start);
-      if (text != list.Get(entry)) {
-        done.before.push_back(KeepText(list, entry));
-        list.Set(entry, text);
-      }
-      start = end;
+  // The list takes the new texts as they are, in the order of the entries, and each place then
+  // holds the text its entry had. Unchanged entries keep their views, so a replacement stores
+  // only what it changed.
+  std::size_t kept = 0;
+  for (std::size_t p = 0; p < parts.size(); ++p) {
+    list.KeepTexts(std::move(stores[p]));
+    done.tooLong += tooLong[p];
+    for (std::size_t k = first[p]; k < first[p] + changed[p]; ++k) {
+      const EntryText now = done.before[k];
+      done.before[kept++] = KeepText(list, now.entry);
+      list.Restore(now.entry, now.Text());
     }
   }
+  done.before.resize(kept);
   return done;
 }
 
@@ -167,6 +176,8 @@ SortResult SortTagListWithOrder(TagList& list) {
   if (n == 0) return {};
   const auto count = static_cast<int64_t>(n);
   const int threads = UsableCores();
+  // Entries as a file's lines were read undo their sort by their places in its bytes.
+  const bool fileOrder = InFileOrder(list, n);
 
   // The quicksort compares ranks, which decide every comparison as the keys do: the same order,
   // equal keys included, at the cost of an integer comparison. Each rank travels with its entry
@@ -180,9 +191,11 @@ SortResult SortTagListWithOrder(TagList& list) {
             .encoding = list.format.encoding},
            threads, items);
   SortRanked(items, threads);
-  SortResult result{.count = count};
-  result.order.resize(n);
-  for (std::size_t j = 0; j < n; ++j) result.order[j] = items[j].entry;
+  SortResult result{.count = count, .fileOrder = fileOrder};
+  if (!fileOrder) {
+    result.order.resize(n);
+    for (std::size_t j = 0; j < n; ++j) result.order[j] = items[j].entry;
+  }
   list.Reorder(items);
   return result;
 }

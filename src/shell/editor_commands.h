@@ -51,11 +51,13 @@ int64_t NextTagged(const TagList& list, int64_t current, int64_t lastEntry);
 // Sorts entries 1 to n, n the last entry that does not begin with "?", by their SortKey in the
 // list's encoding, in the order of the quicksort on those keys (equal keys included). An order
 // arranged against the quicksort is sorted with equal keys in the order of their entries instead.
-// The entries behind n and all tag flags stay where they are. Returns n and the order the sort
-// gave (four bytes an entry), which undoes it.
+// The entries behind n and all tag flags stay where they are. Returns n and what undoes the
+// sort: the order it gave (four bytes an entry), or, when the entries stood in the order of
+// their places in the file's bytes (InFileOrder), no order, as that order undoes it.
 struct SortResult {
   int64_t count = 0;
   std::vector<int32_t> order{};  // entry j + 1 was entry order[j] + 1
+  bool fileOrder = false;
 };
 SortResult SortTagListWithOrder(TagList& list);
 

@@ -1,10 +1,39 @@
 #include "taglist/list_history.h"
 
+#include <cstdint>
+#include <memory>
+#include <span>
 #include <utility>
 
+#include "parallel/parallel.h"
+#include "sorting/sorting.h"
 #include "text/text.h"
 
 namespace {
+
+// Where a view of the file text starts in it.
+uint32_t FileOffset(const TagList& list, std::string_view text) {
+  return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(text.data()) -
+                               reinterpret_cast<uintptr_t>(list.FileText().data()));
+}
+
+// Undoes a sort of entries that stood in the order of their places in the file text: they go
+// back to that order, and the change keeps the order that puts them as sorted again. The work
+// takes eight bytes an entry while it runs.
+void BackToFileOrder(ListChange& change, TagList& list) {
+  const std::size_t count = change.at;
+  const auto items = std::make_unique_for_overwrite<RankedItem[]>(count);
+  const std::span<RankedItem> places(items.get(), count);
+  // Offsets are below 2^32: the flipped top bit orders them as signed ranks.
+  for (std::size_t j = 0; j < count; ++j)
+    places[j] = {static_cast<int32_t>(FileOffset(list, list.Get(j + 1)) ^ 0x80000000u),
+                 static_cast<int32_t>(j)};
+  SortRanked(places, UsableCores());
+  change.order.resize(count);
+  for (std::size_t j = 0; j < count; ++j)
+    change.order[static_cast<std::size_t>(places[j].entry)] = static_cast<int32_t>(j);
+  list.Reorder(places);
+}
 
 // Puts the kept texts back and keeps the ones they replace: the same step undoes and redoes.
 void SwapTexts(ListChange& change, TagList& list) {
@@ -49,6 +78,14 @@ void Reverse(ListChange& change, TagList& list, bool undo) {
       SwapTexts(change, list);
       return;
     case ListChange::Kind::kOrder: {
+      if (change.at != 0) {
+        if (undo) {
+          BackToFileOrder(change, list);
+        } else {
+          list.Reorder(std::exchange(change.order, {}));
+        }
+        return;
+      }
       std::vector<int32_t> order(change.order.size());
       if (undo) {
         for (std::size_t j = 0; j < order.size(); ++j)
@@ -83,6 +120,20 @@ EntryText KeepText(const TagList& list, std::size_t entry) {
   return {text.data(), static_cast<uint32_t>(text.size()), static_cast<uint32_t>(entry)};
 }
 
+bool InFileOrder(const TagList& list, std::size_t count) {
+  const std::string_view file = list.FileText();
+  const auto start = reinterpret_cast<uintptr_t>(file.data());
+  uintptr_t next = start;  // where the next entry's text may start at the earliest
+  for (std::size_t i = 1; i <= count; ++i) {
+    const std::string_view text = list.Get(i);
+    const auto at = reinterpret_cast<uintptr_t>(text.data());
+    if (text.empty() || file.empty() || at < next || at + text.size() > start + file.size())
+      return false;
+    next = at + 1;
+  }
+  return true;
+}
+
 std::size_t ChangeBytes(const ListChange& change) {
   return sizeof(ListChange) + change.texts.capacity() * sizeof(EntryText) +
          change.order.capacity() * sizeof(int32_t);
@@ -114,7 +165,9 @@ std::optional<HistorySpot> UndoChange(ListHistory& history, TagList& list) {
   if (history.done == 0) return std::nullopt;
   for (;;) {
     ListChange& change = history.changes[--history.done];
+    history.bytes -= ChangeBytes(change);
     Reverse(change, list, true);
+    history.bytes += ChangeBytes(change);
     if (!change.joinsPrevious || history.done == 0) return change.spot;
   }
 }
@@ -123,7 +176,10 @@ std::optional<HistorySpot> RedoChange(ListHistory& history, TagList& list) {
   if (history.done == history.changes.size()) return std::nullopt;
   const HistorySpot spot = history.changes[history.done].spot;
   do {
-    Reverse(history.changes[history.done++], list, false);
+    ListChange& change = history.changes[history.done++];
+    history.bytes -= ChangeBytes(change);
+    Reverse(change, list, false);
+    history.bytes += ChangeBytes(change);
   } while (history.done < history.changes.size() && history.changes[history.done].joinsPrevious);
   return spot;
 }

@@ -37,7 +37,10 @@ struct HistorySpot {
 struct ListChange {
   enum class Kind : uint8_t {
     kTexts,   // entries whose texts changed: `texts` holds the other texts (before or after)
-    kOrder,   // entries 1 to order.size() were put in this order (see TagList::Reorder)
+    kOrder,   // entries 1 to order.size() were put in this order (see TagList::Reorder); or, when
+              // `at` is not 0, entries 1 to `at` were sorted from the order of their places in
+              // the file's bytes (InFileOrder), which undoes it: `order` is then empty while the
+              // change is in effect and holds the order that redoes it while it is undone
     kInsert,  // texts.size() entries were opened at `at`: `texts` holds them while undone
     kRemove,  // entry `at` was removed (a placeholder came at the end): texts[0] and `flag`
   };
@@ -67,6 +70,10 @@ struct ListHistory {
 // A text change of entry `entry` (from 1), made before the list is changed: it keeps the text
 // the entry holds now.
 EntryText KeepText(const TagList& list, std::size_t entry);
+// True when entries 1 to count are each a view of the list's file text, each starting further
+// on in it than the one before, as the lines of a file are once read: a sort of them is then
+// undone from the entries themselves, and needs keep no order of them.
+bool InFileOrder(const TagList& list, std::size_t count);
 
 // Keeps a change the list has just undergone. Changes that were undone can no longer be redone;
 // the oldest give way past the bounds.

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <new>
 #include <utility>
 
@@ -104,6 +105,14 @@ std::string_view TextStore::Keep(std::string_view text) {
   std::memcpy(at, text.data(), text.size());
   target->used += text.size();
   return {at, text.size()};
+}
+
+void TextStore::Take(TextStore&& other) {
+  // Its blocks go before the one being filled, whose free room stays in use.
+  const auto at = blocks_.empty() ? blocks_.end() : blocks_.end() - 1;
+  blocks_.insert(at, std::make_move_iterator(other.blocks_.begin()),
+                 std::make_move_iterator(other.blocks_.end()));
+  other.blocks_.clear();
 }
 
 TagList::TagList() : slots_{kPlaceholder} {}

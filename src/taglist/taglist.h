@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "sorting/sorting.h"
@@ -46,6 +47,8 @@ class TextStore {
  public:
   // A view of a copy of text that lives as long as the store (or until Clear).
   std::string_view Keep(std::string_view text);
+  // Takes the texts other keeps, which stay where they are; other is left empty.
+  void Take(TextStore&& other);
   void Clear() { blocks_.clear(); }
 
  private:
@@ -121,9 +124,12 @@ class TagList {
   // The same text as the entry holds leaves the entry as it is (its line end included).
   void Set(std::size_t i, std::string_view text);
   // Stores as entry i a text that Get of this list returned since its last Create or
-  // TakeFileText, without copying it: those texts stay where they are until then, even once no
-  // entry holds them (which is what lets an undo put a text back for nothing).
+  // TakeFileText, or one of a store it took with KeepTexts since then, without copying it:
+  // those texts stay where they are until then, even once no entry holds them (which is what
+  // lets an undo put a text back for nothing).
   void Restore(std::size_t i, std::string_view text);
+  // The list keeps the texts of store (made on other threads, say) as long as its own copies.
+  void KeepTexts(TextStore&& store) { texts_.Take(std::move(store)); }
   // Adds `count` untagged placeholders at the end.
   void Grow(std::size_t count);
   // Opens `count` untagged empty entries at i (from 1 to Capacity() + 1): the entries and tag

@@ -123,6 +123,34 @@ TEST(EditorUndo, ManyLevelsBackToTheFileAsOpened) {
   EXPECT_EQ(ReadFileBytes(run.state.tagFilePath), bytes);
 }
 
+// S on the file as opened keeps no order for its undo, which finds the order from the lines'
+// places in the file; S on a list already changed keeps its order. Both undo and redo exactly.
+TEST(EditorUndo, SortOfTheFileAsOpenedKeepsNoOrder) {
+  const Strings sorted = {"apple pie", "banana split", "cherry pie", "date"};
+  for (const bool editedFirst : {false, true}) {
+    SCOPED_TRACE(editedFirst ? "edited first" : "as opened");
+    EditorRun run;
+    run.Open("FRUIT.TAG", File(kFruit));
+    const Strings before =
+        editedFirst ? Strings{"cherry pies", "apple pie", "banana split", "date"} : kFruit;
+    if (editedFirst) run.device.Key('E').Ext(kScanEnd).Keys("s").Key(kEnterChar);
+    run.device.Key('S').Do([&] {
+      const ListChange& change = run.state.history.changes.back();
+      EXPECT_EQ(change.kind, ListChange::Kind::kOrder);
+      EXPECT_EQ(change.order.size(), editedFirst ? 4u : 0u);
+    });
+    Strings undone, redone;
+    run.device.Ext(kScanAltU).Do([&] { undone = Sayings(run.state.tagList); });
+    run.device.Ext(kScanAltE).Do([&] { redone = Sayings(run.state.tagList); });
+    run.device.Ext(kScanAltU).Ext(kScanAltE);
+    EXPECT_FALSE(run.Edit());
+    EXPECT_EQ(undone, before);
+    const Strings edited = {"apple pie", "banana split", "cherry pies", "date"};
+    EXPECT_EQ(redone, editedFirst ? edited : sorted);
+    EXPECT_EQ(Sayings(run.state.tagList), redone);
+  }
+}
+
 // The new keys are reached only by themselves: the ordinary keys whose codes are their scan
 // bytes (Ctrl+V is Alt+U's 22, Ctrl+N Alt+Backspace's 14, Ctrl+R Alt+E's 18, ";" F1's 59, "R"
 // Ins's 82 but a command of its own) undo nothing and open nothing.

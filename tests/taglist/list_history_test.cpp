@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -147,6 +149,68 @@ ListChange TextChange(TagList& list, std::size_t entry, const std::string& text)
 
 // The saved state is known by the number of changes in effect: undoing back to it, or redoing
 // forward to it, is the list as saved; a new change after undoing past it puts it out of reach.
+// A list whose entries view the lines of one file text, as the reader leaves them.
+TagList ReadList(const Strings& lines) {
+  auto text = std::make_shared<std::string>();
+  for (const std::string& line : lines) *text += line + "\n";
+  TagList list;
+  list.Create(lines.size());
+  list.TakeFileText(text, text->data(), text->size(), lines.size());
+  std::size_t offset = 0;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    list.PutFileLine(i + 1, offset, lines[i].size());
+    offset += lines[i].size() + 1;
+  }
+  return list;
+}
+
+// A sort of entries that stand as a file's lines were read keeps no order: its undo finds the
+// order from the entries' places in the file text, and keeps the order that redoes it only while
+// it is undone. Lists that stand otherwise are not taken for read ones.
+TEST(ListHistory, SortOfLinesAsReadKeepsNoOrder) {
+  const std::string longLine(300, 'm');  // viewed through a slot, still in the file text
+  const Strings lines = {"pear", "apple", longLine, "fig", "banana", "cherry", "date"};
+  TagList list = ReadList(lines);
+  ASSERT_TRUE(InFileOrder(list, lines.size()));
+  list.tagged[1] = -1;
+  const std::vector<int32_t> sorted = {1, 4, 5, 6, 3, 2, 0};
+  list.Reorder(std::vector<int32_t>(sorted));
+  const Strings after = Entries(list);
+  ListHistory history;
+  RecordChange(history, {.kind = ListChange::Kind::kOrder, .at = lines.size()});
+  EXPECT_EQ(history.bytes, sizeof(ListChange));
+  for (int round = 0; round < 2; ++round) {
+    ASSERT_TRUE(UndoChange(history, list));
+    EXPECT_EQ(Entries(list), lines);
+    EXPECT_EQ(TaggedEntries(list), std::vector<int64_t>{2});
+    EXPECT_EQ(history.bytes, sizeof(ListChange) + 4 * lines.size());
+    ASSERT_TRUE(RedoChange(history, list));
+    EXPECT_EQ(Entries(list), after);
+    EXPECT_EQ(history.bytes, sizeof(ListChange));
+  }
+
+  struct Case {
+    const char* name;
+    std::function<void(TagList&)> change;
+  };
+  const std::vector<Case> others = {
+      {"an entry changed", [](TagList& l) { l.Set(3, "grape"); }},
+      {"an entry emptied", [](TagList& l) { l.Set(2, ""); }},
+      {"a placeholder among them", [](TagList& l) { l.Set(4, kPlaceholder); }},
+      {"two entries exchanged",
+       [](TagList& l) {
+         l.Reorder(std::vector<int32_t>{0, 2, 1, 3});
+       }},
+      {"an entry put back twice", [](TagList& l) { l.Restore(3, l.Get(2)); }},
+  };
+  for (const Case& c : others) {
+    TagList other = ReadList({"pear", "apple", "fig", "banana"});
+    c.change(other);
+    EXPECT_FALSE(InFileOrder(other, 4)) << c.name;
+  }
+  EXPECT_FALSE(InFileOrder(ListOf({"pear", "apple"}), 2));
+}
+
 TEST(ListHistory, KnowsTheSavedState) {
   TagList list = ListOf({"a", "?"});
   ListHistory history;
