@@ -125,6 +125,47 @@ void BM_Sort(benchmark::State& st, bool utf8) {
   st.counters["cores"] = UsableCores();
 }
 
+// An undo and a redo of a change the editor keeps for undo, on the list as loaded: R after F
+// tagged "smith", or S. Counters: what the history holds a line, and for R the bytes a line of
+// the new texts, which the list holds whatever the history keeps.
+void BM_UndoRedo(benchmark::State& st, bool sort) {
+  Loaded& loaded = TheList(st.range(0));
+  loaded.Reset();
+  ListHistory history;
+  double newTexts = 0;
+  if (sort) {
+    SortResult sorted = SortTagListWithOrder(loaded.list);
+    const auto count = static_cast<std::size_t>(sorted.count);
+    RecordChange(history, {.kind = ListChange::Kind::kOrder,
+                           .order = std::move(sorted.order),
+                           .at = sorted.fileOrder ? count : 0});
+  } else {
+    TagMatches(loaded.list, "smith", true);
+    Replacement done = ReplaceInTagged(loaded.list, "smith", "jones", true);
+    for (const EntryText& old : done.before)
+      newTexts += static_cast<double>(loaded.list.Get(old.entry).size());
+    RecordChange(history, {.kind = ListChange::Kind::kTexts, .texts = std::move(done.before)});
+  }
+  const auto held = static_cast<double>(history.bytes);
+  for (auto _ : st) {
+    const auto start = Clock::now();
+    const bool both = UndoChange(history, loaded.list) && RedoChange(history, loaded.list);
+    st.SetIterationTime(Since(start));
+    if (!both) st.SkipWithError("nothing to undo or redo");
+  }
+  // Undone once more, the list is as loaded again.
+  UndoChange(history, loaded.list);
+  for (std::size_t i = 1; i <= loaded.original.Capacity(); ++i) {
+    if (loaded.list.Get(i) != loaded.original.Get(i)) {
+      st.SkipWithError("the undo did not give the list as loaded");
+      break;
+    }
+  }
+  const auto lines = static_cast<double>(loaded.lines);
+  st.counters["history_B_per_line"] = held / lines;
+  if (!sort) st.counters["new_texts_B_per_line"] = newTexts / lines;
+}
+
 constexpr const char* kSortMemoryFlag = "--sort-memory";
 
 // The resident and the peak resident bytes of this process.
@@ -327,6 +368,13 @@ void Register() {
               " FILE > /dev/null",
           true);
   addUtf8("save (synced) (UTF-8 LF)", BM_Save, true);
+  // Undo and redo on the million lines.
+  for (const bool sort : {true, false})
+    benchmark::RegisterBenchmark(sort ? "undo + redo: S" : "undo + redo: R smith->jones",
+                                 BM_UndoRedo, sort)
+        ->Arg(1'000'000)
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime();
   addUtf8("tool: cp + sync (UTF-8 LF)", BM_ToolOn, "cp FILE COPY && sync COPY", true);
   benchmark::RegisterBenchmark("memory: S on 100 MB of one-byte sayings", BM_SortMemory)
       ->Unit(benchmark::kMillisecond)

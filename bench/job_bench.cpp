@@ -1,14 +1,17 @@
 // Whole runs of the program on the memory device, each in a fresh process as a user starts it:
 // start-up to the main screen and out again; opening a tag file of 10,000 to 1,000,000 lines in
 // the editor; and the whole job on it: open, find, replace, sort, save. With the peak memory of
-// each run against the file's size. The terminal is left out (the tmux figures of bench/compare
+// each run against the file's size, and for a change kept for undo the memory the program holds
+// once the change is made. The terminal is left out (the tmux figures of bench/compare
 // take it in); so is the virtual clock's time, such as the pause of the "Saving" box.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -27,6 +30,21 @@ constexpr char kEnter = 13;
 constexpr char kEsc = 27;
 constexpr const char* kSessionFlag = "--session";
 constexpr const char* kTagName = "BENCH.TAG";
+constexpr const char* kHeldFile = "held.kB";
+
+// Written by the session, in its working directory: the memory the program holds once a change
+// is made and kept for undo, apart from the working memory the change needed while it was made.
+// The heap's free memory goes back to the system first, so that what is left is what the
+// program keeps: the file, the list, the change's results and the history.
+void ReportHeld() {
+  malloc_trim(0);
+  std::ifstream in("/proc/self/status");
+  std::string word;
+  long kb = -1;
+  while (in >> word)
+    if (word == "VmRSS:") in >> kb;
+  std::ofstream(kHeldFile) << kb << '\n';
+}
 
 // The working directory of the runs: the screen file and the tag file to open.
 std::string SessionDir() {
@@ -45,11 +63,11 @@ void Script(MemoryDevice& device, const std::string& session) {
     // Edit, then the file below "< New File >".
     device.Key('E').Ext(kScanDown).Key(kEnter);
     if (session == "S" || session == "R") {
-      // One change the history keeps for undo, then leave without saving.
+      // One change the history keeps for undo, the memory held then, and leave without saving.
       if (session == "S") device.Key('S');
       if (session == "R")
         device.Key('F').Keys("smith").Key(kEnter).Key('R').Keys("jones").Key(kEnter);
-      device.Key(kEsc).Key('N');
+      device.Do(ReportHeld).Key(kEsc).Key('N');
     } else if (session == "job") {
       device.Key('F').Keys("smith").Key(kEnter);
       device.Key('R').Keys("jones").Key(kEnter);
@@ -90,10 +108,14 @@ void BM_Session(benchmark::State& state, std::string session) {
   const fs::path tagFile = fs::path(SessionDir()) / kTagName;
   const fs::path backup = fs::path(SessionDir()) / "BENCH.BAK";
   const auto fileSize = withFile ? fs::file_size(source) : 0;
+  const fs::path held = fs::path(SessionDir()) / kHeldFile;
+  const bool keeps = session == "S" || session == "R";
   ChildRun run;
+  double heldBytes = 0;
   for (auto _ : state) {
     std::error_code ignored;
     fs::remove(backup, ignored);
+    fs::remove(held, ignored);
     if (withFile) CopySynced(source, tagFile);
     run = RunSelf({kSessionFlag, SessionDir(), session});
     state.SetIterationTime(run.seconds);
@@ -102,11 +124,15 @@ void BM_Session(benchmark::State& state, std::string session) {
     const bool saved =
         session != "job" || (fs::file_size(tagFile) == fileSize && fs::exists(backup) &&
                              fs::file_size(backup) == fileSize);
-    if (!run.ok || !saved) {
+    long heldKb = 0;
+    if (keeps) std::ifstream(held) >> heldKb;
+    heldBytes = static_cast<double>(heldKb) * 1024;
+    if (!run.ok || !saved || (keeps && heldKb <= 0)) {
       state.SkipWithError(("the " + session + " session failed").c_str());
       break;
     }
   }
+  if (keeps) state.counters["held_MB"] = heldBytes / 1e6;
   state.counters["peak_MB"] = run.peakBytes / 1e6;
   if (!withFile) return;
   state.counters["file_MB"] = static_cast<double>(fileSize) / 1e6;
@@ -137,7 +163,8 @@ void Register() {
     benchmark::RegisterBenchmark((std::string("session: ") + session).c_str(), BM_Session, session)
         ->Apply(BenchSizes)
         ->UseManualTime();
-  // The memory of one change kept for undo, on the million lines.
+  // The memory of one change kept for undo, on the million lines: the peak of the run, and what
+  // the program holds once the change is made.
   for (const char* session : {"S", "R"})
     benchmark::RegisterBenchmark((std::string("session: ") + session + " kept for undo").c_str(),
                                  BM_Session, session)
