@@ -6,6 +6,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 #include "taglist/textbuf.h"
 #include "text/text.h"
@@ -130,6 +133,98 @@ int Utf8Length(const uint8_t* bytes, int64_t at, int64_t limit) {
   return need;
 }
 
+#if defined(__x86_64__) && defined(__GNUC__)
+// Whether the `count` bytes from bytes (a multiple of 32, bytes[0] the start of a character)
+// hold nothing but valid UTF-8, as far as their own bytes tell: a character begun among the
+// last three and ended behind them is left for the caller. Sets multiByte when a byte of more
+// than seven bits is among them. It looks up every pair of bytes in a row by the two nibbles
+// of the first and the high nibble of the second, each lookup giving the ways in which the pair
+// may be wrong, and checks that a third and fourth byte follow where a lead asks for them: the
+// method of Keiser and Lemire, 32 bytes at a time without a branch.
+[[gnu::target("avx2")]] bool Utf8BlocksValid(const uint8_t* bytes, int64_t count, bool& multiByte) {
+  constexpr char kTooShort = 1 << 0;      // a lead not followed by a continuation byte
+  constexpr char kTooLong = 1 << 1;       // a continuation byte after ASCII
+  constexpr char kOverlong3 = 1 << 2;     // E0 80-9F
+  constexpr char kTooLarge = 1 << 3;      // past U+10FFFF
+  constexpr char kSurrogate = 1 << 4;     // ED A0-BF
+  constexpr char kOverlong2 = 1 << 5;     // C0, C1
+  constexpr char kTooLarge1000 = 1 << 6;  // F5 and above with 80-8F
+  constexpr char kOverlong4 = 1 << 6;     // F0 80-8F
+  constexpr char kTwoConts = static_cast<char>(1 << 7);  // not an error after a 3- or 4-byte lead
+  constexpr char kCarry = kTooShort | kTooLong | kTwoConts;
+  // By the first byte's high nibble.
+  const __m256i firstHigh = _mm256_setr_epi8(
+      kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTwoConts,
+      kTwoConts, kTwoConts, kTwoConts, kTooShort | kOverlong2, kTooShort,
+      kTooShort | kOverlong3 | kSurrogate, kTooShort | kTooLarge | kTooLarge1000 | kOverlong4,
+      kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTwoConts,
+      kTwoConts, kTwoConts, kTwoConts, kTooShort | kOverlong2, kTooShort,
+      kTooShort | kOverlong3 | kSurrogate, kTooShort | kTooLarge | kTooLarge1000 | kOverlong4);
+  // By the first byte's low nibble.
+  constexpr char kLarge = kCarry | kTooLarge | kTooLarge1000;
+  const __m256i firstLow = _mm256_setr_epi8(
+      kCarry | kOverlong3 | kOverlong2 | kOverlong4, kCarry | kOverlong2, kCarry, kCarry,
+      kCarry | kTooLarge, kLarge, kLarge, kLarge, kLarge, kLarge, kLarge, kLarge, kLarge,
+      kLarge | kSurrogate, kLarge, kLarge, kCarry | kOverlong3 | kOverlong2 | kOverlong4,
+      kCarry | kOverlong2, kCarry, kCarry, kCarry | kTooLarge, kLarge, kLarge, kLarge, kLarge,
+      kLarge, kLarge, kLarge, kLarge, kLarge | kSurrogate, kLarge, kLarge);
+  // By the second byte's high nibble.
+  constexpr char kCont = kTooLong | kOverlong2 | kTwoConts;
+  const __m256i secondHigh = _mm256_setr_epi8(
+      kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort,
+      kCont | kOverlong3 | kTooLarge1000 | kOverlong4, kCont | kOverlong3 | kTooLarge,
+      kCont | kSurrogate | kTooLarge, kCont | kSurrogate | kTooLarge, kTooShort, kTooShort,
+      kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort,
+      kTooShort, kTooShort, kCont | kOverlong3 | kTooLarge1000 | kOverlong4,
+      kCont | kOverlong3 | kTooLarge, kCont | kSurrogate | kTooLarge,
+      kCont | kSurrogate | kTooLarge, kTooShort, kTooShort, kTooShort, kTooShort);
+  const __m256i nibble = _mm256_set1_epi8(0x0F);
+  const __m256i thirdAfter = _mm256_set1_epi8(static_cast<char>(0xE0 - 0x80));
+  const __m256i fourthAfter = _mm256_set1_epi8(static_cast<char>(0xF0 - 0x80));
+  const __m256i highBit = _mm256_set1_epi8(static_cast<char>(0x80));
+  __m256i previous = _mm256_setzero_si256(), errors = previous, high = previous;
+  for (int64_t at = 0; at < count; at += 32) {
+    const __m256i input = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + at));
+    high = _mm256_or_si256(high, input);
+    // The 32 bytes before each byte's place, one, two and three back.
+    const __m256i before = _mm256_permute2x128_si256(previous, input, 0x21);
+    const __m256i back1 = _mm256_alignr_epi8(input, before, 15);
+    const __m256i back2 = _mm256_alignr_epi8(input, before, 14);
+    const __m256i back3 = _mm256_alignr_epi8(input, before, 13);
+    const __m256i special = _mm256_and_si256(
+        _mm256_and_si256(
+            _mm256_shuffle_epi8(firstHigh, _mm256_and_si256(_mm256_srli_epi16(back1, 4), nibble)),
+            _mm256_shuffle_epi8(firstLow, _mm256_and_si256(back1, nibble))),
+        _mm256_shuffle_epi8(secondHigh, _mm256_and_si256(_mm256_srli_epi16(input, 4), nibble)));
+    // Where a lead two or three bytes back asks for a continuation byte here.
+    const __m256i mustContinue = _mm256_and_si256(
+        _mm256_or_si256(_mm256_subs_epu8(back2, thirdAfter), _mm256_subs_epu8(back3, fourthAfter)),
+        highBit);
+    errors = _mm256_or_si256(errors, _mm256_xor_si256(mustContinue, special));
+    previous = input;
+  }
+  multiByte = multiByte || _mm256_movemask_epi8(high) != 0;
+  return _mm256_testz_si256(errors, errors) != 0;
+}
+
+constexpr int64_t kUtf8Stretch = 4096;
+
+bool HasAvx2() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+}
+#endif
+
+// Where the check of bytes [at, end) that Utf8BlocksValid found valid goes on: at the last
+// character's start when that character runs past end, else at end.
+int64_t Utf8ResumeAt(const uint8_t* bytes, int64_t at, int64_t end) {
+  int64_t start = end - 1;
+  while (start > at && start > end - 4 && Continues(bytes[start])) --start;
+  const uint8_t lead = bytes[start];
+  const int64_t length = lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+  return start + length > end ? start : end;
+}
+
 // Checks the UTF-8 of the part from part.utf8At up to upTo; a sequence that runs past upTo
 // waits for the bytes behind it.
 void CheckUtf8(PartScan& part, const uint8_t* bytes, int64_t upTo) {
@@ -147,6 +242,18 @@ void CheckUtf8(PartScan& part, const uint8_t* bytes, int64_t upTo) {
     }
     part.utf8First = at;
   }
+#if defined(__x86_64__) && defined(__GNUC__)
+  // A few kilobytes at a time, so that text that is no UTF-8 (CP437) is found so soon after its
+  // first such byte as the plain check would.
+  while (upTo - at >= 64 && HasAvx2()) {
+    const int64_t end = at + std::min<int64_t>((upTo - at) / 32 * 32, kUtf8Stretch);
+    if (!Utf8BlocksValid(bytes + at, end - at, part.multiByte)) {
+      part.utf8Valid = false;
+      return;
+    }
+    at = Utf8ResumeAt(bytes, at, end);
+  }
+#endif
   while (at < upTo) {
 #if defined(__SSE2__)
     if (upTo - at >= 16) {

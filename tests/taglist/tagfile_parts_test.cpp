@@ -4,6 +4,7 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <random>
 #include <string>
@@ -74,6 +75,60 @@ TEST(TagFileParts, EveryCutGivesTheLinesOfTheWhole) {
       everyByte.push_back(cut);
     }
     ASSERT_EQ(ReadInParts(file, everyByte), whole) << "every byte a part";
+  }
+}
+
+// Texts long enough to be checked for UTF-8 many bytes at a time: valid characters of every
+// length at every offset, and now and then one fault (a lone continuation byte, an overlong
+// form, a surrogate, a code point past U+10FFFF, a byte UTF-8 never holds, a character cut short,
+// at the end too). The encoding found must be the plain reader's, however the text is cut.
+TEST(TagFileParts, LongTextsAreUtf8ExactlyWhenEveryCharacterIs) {
+  const std::vector<std::string> valid = {"a",
+                                          "b c",
+                                          "\n",
+                                          "\r\n",
+                                          "\xC3\xA9",
+                                          "\xDF\xBF",
+                                          "\xE2\x82\xAC",
+                                          "\xE0\xA0\x80",
+                                          "\xED\x9F\xBF",
+                                          "\xEF\xBF\xBF",
+                                          "\xF0\x9F\x98\x80",
+                                          "\xF0\x90\x80\x80",
+                                          "\xF4\x8F\xBF\xBF"};
+  const std::vector<std::string> faults = {"\x80",
+                                           "\xBF",
+                                           "\xC0\x80",
+                                           "\xC1\xBF",
+                                           "\xE0\x9F\xBF",
+                                           "\xED\xA0\x80",
+                                           "\xF0\x8F\xBF\xBF",
+                                           "\xF4\x90\x80\x80",
+                                           "\xF5\x80\x80\x80",
+                                           "\xFF",
+                                           "\xC3",
+                                           "\xE2\x82",
+                                           "\xF0\x9F\x98",
+                                           "\xE2\x82\xAC\x80"};
+  std::mt19937 random(11);
+  for (int round = 0; round < 600; ++round) {
+    std::string file;
+    const auto size = std::uniform_int_distribution<std::size_t>(64, 400)(random);
+    while (file.size() < size) file += valid[random() % valid.size()];
+    if (round % 3 != 0) {
+      const std::string& fault = faults[random() % faults.size()];
+      const std::size_t at = round % 7 == 0 ? file.size() : random() % file.size();
+      // Inserted between characters, so that only the fault can make the text invalid.
+      std::size_t start = std::min(at, file.size());
+      while (start > 0 && start < file.size() && (file[start] & 0xC0) == 0x80) --start;
+      file.insert(start, fault);
+    }
+    SCOPED_TRACE(::testing::PrintToString(file));
+    const Read whole = ReadInParts(file, {});
+    ASSERT_EQ(whole, Plain(file));
+    const auto cut = static_cast<int64_t>(random() % file.size());
+    ASSERT_EQ(ReadInParts(file, {cut}), whole) << "cut at " << cut;
+    ASSERT_EQ(ReadInParts(file, {cut / 2, cut}), whole) << "cut at " << cut / 2 << ", " << cut;
   }
 }
 
