@@ -4,9 +4,10 @@
 #
 #   ravuzer_check_prereqs program   the program alone: a compiler, CMake, ncursesw, ICU
 #   ravuzer_check_prereqs tests     that and what the tests need: GoogleTest, Google Benchmark,
-#                                   tmux, clang-format, dpkg-dev, lintian, zsh, fish
-#   ravuzer_check_prereqs bench     that and what bench/compare needs: python3, and fortune with
-#                                   strfile, the peers pick and import are measured beside
+#                                   clang-format, python3 (the layer check), tmux, dpkg-dev,
+#                                   lintian, zsh, fish
+#   ravuzer_check_prereqs bench     that and what bench/compare needs: fortune with strfile, the
+#                                   peers pick and import are measured beside
 #
 # RAVUZER_NO_INSTALL=1 only names the missing packages. RAVUZER_HEADER_ROOT (default
 # /usr/include) is where the library headers are looked for.
@@ -23,8 +24,8 @@ ravuzer_missing_packages() {
   [ -d "$headers/gtest" ] || echo libgtest-dev
   [ -d "$headers/benchmark" ] || echo libbenchmark-dev
   command -v clang-format >/dev/null 2>&1 || echo clang-format
-  [ "$set" = bench ] || return 0
   command -v python3 >/dev/null 2>&1 || echo python3
+  [ "$set" = bench ] || return 0
   # Debian puts fortune in /usr/games, which is not on every PATH.
   if ! command -v strfile >/dev/null 2>&1 ||
     ! { command -v fortune >/dev/null 2>&1 || [ -x /usr/games/fortune ]; }; then

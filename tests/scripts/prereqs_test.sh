@@ -22,7 +22,7 @@ setup() {
   rm -rf "$work/bin" "$work/include" "$work/calls"
   mkdir -p "$work/bin" "$work/include/benchmark" "$work/include/unicode"
   touch "$work/include/curses.h" "$work/include/unicode/ucol.h" "$work/calls"
-  for tool in cmake tmux clang-format dpkg-shlibdeps lintian zsh fish; do
+  for tool in cmake tmux clang-format python3 dpkg-shlibdeps lintian zsh fish; do
     printf '#!%s\nexit 0\n' "$BASH" >"$work/bin/$tool"
   done
   # apt-get records its arguments; its install makes the missing pieces appear. sudo runs its
@@ -68,8 +68,16 @@ setup
 RAVUZER_NO_INSTALL=1 check program && fail "a missing compiler passed the program's check"
 grep -q "Missing: g++$" "$work/out" || fail "the program's check asks for more than g++: $(cat "$work/out")"
 
+# The tests' set asks for python3, which the layer check runs on.
+setup
+rm "$work/bin/python3"
+RAVUZER_NO_INSTALL=1 check tests && fail "a missing python3 passed the tests' check"
+grep -q "Missing: g++ libgtest-dev python3$" "$work/out" ||
+  fail "the tests' check does not ask for python3: $(cat "$work/out")"
+
 # The bench's set asks for the benchmarks' peers beyond the tests' libraries.
 setup
+rm "$work/bin/python3"
 RAVUZER_NO_INSTALL=1 check bench && fail "a missing peer passed the bench's check"
 grep -q "Missing: g++ libgtest-dev python3 fortune-mod$" "$work/out" ||
   fail "the bench's check does not ask for its peers: $(cat "$work/out")"
