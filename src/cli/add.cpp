@@ -9,7 +9,6 @@
 #include "cli/command_help.h"
 #include "cli/locked_change.h"
 #include "cli/notices.h"
-#include "cli/saying_keys.h"
 #include "cli/sayings.h"
 #include "files/files.h"
 #include "taglist/encoding_change.h"

@@ -6,7 +6,6 @@
 #include "cli/arguments.h"
 #include "cli/command_help.h"
 #include "cli/locked_change.h"
-#include "cli/saying_keys.h"
 #include "cli/sayings.h"
 #include "cli/sayings_output.h"
 #include "cli/tag_file_save.h"

@@ -12,7 +12,6 @@
 #include "cli/command_help.h"
 #include "cli/locked_change.h"
 #include "cli/same_file.h"
-#include "cli/saying_keys.h"
 #include "cli/sayings.h"
 #include "cli/sayings_output.h"
 #include "files/files.h"

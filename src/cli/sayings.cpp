@@ -12,15 +12,10 @@
 #include "files/files.h"
 #include "sorting/sorting.h"
 #include "taglist/fortune_text.h"
-#include "taglist/saved_list.h"
 #include "taglist/tagfile.h"
 #include "text/strings.h"
 
 namespace {
-
-bool IsBlank(char c) {
-  return c == ' ' || c == '\0';
-}
 
 // The *.TAG files of a directory (its path ending in "/"), as the file picker lists them.
 std::vector<std::string> TagFilesIn(const std::string& directory) {
@@ -58,19 +53,16 @@ int ReadableFile(const std::string& file) {
 
 }  // namespace
 
-std::string_view TrimmedSaying(std::string_view line) {
-  std::size_t first = 0, last = line.size();
-  while (first < last && IsBlank(line[first])) ++first;
-  while (last > first && IsBlank(line[last - 1])) --last;
-  return line.substr(first, last - first);
+SayingLines LinesOf(const TagFileLines& file) {
+  return {.lines = file.lines,
+          .encoding = file.list.format.encoding,
+          .line = [&file](std::size_t line) { return file.list.Get(line); }};
 }
 
-bool IsSaying(std::string_view line) {
-  if (line.empty()) return false;
-  // Most lines begin and end with text: nothing to trim, and too short or long to be the banner.
-  const std::string_view trimmed =
-      IsBlank(line.front()) || IsBlank(line.back()) ? TrimmedSaying(line) : line;
-  return !trimmed.empty() && trimmed != kPlaceholder && trimmed != kBanner;
+Repeats FindRepeats(const std::vector<const TagFileLines*>& files) {
+  std::vector<SayingLines> lines;
+  for (const TagFileLines* file : files) lines.push_back(LinesOf(*file));
+  return FindRepeats(lines);
 }
 
 bool ExpandPaths(const std::vector<std::string>& paths, std::vector<std::string>& files,

@@ -9,15 +9,9 @@
 
 #include "cli/command.h"
 #include "files/files.h"
+#include "taglist/saying_keys.h"
 #include "taglist/taglist.h"
 #include "text/text.h"
-
-// The line without the blanks (and NULs) at its ends.
-std::string_view TrimmedSaying(std::string_view line);
-
-// True for a line that is a saying: not blank, not the placeholder "?", not the banner line
-// the editor writes at the top of a new file.
-bool IsSaying(std::string_view line);
 
 // The operand that stands for standard input, read as a tag file.
 inline constexpr std::string_view kStandardInput = "-";
@@ -41,6 +35,11 @@ struct TagFileLines {
   // replaces only that version (unknown: a new file is made, never over one).
   FileIdentity version{};
 };
+
+// The file's lines, to look for repeats in.
+SayingLines LinesOf(const TagFileLines& file);
+// FindRepeats over the files' lines.
+Repeats FindRepeats(const std::vector<const TagFileLines*>& files);
 
 // Reads the file whole with the tag file reader, in the forced encoding when given. An empty
 // file has no lines. 0, or the error number of the reader.

@@ -8,7 +8,6 @@
 
 #include "cli/arguments.h"
 #include "cli/command_help.h"
-#include "cli/saying_keys.h"
 #include "cli/sayings.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "cli/saying_keys.h"
+#include "taglist/saying_keys.h"
 
 #include <algorithm>
 #include <array>
@@ -7,6 +7,8 @@
 #include <utility>
 
 #include "parallel/parallel.h"
+#include "taglist/saved_list.h"
+#include "taglist/taglist.h"
 #include "text/cp437.h"
 #include "text/normalization.h"
 
@@ -40,7 +42,26 @@ constexpr std::size_t kLinesForBuckets = 1 << 16;
 constexpr std::size_t kBuckets = 64;
 constexpr int kBucketShift = 26;
 
+bool IsBlank(char c) {
+  return c == ' ' || c == '\0';
+}
+
 }  // namespace
+
+std::string_view TrimmedSaying(std::string_view line) {
+  std::size_t first = 0, last = line.size();
+  while (first < last && IsBlank(line[first])) ++first;
+  while (last > first && IsBlank(line[last - 1])) --last;
+  return line.substr(first, last - first);
+}
+
+bool IsSaying(std::string_view line) {
+  if (line.empty()) return false;
+  // Most lines begin and end with text: nothing to trim, and too short or long to be the banner.
+  const std::string_view trimmed =
+      IsBlank(line.front()) || IsBlank(line.back()) ? TrimmedSaying(line) : line;
+  return !trimmed.empty() && trimmed != kPlaceholder && trimmed != kBanner;
+}
 
 void AppendSayingKey(std::string& out, std::string_view saying, Encoding encoding) {
   std::string_view text = TrimmedSaying(saying);
@@ -82,18 +103,6 @@ std::string SayingKey(std::string_view saying, Encoding encoding) {
   std::string key;
   AppendSayingKey(key, saying, encoding);
   return key;
-}
-
-SayingLines LinesOf(const TagFileLines& file) {
-  return {.lines = file.lines,
-          .encoding = file.list.format.encoding,
-          .line = [&file](std::size_t line) { return file.list.Get(line); }};
-}
-
-Repeats FindRepeats(const std::vector<const TagFileLines*>& files) {
-  std::vector<SayingLines> lines;
-  for (const TagFileLines* file : files) lines.push_back(LinesOf(*file));
-  return FindRepeats(lines);
 }
 
 SayingPlace Repeats::PlaceOf(uint32_t line) const {

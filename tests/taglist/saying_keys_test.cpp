@@ -1,7 +1,7 @@
 // The repeats of many sayings: only sayings whose keys agree are grouped, however many have
 // hashes that agree (among two hundred thousand sayings some do), and the groups come in the
 // order of their first places.
-#include "cli/saying_keys.h"
+#include "taglist/saying_keys.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,6 @@
-// When two sayings are the same: ignoring case and the blanks at their ends, in whatever
-// encoding their files are. add, dups, stats and import all compare sayings this way.
+// Which lines of a tag file are sayings, and when two sayings are the same: ignoring case and the
+// blanks at their ends, in whatever encoding their files are. The commands add, dups, stats and
+// import all compare sayings this way.
 #pragma once
 
 #include <cstdint>
@@ -8,8 +9,14 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/sayings.h"
 #include "text/text.h"
+
+// The line without the blanks (and NULs) at its ends.
+std::string_view TrimmedSaying(std::string_view line);
+
+// True for a line that is a saying: not blank, not the placeholder "?", not the banner line
+// the editor writes at the top of a new file.
+bool IsSaying(std::string_view line);
 
 // Appends the saying's key: the text without blanks at its ends, each character as its case
 // fold, in UTF-8. Two sayings are the same when their keys are.
@@ -30,7 +37,6 @@ struct SayingLines {
   Encoding encoding = Encoding::kCp437;
   std::function<std::string_view(std::size_t line)> line;  // from 1; called on several threads
 };
-SayingLines LinesOf(const TagFileLines& file);
 
 // Every saying that stands more than once among the sayings (IsSaying) of the files: groups of
 // the places where each stands, in the files' order and then by line, the groups in the order of
@@ -111,4 +117,3 @@ class Repeats {
 };
 
 Repeats FindRepeats(const std::vector<SayingLines>& files);
-Repeats FindRepeats(const std::vector<const TagFileLines*>& files);
