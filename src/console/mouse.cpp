@@ -23,8 +23,7 @@ void KeepWithinLimits(PointerState& p) {
 }
 
 // Takes the pointer's cell the device has reported. A driver tracks the pointer as it goes, so
-// every operation that places, confines or reads it takes the pending report first: a report
-// made before the program placed the pointer never shows up after it.
+// whatever reads the pointer takes the pending report first.
 void TakeReport() {
   PumpNow();
   Console& c = TheConsole();
@@ -56,25 +55,6 @@ void MouseGetPosition(int& row, int& col) {
   const PointerState& p = TheConsole().pointer;
   row = p.row;
   col = p.col;
-}
-
-void MouseSetPosition(int row, int col) {
-  TakeReport();
-  PointerState& p = TheConsole().pointer;
-  p.row = row;
-  p.col = col;
-  KeepWithinLimits(p);
-}
-
-void MouseSetLimits(int top, int left, int bottom, int right) {
-  TakeReport();
-  PointerState& p = TheConsole().pointer;
-  // As a mouse driver does, a range given the wrong way round is taken the right way round.
-  p.top = std::min(top, bottom);
-  p.bottom = std::max(top, bottom);
-  p.left = std::min(left, right);
-  p.right = std::max(left, right);
-  KeepWithinLimits(p);
 }
 
 void MouseReleases(int& left, int& right) {

@@ -1,6 +1,6 @@
 // The mouse interface on the console's pointer: the cell where the terminal last reported the
-// pointer at a button event (a terminal reports cells, not motion), kept within limits the
-// program sets; per-button release counts that serve as clicks; and wheel steps. Used only after
+// pointer at a button event (a terminal reports cells, not motion), kept within its limits;
+// per-button release counts that serve as clicks; and wheel steps. Used only after
 // MouseReset reported a mouse.
 #pragma once
 
@@ -8,12 +8,8 @@
 // its limits to the whole grid, and the release counts and wheel steps to 0.
 void MouseReset(int& buttons);
 // The pointer's cell: where the terminal reported it with its latest button event (taking what
-// has arrived since the last call), or where MouseSetPosition put it since, within the limits.
+// has arrived since the last call), within the pointer's limits (Console::pointer).
 void MouseGetPosition(int& row, int& col);
-// Places the pointer (kept within its limits) until the terminal next reports it.
-void MouseSetPosition(int row, int col);
-// Confines the pointer to the rectangle; a range given the wrong way round is turned round.
-void MouseSetLimits(int top, int left, int bottom, int right);
 // The releases of the left and the right button since they were last read; reading resets them.
 void MouseReleases(int& left, int& right);
 // The wheel's steps since they were last read (down positive, up negative); reading resets them.

@@ -9,6 +9,7 @@
 
 #include "console/console.h"
 #include "console/memory_device.h"
+#include "console/pointer_placing.h"
 #include "support/keys.h"
 
 namespace {
