@@ -9,6 +9,9 @@
 // True when the text is in its composed form (NFC): plain ASCII always is, and so is nearly all
 // text typed on a keyboard. Fast on ASCII.
 bool IsComposed(std::string_view utf8);
+// True when the character stays as it is in the composed form and combines with nothing before
+// it (NFC_QC=Yes, ccc=0): a text of only such characters is composed. Fast.
+bool IsComposedStarter(char32_t codePoint);
 // The composed form (NFC) of the text, into out (replaced).
 void Compose(std::string_view utf8, std::string& out);
 // The decomposed form (NFD) of the text, into out (replaced): each character as its base and

@@ -49,41 +49,49 @@ Block Splat(uint8_t value) {
   return b;
 }
 
-// A scan of a text for the lead bytes of a pattern's anchor, set up once per search.
+// One bit a byte, in text order, of a compare of 16 bytes (each 00h or FFh).
+uint32_t BitsOf(Block compared) {
+  uint64_t lanes[2];
+  std::memcpy(lanes, &compared, kBlock);
+  uint32_t bits = 0;
+  for (std::size_t lane = 0; lane < 2; ++lane) {
+    uint64_t x = lanes[lane];
+    if constexpr (std::endian::native == std::endian::big) x = __builtin_bswap64(x);
+    // Byte k's low bit moves to bit 56 + k: each product term lands on a bit of its own.
+    bits |= static_cast<uint32_t>(((x & 0x0101010101010101ull) * 0x0102040810204080ull) >> 56)
+            << (8 * lane);
+  }
+  return bits;
+}
+
+// A scan of a text for the lead bytes of a pattern's anchor, 64 bytes at a time, set up once
+// per search.
 struct LeadScan {
-  const uint8_t* leads;
+  static constexpr std::size_t kSpan = 64;
   std::size_t count;
   Block wanted[4];
 
-  explicit LeadScan(const SearchPattern& pattern)
-      : leads(pattern.anchorLeads), count(pattern.anchorLeadCount) {
-    for (std::size_t k = 0; k < 4; ++k) wanted[k] = Splat(leads[k < count ? k : 0]);
+  explicit LeadScan(const SearchPattern& pattern) : count(pattern.anchorLeadCount) {
+    for (std::size_t k = 0; k < count; ++k) wanted[k] = Splat(pattern.anchorLeads[k]);
   }
 
-  // The first position at or after `from` whose byte is one of the leads; npos if none.
-  std::size_t Next(std::string_view text, std::size_t from) const {
-    const auto* t = reinterpret_cast<const uint8_t*>(text.data());
-    const std::size_t size = text.size();
-    std::size_t at = from;
-    for (; at + kBlock <= size; at += kBlock) {
+  // Bit k set when byte k of the `size` bytes at `at` (at most kSpan) is one of the leads.
+  uint64_t Hits(const uint8_t* at, std::size_t size) const {
+    uint8_t padded[kSpan];
+    if (size < kSpan) {
+      std::memcpy(padded, at, size);
+      std::memset(padded + size, 0, kSpan - size);
+      at = padded;
+    }
+    uint64_t hits = 0;
+    for (std::size_t b = 0; b < kSpan / kBlock; ++b) {
       Block block;
-      std::memcpy(&block, t + at, kBlock);
-      const auto hits =
-          (block == wanted[0]) | (block == wanted[1]) | (block == wanted[2]) | (block == wanted[3]);
-      uint64_t lanes[2];
-      std::memcpy(lanes, &hits, kBlock);
-      for (std::size_t lane = 0; lane < 2; ++lane) {
-        if (lanes[lane] == 0) continue;
-        const int zeros = std::endian::native == std::endian::little
-                              ? std::countr_zero(lanes[lane])
-                              : std::countl_zero(lanes[lane]);
-        return at + lane * 8 + static_cast<std::size_t>(zeros / 8);
-      }
+      std::memcpy(&block, at + b * kBlock, kBlock);
+      Block found = block == wanted[0];
+      for (std::size_t k = 1; k < count; ++k) found |= block == wanted[k];
+      hits |= static_cast<uint64_t>(BitsOf(found)) << (b * kBlock);
     }
-    for (; at < size; ++at) {
-      if (std::find(leads, leads + count, t[at]) != leads + count) return at;
-    }
-    return kNone;
+    return size < kSpan ? hits & ((uint64_t{1} << size) - 1) : hits;
   }
 };
 
@@ -150,29 +158,51 @@ ByteVerdict AsciiBytesAt(const SearchPattern& pattern, std::string_view text, st
 // walked.
 TextMatch ScanAnchors(const SearchPattern& pattern, std::string_view text) {
   const LeadScan scan(pattern);
-  for (std::size_t hit = scan.Next(text, 0); hit != kNone; hit = scan.Next(text, hit + 1)) {
-    if (pattern.asciiOnly && static_cast<uint8_t>(text[hit]) < 0x80) {
-      // Fewer bytes than characters before the anchor: no start there.
-      if (hit < pattern.anchorChar) continue;
-      const std::size_t start = hit - pattern.anchorChar;
-      const ByteVerdict verdict = AsciiBytesAt(pattern, text, start);
-      if (verdict == ByteVerdict::kMatch) return {start, pattern.folded.size()};
-      if (verdict == ByteVerdict::kNoMatch) continue;
+  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+  for (std::size_t span = 0; span < text.size(); span += LeadScan::kSpan) {
+    for (uint64_t hits = scan.Hits(bytes + span, std::min(LeadScan::kSpan, text.size() - span));
+         hits != 0; hits &= hits - 1) {
+      const std::size_t hit = span + static_cast<std::size_t>(std::countr_zero(hits));
+      if (pattern.asciiOnly && bytes[hit] < 0x80) {
+        // Fewer bytes than characters before the anchor: no start there.
+        if (hit < pattern.anchorChar) continue;
+        const std::size_t start = hit - pattern.anchorChar;
+        const ByteVerdict verdict = AsciiBytesAt(pattern, text, start);
+        if (verdict == ByteVerdict::kMatch) return {start, pattern.folded.size()};
+        if (verdict == ByteVerdict::kNoMatch) continue;
+      }
+      std::size_t length = 1;
+      const char32_t cp = bytes[hit] < 0x80 ? bytes[hit] : DecodeUtf8(text, hit, length);
+      if ((pattern.ignoreCase ? FoldCase(cp) : cp) != pattern.anchorPoint) continue;
+      std::size_t start = hit;
+      std::size_t back = 0;
+      for (; back < pattern.anchorChar && start > 0; ++back) {
+        start = PrevChar(text, start, Encoding::kUtf8).at;
+      }
+      if (back < pattern.anchorChar) continue;
+      const std::size_t end = MatchEnd(pattern, text, start);
+      if (end != kNone) return {start, end - start};
     }
-    std::size_t length = 1;
-    const auto byte = static_cast<uint8_t>(text[hit]);
-    const char32_t cp = byte < 0x80 ? byte : DecodeUtf8(text, hit, length);
-    if ((pattern.ignoreCase ? FoldCase(cp) : cp) != pattern.anchorPoint) continue;
-    std::size_t start = hit;
-    std::size_t back = 0;
-    for (; back < pattern.anchorChar && start > 0; ++back) {
-      start = PrevChar(text, start, Encoding::kUtf8).at;
-    }
-    if (back < pattern.anchorChar) continue;
-    const std::size_t end = MatchEnd(pattern, text, start);
-    if (end != kNone) return {start, end - start};
   }
   return {};
+}
+
+// Every character other than `point` whose FoldCase is `point`.
+std::u32string OthersFoldingTo(char32_t point) {
+  std::u32string others;
+  // Only a character with a case folds to another one.
+  UErrorCode status = U_ZERO_ERROR;
+  const USet* cased = u_getBinaryPropertySet(UCHAR_CASE_SENSITIVE, &status);
+  if (U_FAILURE(status)) return others;
+  for (int32_t range = 0; range < uset_getRangeCount(cased); ++range) {
+    UChar32 first = 0, last = 0;
+    uset_getItem(cased, range, &first, &last, nullptr, 0, &status);
+    for (UChar32 cp = first; cp <= last; ++cp) {
+      const auto ch = static_cast<char32_t>(cp);
+      if (ch != point && FoldCase(ch) == point) others += ch;
+    }
+  }
+  return others;
 }
 
 // The lead bytes of every character that matches `point` as the first code point of a
@@ -190,17 +220,8 @@ bool LeadsOf(char32_t point, bool ignoreCase, uint8_t (&leads)[4], uint8_t& coun
   };
   if (!add(point)) return false;
   if (!ignoreCase) return true;
-  // Only a character with a case folds to another one.
-  UErrorCode status = U_ZERO_ERROR;
-  const USet* cased = u_getBinaryPropertySet(UCHAR_CASE_SENSITIVE, &status);
-  if (U_FAILURE(status)) return false;
-  for (int32_t range = 0; range < uset_getRangeCount(cased); ++range) {
-    UChar32 first = 0, last = 0;
-    uset_getItem(cased, range, &first, &last, nullptr, 0, &status);
-    for (UChar32 cp = first; cp <= last; ++cp) {
-      const auto ch = static_cast<char32_t>(cp);
-      if (ch != point && FoldCase(ch) == point && !add(ch)) return false;
-    }
+  for (const char32_t other : OthersFoldingTo(point)) {
+    if (!add(other)) return false;
   }
   return true;
 }
@@ -223,6 +244,65 @@ void ChooseAnchor(SearchPattern& pattern) {
     std::copy(leads, leads + count, pattern.anchorLeads);
     pattern.anchorLeadCount = count;
   }
+}
+
+// A byte that stands for a character no all-ASCII pattern names: it matches only "?".
+constexpr char kOtherChar = '\xFF';
+
+// For a pattern all of ASCII: the text with each of its characters as one byte, into `out`
+// (room for text.size() bytes), so that the byte search finds exactly the matches of the
+// characters. An ASCII character stands as itself, a character of one code point that folds to
+// one of the pattern's as that one, every other character as kOtherChar. Returns the bytes
+// written, or npos, leaving the search to the characters, when the text may not be composed.
+std::size_t OneBytePerChar(const SearchPattern& pattern, std::string_view text, char* out) {
+  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+  std::size_t size = 0;
+  for (std::size_t at = 0; at < text.size();) {
+    // Eight bytes at a time while they are ASCII.
+    uint64_t word = 0;
+    if (at + sizeof word <= text.size()) {
+      std::memcpy(&word, bytes + at, sizeof word);
+      if ((word & 0x8080808080808080ull) == 0) {
+        std::memcpy(out + size, &word, sizeof word);
+        size += sizeof word;
+        at += sizeof word;
+        continue;
+      }
+    }
+    if (bytes[at] < 0x80) {
+      out[size++] = static_cast<char>(bytes[at++]);
+      continue;
+    }
+    std::size_t length = 0;
+    const char32_t cp = DecodeUtf8(text, at, length);
+    at += length;
+    if (!IsComposedStarter(cp)) return kNone;
+    if (JoinsPrevious(cp)) {
+      // A mark joins the character before it, which is then no longer one code point.
+      if (size == 0) ++size;
+      out[size - 1] = kOtherChar;
+      continue;
+    }
+    const std::size_t fold = pattern.foldsToAscii.find(cp);
+    out[size++] = fold == std::u32string::npos ? kOtherChar : pattern.foldedBytes[fold];
+  }
+  return size;
+}
+
+// The search of a UTF-8 text from byte `from`, given whether all of the text from there is
+// ASCII.
+TextMatch FindUtf8(const SearchPattern& pattern, std::string_view text, std::size_t from,
+                   bool restIsAscii) {
+  if (restIsAscii) {
+    // An ASCII text can match only a pattern that folds to ASCII, and then byte for byte.
+    if (!pattern.asciiOnly) return {};
+    return FindBytes(pattern, pattern.folded, text, from);
+  }
+  const std::string_view rest = text.substr(from);
+  TextMatch match =
+      pattern.anchorChar != kNone ? ScanAnchors(pattern, rest) : ScanChars(pattern, rest);
+  if (match.Found()) match.at += from;
+  return match;
 }
 
 }  // namespace
@@ -259,6 +339,15 @@ SearchPattern MakeSearchPattern(std::string_view text, Encoding encoding, bool i
     for (const SearchPattern::Char& c : pattern.chars)
       pattern.folded += c.count == 0 ? '?' : static_cast<char>(pattern.points[c.first]);
     pattern.bytes = ChooseWildFilter(pattern.folded);
+    if (ignoreCase) {
+      for (const char32_t point : pattern.points) {
+        if (pattern.foldedBytes.find(static_cast<char>(point)) != std::string::npos) continue;
+        for (const char32_t other : OthersFoldingTo(point)) {
+          pattern.foldsToAscii += other;
+          pattern.foldedBytes += static_cast<char>(point);
+        }
+      }
+    }
   }
   ChooseAnchor(pattern);
   return pattern;
@@ -269,22 +358,31 @@ TextMatch FindPattern(const SearchPattern& pattern, std::string_view text, std::
   if (pattern.chars.empty()) return from <= text.size() ? TextMatch{from, 0} : TextMatch{};
   if (from >= text.size()) return {};
   const std::string_view rest = text.substr(from);
-  if (AsciiPrefix(rest) == rest.size()) {
-    // An ASCII text can match only a pattern that folds to ASCII, and then byte for byte.
-    if (!pattern.asciiOnly) return {};
-    return FindBytes(pattern, pattern.folded, text, from);
-  }
-  TextMatch match =
-      pattern.anchorChar != kNone ? ScanAnchors(pattern, rest) : ScanChars(pattern, rest);
-  if (match.Found()) match.at += from;
-  return match;
+  return FindUtf8(pattern, text, from, AsciiPrefix(rest) == rest.size());
 }
 
 bool ContainsPattern(const SearchPattern& pattern, std::string_view text) {
-  if (pattern.encoding == Encoding::kUtf8 && !IsComposed(text)) {
+  if (pattern.encoding == Encoding::kCp437 || pattern.chars.empty() || text.empty())
+    return FindPattern(pattern, text).Found();
+  // For a pattern all of ASCII a saying of ordinary length is searched as one byte a
+  // character; a longer one, one that is not composed and any other pattern by its characters.
+  constexpr std::size_t kOneByteRoom = 1024;
+  if (pattern.asciiOnly && text.size() <= kOneByteRoom) {
+    char chars[kOneByteRoom];
+    const std::size_t size = OneBytePerChar(pattern, text, chars);
+    if (size != kNone) {
+      return FindWildWith(1, std::string_view(chars, size), pattern.folded, pattern.ignoreCase,
+                          pattern.bytes) != 0;
+    }
+  }
+  const std::size_t ascii = AsciiPrefix(text);
+  if (ascii == text.size()) return FindUtf8(pattern, text, 0, true).Found();
+  // The text from its last ASCII character on is composed exactly when all of it is: an ASCII
+  // character combines with nothing before it.
+  if (!IsComposed(text.substr(ascii == 0 ? 0 : ascii - 1))) {
     thread_local std::string composed;
     Compose(text, composed);
     return FindPattern(pattern, composed).Found();
   }
-  return FindPattern(pattern, text).Found();
+  return FindUtf8(pattern, text, 0, false).Found();
 }

@@ -32,6 +32,10 @@ struct SearchPattern {
   // for byte); asciiOnly false otherwise, and folded empty.
   bool asciiOnly = true;
   std::string folded;
+  // With asciiOnly and case ignored: the characters beyond ASCII that fold to one of the
+  // pattern's (the long s, the Kelvin sign), and the byte of `folded` each stands for.
+  std::u32string foldsToAscii;
+  std::string foldedBytes;
   // The byte search's filter for `text` (CP437) or `folded` (UTF-8).
   WildFilter bytes;
   // A character of every match, number anchorChar (npos: none), whose first code point is
@@ -61,5 +65,7 @@ struct TextMatch {
 // nothing.
 TextMatch FindPattern(const SearchPattern& pattern, std::string_view text, std::size_t from = 0);
 // True when the text holds a match; in UTF-8 a text that is not composed is searched in its
-// composed form, so that canonically equivalent texts match alike.
+// composed form, so that canonically equivalent texts match alike. The search of sayings (F,
+// find, pick -m): with a pattern all of ASCII a saying of up to 1024 bytes is searched as one
+// byte a character.
 bool ContainsPattern(const SearchPattern& pattern, std::string_view text);

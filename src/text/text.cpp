@@ -41,16 +41,12 @@ const SmallFolds& TheSmallFolds() {
   return folds;
 }
 
-// A mark that joins the character before it: it takes no column of its own. Every such mark is
-// U+0300 or above, so a byte below CCh (the lead of U+0300) starts none.
-bool IsJoiningMark(char32_t codePoint) {
-  return codePoint >= 0x300 && CharColumns(codePoint) == 0;
-}
-
+// Every mark that joins the character before it is U+0300 or above, so a byte below CCh (the
+// lead of U+0300) starts none.
 bool JoiningMarkAt(std::string_view text, std::size_t at, std::size_t& length) {
   length = 1;
   if (static_cast<uint8_t>(text[at]) < 0xCC) return false;
-  return IsJoiningMark(DecodeUtf8(text, at, length));
+  return JoinsPrevious(DecodeUtf8(text, at, length));
 }
 
 // The start of the code point that ends at `at` (0 < at): a valid sequence of the four bytes
@@ -68,19 +64,26 @@ std::size_t PrevCodePointStart(std::string_view text, std::size_t at) {
 
 }  // namespace
 
-int CharColumns(char32_t codePoint) {
-  if (codePoint < 0x300) return 1;
+bool JoinsPrevious(char32_t codePoint) {
+  if (codePoint < 0x300) return false;
   const auto cp = static_cast<UChar32>(codePoint);
   const int8_t category = u_charType(cp);
   if (category == U_NON_SPACING_MARK || category == U_ENCLOSING_MARK || category == U_FORMAT_CHAR)
-    return 0;
-  if (codePoint < 0x1100) return 1;
+    return true;
   // The vowels and final consonants of Hangul join the syllable their leading consonant starts.
-  if (codePoint <= 0x11FF || (codePoint >= 0xD7B0 && codePoint <= 0xD7FF)) {
+  if ((codePoint >= 0x1160 && codePoint <= 0x11FF) ||
+      (codePoint >= 0xD7B0 && codePoint <= 0xD7FF)) {
     const int32_t jamo = u_getIntPropertyValue(cp, UCHAR_HANGUL_SYLLABLE_TYPE);
-    if (jamo == U_HST_VOWEL_JAMO || jamo == U_HST_TRAILING_JAMO) return 0;
+    return jamo == U_HST_VOWEL_JAMO || jamo == U_HST_TRAILING_JAMO;
   }
-  const int32_t width = u_getIntPropertyValue(cp, UCHAR_EAST_ASIAN_WIDTH);
+  return false;
+}
+
+int CharColumns(char32_t codePoint) {
+  if (JoinsPrevious(codePoint)) return 0;
+  if (codePoint < 0x1100) return 1;
+  const int32_t width =
+      u_getIntPropertyValue(static_cast<UChar32>(codePoint), UCHAR_EAST_ASIAN_WIDTH);
   return width == U_EA_WIDE || width == U_EA_FULLWIDTH ? 2 : 1;
 }
 

@@ -17,6 +17,9 @@ enum class Encoding : uint8_t { kCp437, kUtf8 };
 // The columns a character takes on the screen: 0 for a mark that joins the character before it,
 // 2 for a wide one, else 1. Control characters take 1: they show as their CP437 glyphs.
 int CharColumns(char32_t codePoint);
+// True for a character that takes no column (a mark, a format character, a Hangul vowel or
+// final): it joins the character before it. Faster than CharColumns.
+bool JoinsPrevious(char32_t codePoint);
 // The character's case fold: two characters that differ only in case fold to the same one (the
 // upper-case letter where there is one, so that a-z fold to A-Z as in a CP437 text).
 char32_t FoldCase(char32_t codePoint);
