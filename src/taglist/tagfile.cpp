@@ -180,6 +180,8 @@ constexpr std::size_t kWritePieceBytes = std::size_t{1} << 20;
 // keep the writing fed, and hold no more than twice as many pieces.
 constexpr int kMostGatherers = 4;
 std::size_t writePieceBytes = kWritePieceBytes;
+// How many lines ahead of the one it copies a gatherer asks for a line's bytes.
+constexpr std::size_t kGatherAhead = 16;
 // The entries whose sizes one thread adds up at a time when the pieces are cut.
 constexpr std::size_t kSizeBlock = 4096;
 
@@ -292,6 +294,13 @@ void GatherPiece(const TagList& list, const WrittenLines& lines, const LinePiece
   text.reserve(piece.bytes);
   std::string_view next = list.Get(piece.first);
   for (std::size_t i = piece.first; i <= piece.last; ++i) {
+    if (i + kGatherAhead <= piece.last) {
+      // After a sort each line lies elsewhere in memory: its bytes are asked for a few lines
+      // ahead, its start and the line end behind it, so that they are there when copied.
+      const std::string_view ahead = list.Get(i + kGatherAhead);
+      __builtin_prefetch(ahead.data());
+      __builtin_prefetch(ahead.data() + ahead.size());
+    }
     const std::string_view entry = next;
     next = i < count ? list.Get(i + 1) : std::string_view();
     if (entry.size() >= kLongText) {
