@@ -1,5 +1,6 @@
 #include "taglist/list_history.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -10,6 +11,9 @@
 #include "text/text.h"
 
 namespace {
+
+// Entries checked a block of this many at a time on each thread.
+constexpr int64_t kFileOrderPart = 1 << 16;
 
 // Where a view of the file text starts in it.
 uint32_t FileOffset(const TagList& list, std::string_view text) {
@@ -122,16 +126,25 @@ EntryText KeepText(const TagList& list, std::size_t entry) {
 
 bool InFileOrder(const TagList& list, std::size_t count) {
   const std::string_view file = list.FileText();
+  if (file.empty()) return count == 0;
   const auto start = reinterpret_cast<uintptr_t>(file.data());
-  uintptr_t next = start;  // where the next entry's text may start at the earliest
-  for (std::size_t i = 1; i <= count; ++i) {
-    const std::string_view text = list.Get(i);
-    const auto at = reinterpret_cast<uintptr_t>(text.data());
-    if (text.empty() || file.empty() || at < next || at + text.size() > start + file.size())
-      return false;
-    next = at + 1;
-  }
-  return true;
+  const uintptr_t end = start + file.size();
+  std::atomic<bool> inOrder{true};
+  // Each part also looks at the entry before its first, so that the parts join in order too.
+  ParallelFor(static_cast<int64_t>(count), kFileOrderPart, [&](int64_t first, int64_t last) {
+    uintptr_t next = start;  // where the next entry's text may start at the earliest
+    for (auto i = static_cast<std::size_t>(first > 0 ? first : 1);
+         i <= static_cast<std::size_t>(last) && inOrder.load(std::memory_order_relaxed); ++i) {
+      const std::string_view text = list.Get(i);
+      const auto at = reinterpret_cast<uintptr_t>(text.data());
+      if (text.empty() || at < next || at + text.size() > end) {
+        inOrder.store(false, std::memory_order_relaxed);
+        return;
+      }
+      next = at + 1;
+    }
+  });
+  return inOrder.load();
 }
 
 std::size_t ChangeBytes(const ListChange& change) {
