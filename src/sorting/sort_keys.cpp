@@ -9,6 +9,7 @@
 #include "parallel/parallel.h"
 #include "sorting/sorting.h"
 #include "text/collation.h"
+#include "text/collation_head.h"
 
 namespace {
 
@@ -25,6 +26,9 @@ constexpr std::size_t kFewestBoundaries = 64;
 constexpr std::size_t kMostBoundaries = 127;
 // The sample of keys each boundary is chosen from.
 constexpr std::size_t kSamplesPerBoundary = 32;
+// The bytes of a UTF-8 saying's collation head that its bucket is looked for by: enough to pass
+// what the boundaries share (the comparisons that these leave open compare the texts).
+constexpr std::size_t kBucketHeadBytes = 64;
 // The folded key of a saying without a letter: it sorts behind every key that has one.
 constexpr uint64_t kNoLetterChunk = uint64_t{0xFF} << 56;
 
@@ -302,10 +306,21 @@ struct Ranking {
   // Ranks items[0] to items[count - 1], the sayings of places first to first + count - 1 of
   // the order, sorted by the bytes they hold from `depth` on, going on `step` bytes further in
   // each run of equal bytes whose keys go on. load(from, to, depth) gives the items of a run the
-  // bytes at a depth. The walk keeps one frame a depth, however many runs there are.
+  // bytes at a depth.
   template <class Item, class Load>
   void RankItems(Item* items, std::size_t count, std::size_t first, std::size_t depth,
                  std::size_t step, const Load& load) const {
+    SortItems(items, count, depth, step, load, [&](std::size_t run, std::size_t end) {
+      for (std::size_t k = run; k < end; ++k) Place(items[k].Entry(), first + run);
+    });
+  }
+
+  // Sorts the items as RankItems ranks them and hands each run of items with equal keys to
+  // found(from, to), in their order. The walk keeps one frame a depth, however many runs there
+  // are.
+  template <class Item, class Load, class Found>
+  static void SortItems(Item* items, std::size_t count, std::size_t depth, std::size_t step,
+                        const Load& load, const Found& found) {
     struct Frame {
       std::size_t next, last, depth;  // the runs from next to last - 1 are left to rank
     };
@@ -322,7 +337,7 @@ struct Ranking {
       while (end < frame.last && items[end].SameBytes(items[run])) ++end;
       frame.next = end;
       if (end - run == 1 || items[run].More() == 0) {
-        for (std::size_t k = run; k < end; ++k) Place(items[k].Entry(), first + run);
+        found(run, end);
         continue;
       }
       const std::size_t deeper = frame.depth + step;
@@ -373,11 +388,11 @@ struct Ranking {
   // that remember where their keys are. False, having ranked nothing, when a key is too long for
   // a wide item.
   bool RankWide(std::size_t first, std::size_t last, std::size_t depth, std::vector<WideItem>& wide,
-                std::string& collated) const {
+                std::string& collated, std::vector<uint32_t>& grouped) const {
     const std::size_t count = last - first;
     const Encoding encoding = source.encoding;
     wide.resize(count);
-    if (encoding == Encoding::kUtf8) return RankCollated(first, count, depth, wide, collated);
+    if (encoding == Encoding::kUtf8) return RankCollated(first, count, wide, collated, grouped);
     // The texts lie all over memory: each is asked for well ahead of its use, its start and its
     // end (the key ends before the trailing blanks).
     constexpr std::size_t kFetchAhead = 16;
@@ -416,33 +431,135 @@ struct Ranking {
     return true;
   }
 
-  // RankWide for UTF-8: the whole collation key of each saying is made once, into `collated`
-  // (a buffer of the thread's own), as a partial key made again at every depth would cost all
-  // the bytes before it each time; the ranking then reads the keys' bytes as they are.
-  bool RankCollated(std::size_t first, std::size_t count, std::size_t depth,
-                    std::vector<WideItem>& wide, std::string& collated) const {
+  // RankWide for UTF-8. The sayings are first sorted by their collation heads, which most
+  // often decide; the sayings that only their keys can order (those whose heads begin with the
+  // head of one that stops early, or with equal heads) stand together in that order, and each
+  // such group is ranked by its whole collation keys. The heads and then the keys go into
+  // `collated`, a buffer of the thread's own, and the groups' sayings into `grouped`.
+  bool RankCollated(std::size_t first, std::size_t count, std::vector<WideItem>& wide,
+                    std::string& collated, std::vector<uint32_t>& grouped) const {
     collated.clear();
-    std::vector<std::size_t> ends(count);
-    std::string key;
+    // The texts lie all over memory. They are first all looked up, a short step each, so that
+    // the lookups overlap, and their bytes asked for; each is asked for again well ahead of
+    // its head, which takes long enough to hold up the lookups behind it.
     for (std::size_t k = 0; k < count; ++k) {
-      AppendFolded(Key(ids[first + k]), Encoding::kUtf8, key);
-      if (key.size() > WideItem::kLongest) return false;
-      collated += key;
-      ends[k] = collated.size();
+      const std::string_view entry = source.entry(static_cast<int64_t>(ids[first + k]) + 1);
+      __builtin_prefetch(entry.data());
+      __builtin_prefetch(entry.data() + entry.size());
+      wide[k].key = entry.data();
+      wide[k].low = entry.size();
     }
+    constexpr std::size_t kFetchAhead = 8;
+    std::size_t shared = 0;
     for (std::size_t k = 0; k < count; ++k) {
-      const std::size_t start = k == 0 ? 0 : ends[k - 1];
-      wide[k].key = collated.data() + start;
-      wide[k].sizeAndAscii = static_cast<uint32_t>(ends[k] - start);
+      if (k + kFetchAhead < count) {
+        __builtin_prefetch(wide[k + kFetchAhead].key);
+        __builtin_prefetch(wide[k + kFetchAhead].key + wide[k + kFetchAhead].low);
+      }
+      const KeyBytes key = FindKeyBytes({wide[k].key, wide[k].low}, Encoding::kUtf8);
+      const std::size_t at = collated.size();
+      if (key.letter) {
+        collated.resize(at + CollationHeadRoom(key.bytes.size()));
+        collated.resize(at + CollationHead(key.bytes, reinterpret_cast<uint8_t*>(&collated[at])));
+      } else {
+        // Behind every head of a text with a letter (no byte of which is FF), as its key is
+        // behind their keys; a head that stops at once leaves the keys to tell.
+        collated += "\xFF\x01";
+      }
+      if (collated.size() - at > WideItem::kLongest) return false;
+      // Where the head is, until the buffer has stopped growing.
+      wide[k].high = at;
+      wide[k].sizeAndAscii = static_cast<uint32_t>(collated.size() - at);
       wide[k].entryAndMore = ids[first + k];
-      wide[k].Set(RawChunk16({wide[k].key, wide[k].Size()}, depth));
+      // The bytes that every head so far begins with.
+      const std::string_view head(collated.data() + at, collated.size() - at);
+      shared = k == 0
+                   ? head.size()
+                   : static_cast<std::size_t>(
+                         std::mismatch(head.begin(), head.begin() + std::min(shared, head.size()),
+                                       collated.begin())
+                             .first -
+                         head.begin());
+    }
+    // The heads are sorted from the bytes they do not all share.
+    for (std::size_t k = 0; k < count; ++k) {
+      wide[k].key = collated.data() + wide[k].high;
+      wide[k].Set(RawChunk16({wide[k].key, wide[k].Size()}, shared));
     }
     WideItem* items = wide.data();
-    RankItems(items, count, first, depth, 16,
-              [&](std::size_t from, std::size_t to, std::size_t at) {
-                for (std::size_t k = from; k < to; ++k)
-                  items[k].Set(RawChunk16({items[k].key, items[k].Size()}, at));
-              });
+    auto load = [&](std::size_t from, std::size_t to, std::size_t at) {
+      for (std::size_t k = from; k < to; ++k)
+        items[k].Set(RawChunk16({items[k].key, items[k].Size()}, at));
+    };
+    // The groups, each as its first place and its size, and their sayings one after another.
+    std::vector<std::pair<std::size_t, std::size_t>> groups;
+    grouped.clear();
+    std::size_t start = 0, end = 0;  // the group being gathered: places start to end - 1
+    std::string_view stop;           // and the head that stopped early that it began with
+    bool open = false;
+    // The sayings of places from to to - 1 are the same text: they need no keys.
+    auto same = [&](std::size_t from, std::size_t to) {
+      const std::string_view text = Key(items[from].Entry()).bytes;
+      for (std::size_t k = from + 1; k < to; ++k)
+        if (Key(items[k].Entry()).bytes != text) return false;
+      return true;
+    };
+    auto close = [&] {
+      if (end - start == 1) {
+        Place(items[start].Entry(), first + start);
+      } else if (end > start && same(start, end)) {
+        for (std::size_t k = start; k < end; ++k) Place(items[k].Entry(), first + start);
+      } else if (end > start) {
+        groups.emplace_back(start, end - start);
+        for (std::size_t k = start; k < end; ++k) grouped.push_back(items[k].Entry());
+      }
+      start = end;
+    };
+    SortItems(items, count, shared, 16, load, [&](std::size_t run, std::size_t runEnd) {
+      const std::string_view head(items[run].key, items[run].Size());
+      if (open && head.starts_with(stop)) {
+        end = runEnd;
+        return;
+      }
+      close();
+      start = run;
+      end = runEnd;
+      open = head.empty() || head.back() != '\x01';
+      stop = head;
+      // Equal heads of whole texts are equal letters; only their keys tell the accents.
+      if (!open) close();
+    });
+    close();
+    for (std::size_t g = 0, from = 0; g < groups.size(); from += groups[g].second, ++g)
+      if (!RankByKeys(grouped.data() + from, groups[g].second, first + groups[g].first, wide,
+                      collated))
+        return false;
+    return true;
+  }
+
+  // Ranks the sayings entries[0] to entries[count - 1], which take places first onwards, by
+  // their whole collation keys, made once each into `collated`.
+  bool RankByKeys(const uint32_t* entries, std::size_t count, std::size_t first,
+                  std::vector<WideItem>& wide, std::string& collated) const {
+    collated.clear();
+    std::string key;
+    for (std::size_t k = 0; k < count; ++k) {
+      AppendFolded(Key(entries[k]), Encoding::kUtf8, key);
+      if (key.size() > WideItem::kLongest) return false;
+      wide[k].high = collated.size();
+      wide[k].sizeAndAscii = static_cast<uint32_t>(key.size());
+      wide[k].entryAndMore = entries[k];
+      collated += key;
+    }
+    for (std::size_t k = 0; k < count; ++k) {
+      wide[k].key = collated.data() + wide[k].high;
+      wide[k].Set(RawChunk16({wide[k].key, wide[k].Size()}, 0));
+    }
+    WideItem* items = wide.data();
+    RankItems(items, count, first, 0, 16, [&](std::size_t from, std::size_t to, std::size_t at) {
+      for (std::size_t k = from; k < to; ++k)
+        items[k].Set(RawChunk16({items[k].key, items[k].Size()}, at));
+    });
     return true;
   }
 };
@@ -524,14 +641,23 @@ int ComparePrefixes(const FoldedPrefix& a, const FoldedPrefix& b) {
   return kUndecided;
 }
 
+// Compares two collation heads: <0, 0 or >0 where they differ at a byte both have, else
+// `kUndecided`.
+int CompareHeads(std::string_view a, std::string_view b) {
+  const auto [atA, atB] = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
+  if (atA == a.end() || atB == b.end()) return kUndecided;
+  return static_cast<uint8_t>(*atA) < static_cast<uint8_t>(*atB) ? -1 : 1;
+}
+
 // The keys that cut the sayings into parts of about equal size, in ascending order and each once,
 // with their prefixes.
 struct Boundaries {
   std::vector<std::string> keys;
   std::vector<FoldedPrefix> prefixes;
-  // In a UTF-8 file, each boundary's text as the collation reads it, from its first letter;
-  // empty for a boundary without a letter.
+  // In a UTF-8 file, each boundary's text as the collation reads it, from its first letter,
+  // and its collation head; empty for a boundary without a letter.
   std::vector<std::u16string> collationTexts;
+  std::vector<std::string> heads;
 
   // The bytes that every key between boundaries b - 1 and b begins with: those the two share
   // (a key below the first or above the last shares none). A key strictly between two keys that
@@ -550,13 +676,22 @@ struct Boundaries {
   // boundary b itself, and 2 * keys.size() for the keys above the last. `folded` is a buffer.
   std::size_t BucketOf(const KeyBytes& key, Encoding encoding, std::string& folded) const {
     if (encoding == Encoding::kUtf8) {
-      // A collation key costs about as much as all of the text; a comparison of the texts
-      // mostly ends at their first characters. Only a saying or a boundary without a letter
-      // is compared by its key. Each is made once at most.
+      // A collation key costs about as much as all of the text. Most comparisons are decided
+      // by the collation heads; the others compare the texts with the collation, which mostly
+      // ends at their first characters. Only a saying or a boundary without a letter is
+      // compared by its key. Each is made once at most.
+      thread_local std::string head;
       thread_local std::u16string text;
+      if (key.letter) {
+        head.resize(CollationHeadRoom(key.bytes.size()));
+        head.resize(
+            CollationHead(key.bytes, reinterpret_cast<uint8_t*>(head.data()), kBucketHeadBytes));
+      }
       bool converted = false, keyed = false;
       return Search([&](std::size_t b) {
         if (key.letter && !collationTexts[b].empty()) {
+          const int c = CompareHeads(heads[b], head);
+          if (c != kUndecided) return c;
           if (!converted) CollationText(key.bytes, text);
           converted = true;
           return CompareCollated(collationTexts[b], text);
@@ -618,7 +753,13 @@ Boundaries ChooseBoundaries(const KeySource& source, std::size_t count, std::siz
       if (source.encoding == Encoding::kUtf8) {
         const KeyBytes text = FindKeyBytes(sample.entry, source.encoding);
         chosen.collationTexts.emplace_back();
-        if (text.letter) CollationText(text.bytes, chosen.collationTexts.back());
+        chosen.heads.emplace_back();
+        if (text.letter) {
+          CollationText(text.bytes, chosen.collationTexts.back());
+          std::string& head = chosen.heads.back();
+          head.resize(CollationHeadRoom(text.bytes.size()));
+          head.resize(CollationHead(text.bytes, reinterpret_cast<uint8_t*>(head.data())));
+        }
       }
     }
   }
@@ -701,6 +842,7 @@ void KeyRanks(const KeySource& source, int threads, std::span<RankedItem> ranked
   RunTasks(std::min(static_cast<std::size_t>(threads), buckets), [&](std::size_t) {
     std::vector<WideItem> wide;
     std::string collated;
+    std::vector<uint32_t> grouped;
     for (std::size_t k; (k = taken.fetch_add(1)) < buckets;) {
       const std::size_t b = order[k];
       const std::size_t first = bucketStart[b], last = bucketStart[b + 1];
@@ -709,7 +851,8 @@ void KeyRanks(const KeySource& source, int threads, std::span<RankedItem> ranked
         for (std::size_t i = first; i < last; ++i) ranking.Place(ids[i], first);
       } else if (first < last) {
         const std::size_t depth = boundaries.SharedBefore(b / 2);
-        if (last - first > wideLimit || !ranking.RankWide(first, last, depth, wide, collated))
+        if (last - first > wideLimit ||
+            !ranking.RankWide(first, last, depth, wide, collated, grouped))
           ranking.RankNarrow(first, last, depth);
       }
     }

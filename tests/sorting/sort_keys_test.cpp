@@ -216,6 +216,37 @@ TEST(KeyRanks, Utf8SayingsThatCollateAlikeShareTheirBuckets) {
     EXPECT_EQ(Ranks(entries, Encoding::kUtf8, threads), expected) << threads;
 }
 
+// UTF-8 sayings are mostly ordered by the beginnings of their collation that are cheap to
+// make, and by their keys where those stop short or are equal: sayings that share long
+// beginnings and then differ only by characters that stop them (a middle dot after L, marks,
+// ideographs, broken bytes), by accents or case, or not at all, beside sayings without a letter.
+TEST(KeyRanks, Utf8SayingsOrderedWithoutTheirKeys) {
+  const std::vector<std::string> starts = {"A wise man once said ",
+                                           "a WISE man once said ",
+                                           "À wise man once said ",
+                                           "Confucius (孔子) said ",
+                                           "Al·la said ",
+                                           "AL said ",
+                                           "Straße ",
+                                           "STRASSE ",
+                                           "",
+                                           "42 ... "};
+  const std::vector<std::string> ends = {"the cat",  "the cat!",   "the cät",   "the ca\u0301t",
+                                         "the ca",   "the c\xFF",  "the cat ☺", "the cat 😀",
+                                         "the cat…", "the cat...", "",          "the l·l",
+                                         "the ll",   "THE LL",     "!?",        "\x01"};
+  std::mt19937 rng(43);
+  for (std::size_t count : {5000, 90000}) {
+    std::vector<std::string> entries(count);
+    for (std::string& entry : entries)
+      entry = starts[rng() % starts.size()] + ends[rng() % ends.size()] +
+              (rng() % 4 == 0 ? " " + ends[rng() % ends.size()] : "");
+    const std::vector<int32_t> expected = RanksOfKeys(entries, Encoding::kUtf8);
+    for (int threads : {1, UsableCores()})
+      EXPECT_EQ(Ranks(entries, Encoding::kUtf8, threads), expected) << count << " " << threads;
+  }
+}
+
 // When the sampled keys leave nearly every saying between two of them, that one bucket is too
 // large for the wide items and is ranked eight bytes at a time. The samples are every hundredth
 // saying of this many; the others share long beginnings and hold many equal keys.
