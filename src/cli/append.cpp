@@ -30,8 +30,8 @@ TagFileSave AppendAndSave(TagFileLines& file, bool exists,
   return SaveTagFileLines(file, exists);
 }
 
-TagFileSave AppendLinesAndSave(TagFileLines& file, bool exists, const AddedLines& added,
-                               int64_t bytes) {
+TagFileSave AppendTextAndSave(TagFileLines& file, bool exists, const AddedText& added,
+                              int64_t bytes) {
   const std::size_t last = LastEntryKept(file, exists);
   const int64_t lineEnd = static_cast<int64_t>(LineEndBytes(file.list.format).size());
   for (std::size_t i = 1; i <= last; ++i)

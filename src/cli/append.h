@@ -14,7 +14,7 @@
 TagFileSave AppendAndSave(TagFileLines& file, bool exists,
                           const std::vector<std::string_view>& sayings);
 
-// The same for lines handed one at a time (`bytes` of them with their line ends), which are
-// written after the file's lines without being held in its list.
-TagFileSave AppendLinesAndSave(TagFileLines& file, bool exists, const AddedLines& added,
-                               int64_t bytes);
+// The same for sayings given as the text of their lines (`bytes` of it, line ends included),
+// which is written after the file's lines without being held in its list.
+TagFileSave AppendTextAndSave(TagFileLines& file, bool exists, const AddedText& added,
+                              int64_t bytes);

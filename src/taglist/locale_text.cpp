@@ -113,6 +113,14 @@ bool AppendShown(std::string& out, std::string_view saying, Encoding encoding, C
     return true;
   }
   for (std::size_t at = 0; at < saying.size();) {
+    // Printable ASCII is itself in both encodings and every charset: most text is nothing else.
+    std::size_t ascii = at;
+    while (ascii < saying.size() && bytes[ascii] >= 0x20 && bytes[ascii] < 0x7F) ++ascii;
+    if (ascii > at) {
+      out.append(saying.substr(at, ascii - at));
+      at = ascii;
+      continue;
+    }
     char32_t codePoint = 0;
     std::size_t length = 1;
     if (encoding == Encoding::kCp437) {

@@ -50,30 +50,16 @@ int64_t SavedListBytes(const TagList& list, const std::string& banner) {
   return bytes;
 }
 
-ContentWriter ListAndAddedWriter(const TagList& list, std::size_t entries, AddedLines added) {
+ContentWriter ListAndAddedWriter(const TagList& list, std::size_t entries, AddedText added) {
   return [&list, entries, added = std::move(added)](int fd) {
-    const std::string_view lineEnd = LineEndBytes(list.format);
     const TagBytesSink toFile = [fd](const char* bytes, std::size_t size) {
       return WriteAllBytes(fd, bytes, size);
     };
-    // The added lines gathered into parts of this size before they are written.
-    constexpr std::size_t kPart = std::size_t{1} << 20;
-    std::string text;
-    auto writeAdded = [&](const TagBytesSink& write) {
-      const int put = added([&](std::string_view line) {
-        text.append(line).append(lineEnd);
-        if (text.size() < kPart) return 0;
-        const int written = write(text.data(), text.size());
-        text.clear();
-        return written;
-      });
-      return put != 0 || text.empty() ? put : write(text.data(), text.size());
-    };
-    int written = 0;
     if (list.format.charset.empty()) {
-      written = WriteHeldTagLines(list, entries, toFile);
-      if (written == 0) written = writeAdded(toFile);
-      return written;
+      const int written = WriteHeldTagLines(list, entries, toFile);
+      return written != 0 ? written : added([&](std::string_view piece) {
+        return toFile(piece.data(), piece.size());
+      });
     }
     CharsetWriter writer(list.format.charset);
     std::string converted;
@@ -82,8 +68,10 @@ ContentWriter ListAndAddedWriter(const TagList& list, std::size_t entries, Added
       if (!writer.Convert({bytes, size}, converted, refused)) return int{kErrNotInCharset};
       return converted.empty() ? 0 : toFile(converted.data(), converted.size());
     };
-    written = WriteHeldTagLines(list, entries, inCharset);
-    if (written == 0) written = writeAdded(inCharset);
+    int written = WriteHeldTagLines(list, entries, inCharset);
+    if (written == 0)
+      written =
+          added([&](std::string_view piece) { return inCharset(piece.data(), piece.size()); });
     if (written != 0) return written;
     writer.Finish(converted);
     return converted.empty() ? 0 : toFile(converted.data(), converted.size());

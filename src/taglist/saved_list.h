@@ -22,11 +22,12 @@ ContentWriter SavedListWriter(const TagList& list, const std::string& banner);
 // refuse a file past TagFileByteLimit before anything changes.
 int64_t SavedListBytes(const TagList& list, const std::string& banner);
 
-// Lines a save writes after a list's entries: each handed in order to `put`, which returns 0 or
-// the error number that stops the writing; returns the first error put gave.
-using AddedLines = std::function<int(const std::function<int(std::string_view line)>& put)>;
+// The text a save writes after a list's entries, line ends included, handed in order a piece at
+// a time to `write`, which returns 0 or the error number that stops the writing; returns the
+// first error write gave.
+using AddedText = std::function<int(const std::function<int(std::string_view piece)>& write)>;
 
-// Writes entries 1 to `entries` of the list as a save writes them (WriteTagLines), then each added
-// line, every one followed by the list's line end; in the charset the list's format names, when
-// it names one, through one converter for the whole text. The list and the lines must outlive it.
-ContentWriter ListAndAddedWriter(const TagList& list, std::size_t entries, AddedLines added);
+// Writes entries 1 to `entries` of the list as a save writes them (WriteTagLines), then the added
+// text; in the charset the list's format names, when it names one, through one converter for the
+// whole text. The list and what the added text reads must outlive it.
+ContentWriter ListAndAddedWriter(const TagList& list, std::size_t entries, AddedText added);

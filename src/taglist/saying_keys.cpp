@@ -65,6 +65,15 @@ bool IsSaying(std::string_view line) {
 
 void AppendSayingKey(std::string& out, std::string_view saying, Encoding encoding) {
   std::string_view text = TrimmedSaying(saying);
+  // Most sayings are ASCII alone, the same in both encodings and composed: their key is their
+  // letters in capitals.
+  if (AsciiPrefix(text) == text.size()) {
+    const std::size_t at = out.size();
+    out.resize(at + text.size());
+    std::transform(text.begin(), text.end(), out.begin() + static_cast<std::ptrdiff_t>(at),
+                   FoldAscii);
+    return;
+  }
   if (encoding == Encoding::kCp437) {
     const auto& keys = Cp437Keys();
     for (const char c : text) {

@@ -1,0 +1,241 @@
+#include "taglist/source_text.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <utility>
+
+#include "parallel/parallel.h"
+#include "taglist/fortune_text.h"
+#include "taglist/saying_keys.h"
+#include "text/charset.h"
+
+namespace {
+
+// Parts of a source are cut at line ends near multiples of this, to be read on every core.
+constexpr std::size_t kPartBytes = std::size_t{1} << 20;
+constexpr std::size_t kPageBytes = 4096;
+// Standard input is gathered in room that grows by at least this much at a time.
+constexpr std::size_t kInputRoom = std::size_t{1} << 16;
+
+HeldBytes AllocatedBytes(std::size_t size) {
+  HeldBytes bytes(static_cast<char*>(std::malloc(std::max<std::size_t>(size, 1))));
+  if (!bytes) throw std::bad_alloc();
+  return bytes;
+}
+
+bool IsLineEnd(char c) {
+  return c == '\r' || c == '\n';
+}
+
+// Where the line that holds text[at] ends, its line end included.
+std::size_t AfterLine(std::string_view text, std::size_t at) {
+  while (at < text.size() && !IsLineEnd(text[at])) ++at;
+  if (at < text.size() && text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n') ++at;
+  return std::min(at + 1, text.size());
+}
+
+// The offset of the next line at or after `from` that holds a lone "%", or npos.
+std::size_t NextSeparator(std::string_view text, std::size_t from) {
+  for (std::size_t at = from; (at = text.find('%', at)) != std::string_view::npos; ++at) {
+    const bool starts = at == 0 || IsLineEnd(text[at - 1]);
+    const bool ends = at + 1 == text.size() || IsLineEnd(text[at + 1]);
+    if (starts && ends) return at;
+  }
+  return std::string_view::npos;
+}
+
+// The lines of a text, whatever their ends: LF, CR LF or a CR alone. Only the bytes of the line
+// handed to `take` and those before it may be changed by it.
+template <class Take>
+void EachLine(std::string_view text, Take take) {
+  // The next CR and the next LF, each found with memchr and looked for again only once passed.
+  auto next = [&](char c, std::size_t from) {
+    const void* found = std::memchr(text.data() + from, c, text.size() - from);
+    return found ? static_cast<std::size_t>(static_cast<const char*>(found) - text.data())
+                 : text.size();
+  };
+  std::size_t nextCr = next('\r', 0), nextLf = next('\n', 0);
+  for (std::size_t start = 0; start < text.size();) {
+    if (nextCr < start) nextCr = next('\r', start);
+    if (nextLf < start) nextLf = next('\n', start);
+    std::size_t end = std::min(nextCr, nextLf);
+    take(text.substr(start, end - start));
+    if (end < text.size() && text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n')
+      ++end;
+    start = end + 1;
+  }
+}
+
+// A part holds its sayings' places in 32 bits: a record so long that its part would pass that is
+// cut at a line end.
+constexpr std::size_t kMostPartBytes = UINT32_MAX;
+
+std::vector<SourcePart> CutIntoParts(const std::vector<SourceText>& sources) {
+  std::size_t total = 0;
+  for (const SourceText& source : sources) total += source.size;
+  // A few parts a core: enough to even out, few enough that starting them costs nothing.
+  const std::size_t partBytes =
+      std::max(kPartBytes, total / static_cast<std::size_t>(UsableCores() * 2));
+  std::vector<SourcePart> parts;
+  for (std::size_t s = 0; s < sources.size(); ++s) {
+    const std::string_view text = sources[s].Text();
+    for (std::size_t start = 0; start < text.size();) {
+      std::size_t end = std::min(start + partBytes, text.size());
+      if (end < text.size()) {
+        const std::size_t separator = sources[s].fortune ? NextSeparator(text, end) : end;
+        end = separator == std::string_view::npos ? text.size() : AfterLine(text, separator);
+        if (end - start > kMostPartBytes) end = AfterLine(text, start + kMostPartBytes / 2);
+      }
+      parts.push_back({.source = s, .begin = start, .end = end});
+      start = end;
+    }
+  }
+  return parts;
+}
+
+// Appends the line to the saying held in bytes[from, to) as AppendRecordLine does, where the line
+// lies at or after `to` (or elsewhere): what is held never passes the end of the line read.
+void HoldLine(char* bytes, std::size_t from, std::size_t& to, std::string_view line) {
+  std::size_t first = 0, last = line.size();
+  auto blank = [](char c) { return c == ' ' || c == '\0'; };
+  while (first < last && blank(line[first])) ++first;
+  while (last > first && blank(line[last - 1])) --last;
+  if (first == last) return;
+  if (to > from) bytes[to++] = ' ';
+  const std::size_t size = last - first;
+  std::memmove(bytes + to, line.data() + first, size);
+  for (char* nul = bytes + to;
+       (nul = static_cast<char*>(
+            std::memchr(nul, '\0', static_cast<std::size_t>(bytes + to + size - nul))));)
+    *nul = ' ';
+  to += size;
+}
+
+// Reads the sayings of a part and holds them at its start: each line, or in a fortune file each
+// record, its lines cleaned of control characters unless it is a tag file, joined with one blank.
+void HoldPart(SourceText& source, SourcePart& part) {
+  char* bytes = source.bytes.get() + part.begin;
+  std::size_t from = 0, to = 0;  // the saying being read, held in bytes[from, to)
+  std::size_t firstLine = 0, lastFirstLine = 0;
+  bool cleaned = false;
+  std::string clean;
+  // Room for a saying a line, so that what is kept for each is had once.
+  const std::string_view text(bytes, part.end - part.begin);
+  std::size_t lf = 0, cr = 0;
+  for (const char c : text) {
+    lf += c == '\n';
+    cr += c == '\r';
+  }
+  part.starts.reserve(std::max(lf, cr) + 1);
+  part.lineSteps.reserve(std::max(lf, cr) + 1);
+  part.cleaned.reserve(std::max(lf, cr) + 1);
+  auto close = [&] {
+    if (IsSaying({bytes + from, to - from})) {
+      part.starts.push_back(static_cast<uint32_t>(from));
+      const std::size_t step = firstLine - std::exchange(lastFirstLine, firstLine);
+      part.lineSteps.push_back(step < SourcePart::kLongStep ? static_cast<uint8_t>(step)
+                                                            : SourcePart::kLongStep);
+      if (step >= SourcePart::kLongStep) part.longSteps.push_back(static_cast<uint32_t>(step));
+      part.cleaned.push_back(cleaned);
+      from = to;
+    }
+    to = from;
+    cleaned = false;
+  };
+  EachLine(text, [&](std::string_view line) {
+    ++part.lines;
+    if (source.fortune && line == "%") {
+      if (to > from) close();
+      return;
+    }
+    if (to == from) firstLine = part.lines;
+    if (!source.tagFile && CleanControls(line, source.encoding, clean)) {
+      line = clean;
+      cleaned = true;
+    }
+    HoldLine(bytes, from, to, line);
+    if (!source.fortune && to > from) close();
+    if (to == from) cleaned = false;
+  });
+  if (to > from) close();
+  part.heldEnd = part.begin + from;
+}
+
+}  // namespace
+
+void FreeBytes::operator()(char* bytes) const {
+  std::free(bytes);
+}
+
+HeldBytes NewTextPages(std::size_t size) {
+  HeldBytes bytes = AllocatedBytes(size);
+  const std::vector<PartRange> ranges =
+      SplitRange(static_cast<int64_t>((size + kPageBytes - 1) / kPageBytes), 256, UsableCores());
+  RunTasks(ranges.size(), [&](std::size_t p) {
+    for (int64_t page = ranges[p].first; page < ranges[p].last; ++page)
+      bytes[static_cast<std::size_t>(page) * kPageBytes] = 0;
+  });
+  return bytes;
+}
+void AppendToText(SourceText& source, std::string_view bytes, std::size_t& room) {
+  if (source.size + bytes.size() > room) {
+    room = std::max({source.size + bytes.size(), room + room / 2, kInputRoom});
+    char* grown = static_cast<char*>(std::realloc(source.bytes.get(), room));
+    if (!grown) throw std::bad_alloc();
+    static_cast<void>(source.bytes.release());
+    source.bytes.reset(grown);
+  }
+  std::memcpy(source.bytes.get() + source.size, bytes.data(), bytes.size());
+  source.size += bytes.size();
+}
+
+bool TextToUtf8(SourceText& source, const std::string& charset) {
+  std::string utf8;
+  std::size_t badAt = 0;
+  if (!CharsetToUtf8(source.Text(), charset, utf8, badAt)) return false;
+  source.bytes.reset();
+  source.size = utf8.size();
+  source.bytes = AllocatedBytes(utf8.size());
+  std::memcpy(source.bytes.get(), utf8.data(), utf8.size());
+  return true;
+}
+
+bool HoldsNul(SourceText& source) {
+  while (source.size > 0 && source.bytes[source.size - 1] == '\0') --source.size;
+  // An empty source may have no bytes at all to look at.
+  return source.size > 0 && std::memchr(source.bytes.get(), '\0', source.size) != nullptr;
+}
+
+Utf8Look LookAtUtf8OnEveryCore(std::string_view text) {
+  // Each part starts at a byte that begins a character, so none is cut.
+  std::vector<std::size_t> cuts{0};
+  for (std::size_t at = kPartBytes; at < text.size(); at += kPartBytes) {
+    while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) ++at;
+    if (at > cuts.back() && at < text.size()) cuts.push_back(at);
+  }
+  cuts.push_back(text.size());
+  std::vector<uint8_t> valid(cuts.size() - 1), wide(cuts.size() - 1);
+  RunTasks(cuts.size() - 1, [&](std::size_t p) {
+    const std::string_view part = text.substr(cuts[p], cuts[p + 1] - cuts[p]);
+    wide[p] = std::any_of(part.begin(), part.end(),
+                          [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+    valid[p] = !wide[p] || IsValidUtf8(part);
+  });
+  return {.valid = std::all_of(valid.begin(), valid.end(), [](uint8_t v) { return v != 0; }),
+          .wide = std::any_of(wide.begin(), wide.end(), [](uint8_t w) { return w != 0; })};
+}
+
+bool HasSeparatorLine(std::string_view text) {
+  return NextSeparator(text, 0) != std::string_view::npos;
+}
+
+std::vector<SourcePart> HoldSayings(std::vector<SourceText>& sources) {
+  std::vector<SourcePart> parts = CutIntoParts(sources);
+  RunTasks(parts.size(), [&](std::size_t p) { HoldPart(sources[parts[p].source], parts[p]); });
+  for (std::size_t p = 1; p < parts.size(); ++p)
+    if (parts[p].source == parts[p - 1].source)
+      parts[p].firstLine = parts[p - 1].firstLine + parts[p - 1].lines;
+  return parts;
+}
