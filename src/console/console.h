@@ -123,9 +123,6 @@ struct InputQueue {
   int wheelSteps = 0;                 // wheel steps since last read: down positive, up negative
   std::array<int, 2> releases{0, 0};  // left and right button releases since last read
   bool resized = false;               // the display's size changed since last read
-  bool Empty() const {
-    return keys.empty() && wheelSteps == 0 && releases[0] == 0 && releases[1] == 0;
-  }
 };
 
 // Thrown by a device when its input has ended for good (a test script ran out, the terminal hung
