@@ -51,10 +51,7 @@ int ReadSource(const CommandRun& run, SourceText& source) {
   const int64_t size = FileSize(handle);
   int number = size < 0 ? DosErrorCode() : 0;
   if (number == 0 && size > 0) {
-    source.size = static_cast<std::size_t>(size);
-    source.bytes = NewTextPages(source.size);
-    FileReadBlock(handle, source.bytes.get(), source.size);
-    number = DosErrorCode();
+    number = ReadFileText(handle, static_cast<std::size_t>(size), source);
   }
   FileClose(handle);
   return number;
@@ -195,15 +192,14 @@ std::optional<std::vector<SourceText>> ReadSources(const CommandRun& run,
                         CharsetShownName(run.encoding->charset) + ")");
       return std::nullopt;
     }
-    // A tag file may hold NULs anywhere, as blanks; any other text with one is no text.
-    if (!source.tagFile && HoldsNul(source)) {
+    // A tag file may hold NULs anywhere, as blanks; any other text with one inside is no text.
+    if (!source.tagFile) DropEndNuls(source);
+    const TextLook look = LookAtText(source.Text());
+    if (!source.tagFile && look.nul) {
       Complain(run, SourceName(source.name) + ": a binary file (it holds NUL bytes), skipped");
       source.size = 0;
       continue;
     }
-    const Utf8Look look = run.encoding && run.encoding->encoding == Encoding::kCp437
-                              ? Utf8Look{.valid = false}
-                              : LookAtUtf8OnEveryCore(source.Text());
     source.encoding = run.encoding              ? run.encoding->encoding
                       : look.valid && look.wide ? Encoding::kUtf8
                                                 : Encoding::kCp437;

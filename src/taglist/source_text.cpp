@@ -1,11 +1,14 @@
 #include "taglist/source_text.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 #include <utility>
 
+#include "files/files.h"
 #include "parallel/parallel.h"
 #include "taglist/fortune_text.h"
 #include "taglist/saying_keys.h"
@@ -15,6 +18,9 @@ namespace {
 
 // Parts of a source are cut at line ends near multiples of this, to be read on every core.
 constexpr std::size_t kPartBytes = std::size_t{1} << 20;
+// A large file is read into huge pages, in pieces of this size on every core.
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+constexpr std::size_t kReadPiece = std::size_t{1} << 20;
 constexpr std::size_t kPageBytes = 4096;
 // Standard input is gathered in room that grows by at least this much at a time.
 constexpr std::size_t kInputRoom = std::size_t{1} << 16;
@@ -161,24 +167,50 @@ void HoldPart(SourceText& source, SourcePart& part) {
   });
   if (to > from) close();
   part.heldEnd = part.begin + from;
+  // The bytes behind the sayings are read no more: their whole pages go back to the system.
+  const auto page = static_cast<uintptr_t>(kPageBytes);
+  const auto first = (reinterpret_cast<uintptr_t>(bytes + from) + page - 1) / page * page;
+  const auto last = reinterpret_cast<uintptr_t>(bytes + (part.end - part.begin)) / page * page;
+  if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
 }
 
 }  // namespace
 
-void FreeBytes::operator()(char* bytes) const {
+void FreeHeldBytes::operator()(char* bytes) const {
   std::free(bytes);
 }
 
-HeldBytes NewTextPages(std::size_t size) {
-  HeldBytes bytes = AllocatedBytes(size);
+int ReadFileText(int handle, std::size_t size, SourceText& source) {
+  HeldBytes bytes;
+  if (size < 2 * kHugePage) {
+    bytes = AllocatedBytes(size);
+  } else {
+    const std::size_t rounded = (size + kHugePage - 1) / kHugePage * kHugePage;
+    bytes.reset(static_cast<char*>(std::aligned_alloc(kHugePage, rounded)));
+    if (!bytes) throw std::bad_alloc();
+    madvise(bytes.get(), rounded, MADV_HUGEPAGE);
+  }
   const std::vector<PartRange> ranges =
-      SplitRange(static_cast<int64_t>((size + kPageBytes - 1) / kPageBytes), 256, UsableCores());
+      SplitRange(static_cast<int64_t>(size), kReadPiece, UsableCores());
+  std::vector<int> numbers(ranges.size(), 0);
   RunTasks(ranges.size(), [&](std::size_t p) {
-    for (int64_t page = ranges[p].first; page < ranges[p].last; ++page)
-      bytes[static_cast<std::size_t>(page) * kPageBytes] = 0;
+    for (auto at = static_cast<std::size_t>(ranges[p].first);
+         at < static_cast<std::size_t>(ranges[p].last);) {
+      const std::size_t want = std::min(kReadPiece, static_cast<std::size_t>(ranges[p].last) - at);
+      std::size_t got = 0;
+      numbers[p] = FileReadAt(handle, bytes.get() + at, want, static_cast<int64_t>(at), got);
+      if (numbers[p] == 0 && got == 0) numbers[p] = kErrEndOfFile;
+      if (numbers[p] != 0) return;
+      at += got;
+    }
   });
-  return bytes;
+  for (const int number : numbers)
+    if (number != 0) return number;
+  source.bytes = std::move(bytes);
+  source.size = size;
+  return 0;
 }
+
 void AppendToText(SourceText& source, std::string_view bytes, std::size_t& room) {
   if (source.size + bytes.size() > room) {
     room = std::max({source.size + bytes.size(), room + room / 2, kInputRoom});
@@ -202,13 +234,11 @@ bool TextToUtf8(SourceText& source, const std::string& charset) {
   return true;
 }
 
-bool HoldsNul(SourceText& source) {
+void DropEndNuls(SourceText& source) {
   while (source.size > 0 && source.bytes[source.size - 1] == '\0') --source.size;
-  // An empty source may have no bytes at all to look at.
-  return source.size > 0 && std::memchr(source.bytes.get(), '\0', source.size) != nullptr;
 }
 
-Utf8Look LookAtUtf8OnEveryCore(std::string_view text) {
+TextLook LookAtText(std::string_view text) {
   // Each part starts at a byte that begins a character, so none is cut.
   std::vector<std::size_t> cuts{0};
   for (std::size_t at = kPartBytes; at < text.size(); at += kPartBytes) {
@@ -216,15 +246,20 @@ Utf8Look LookAtUtf8OnEveryCore(std::string_view text) {
     if (at > cuts.back() && at < text.size()) cuts.push_back(at);
   }
   cuts.push_back(text.size());
-  std::vector<uint8_t> valid(cuts.size() - 1), wide(cuts.size() - 1);
+  std::vector<TextLook> looks(cuts.size() - 1);
   RunTasks(cuts.size() - 1, [&](std::size_t p) {
     const std::string_view part = text.substr(cuts[p], cuts[p + 1] - cuts[p]);
-    wide[p] = std::any_of(part.begin(), part.end(),
-                          [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
-    valid[p] = !wide[p] || IsValidUtf8(part);
+    looks[p].wide = AsciiPrefix(part) < part.size();
+    looks[p].valid = !looks[p].wide || IsValidUtf8(part);
+    looks[p].nul = std::memchr(part.data(), '\0', part.size()) != nullptr;
   });
-  return {.valid = std::all_of(valid.begin(), valid.end(), [](uint8_t v) { return v != 0; }),
-          .wide = std::any_of(wide.begin(), wide.end(), [](uint8_t w) { return w != 0; })};
+  TextLook all;
+  for (const TextLook& look : looks) {
+    all.valid = all.valid && look.valid;
+    all.wide = all.wide || look.wide;
+    all.nul = all.nul || look.nul;
+  }
+  return all;
 }
 
 bool HasSeparatorLine(std::string_view text) {

@@ -13,10 +13,10 @@
 
 #include "text/text.h"
 
-struct FreeBytes {
+struct FreeHeldBytes {
   void operator()(char* bytes) const;
 };
-using HeldBytes = std::unique_ptr<char[], FreeBytes>;
+using HeldBytes = std::unique_ptr<char[], FreeHeldBytes>;
 
 // The bytes of one source and what kind of text they are.
 struct SourceText {
@@ -31,24 +31,25 @@ struct SourceText {
   std::string_view Text() const { return {bytes.get(), size}; }
 };
 
-// Memory for `size` bytes whose pages are had on every core at once: a hundred megabytes of new
-// pages cost the kernel more to clear than they cost to read into. Throws bad_alloc.
-HeldBytes NewTextPages(std::size_t size);
+// Reads the whole of an open file, `size` bytes of it, as the source's text: its parts on every
+// core, each faulting in its own pages (huge ones for a large file). 0, or the error number (62
+// for a file that ended early). Throws bad_alloc.
+int ReadFileText(int handle, std::size_t size, SourceText& source);
 // Appends bytes to the source's text, in room (`room` bytes of it) that grows by half as it
 // fills, so that standard input is had in one block without a copy of it all. Throws bad_alloc.
 void AppendToText(SourceText& source, std::string_view bytes, std::size_t& room);
 // The source's text, in the charset, made UTF-8; false when it is no text there.
 bool TextToUtf8(SourceText& source, const std::string& charset);
-// Drops the NULs at the end of the source's text, as the tag file reader does; true when NULs
-// are left inside it: a binary file, not text.
-bool HoldsNul(SourceText& source);
+// Drops the NULs at the end of the source's text, as the tag file reader does.
+void DropEndNuls(SourceText& source);
 
-// What a text is as UTF-8, looked at on every core.
-struct Utf8Look {
+// What a text is, looked at on every core.
+struct TextLook {
   bool valid = true;  // valid UTF-8
   bool wide = false;  // with a character of more than one byte
+  bool nul = false;   // with a NUL byte: no text, unless it is a tag file's
 };
-Utf8Look LookAtUtf8OnEveryCore(std::string_view text);
+TextLook LookAtText(std::string_view text);
 // True when a line of the text holds a lone "%": a fortune file's.
 bool HasSeparatorLine(std::string_view text);
 
