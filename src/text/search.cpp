@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <bit>
+#include <compare>
 #include <cstring>
+#include <vector>
 
 #include "text/normalization.h"
 
@@ -187,21 +189,40 @@ TextMatch ScanAnchors(const SearchPattern& pattern, std::string_view text) {
   return {};
 }
 
+// Every character that FoldCase changes, with its fold, sorted by fold: made once from the
+// characters ICU gives a case (only those fold to another one).
+struct FoldedChar {
+  char32_t fold, from;
+  auto operator<=>(const FoldedChar&) const = default;
+};
+
+const std::vector<FoldedChar>& CharsThatFold() {
+  static const std::vector<FoldedChar> folded = [] {
+    std::vector<FoldedChar> all;
+    UErrorCode status = U_ZERO_ERROR;
+    const USet* cased = u_getBinaryPropertySet(UCHAR_CASE_SENSITIVE, &status);
+    if (U_FAILURE(status)) return all;
+    for (int32_t range = 0; range < uset_getRangeCount(cased); ++range) {
+      UChar32 first = 0, last = 0;
+      uset_getItem(cased, range, &first, &last, nullptr, 0, &status);
+      for (UChar32 cp = first; cp <= last; ++cp) {
+        const auto ch = static_cast<char32_t>(cp);
+        if (FoldCase(ch) != ch) all.push_back({FoldCase(ch), ch});
+      }
+    }
+    std::sort(all.begin(), all.end());
+    return all;
+  }();
+  return folded;
+}
+
 // Every character other than `point` whose FoldCase is `point`.
 std::u32string OthersFoldingTo(char32_t point) {
+  const std::vector<FoldedChar>& all = CharsThatFold();
   std::u32string others;
-  // Only a character with a case folds to another one.
-  UErrorCode status = U_ZERO_ERROR;
-  const USet* cased = u_getBinaryPropertySet(UCHAR_CASE_SENSITIVE, &status);
-  if (U_FAILURE(status)) return others;
-  for (int32_t range = 0; range < uset_getRangeCount(cased); ++range) {
-    UChar32 first = 0, last = 0;
-    uset_getItem(cased, range, &first, &last, nullptr, 0, &status);
-    for (UChar32 cp = first; cp <= last; ++cp) {
-      const auto ch = static_cast<char32_t>(cp);
-      if (ch != point && FoldCase(ch) == point) others += ch;
-    }
-  }
+  for (auto it = std::lower_bound(all.begin(), all.end(), FoldedChar{point, 0});
+       it != all.end() && it->fold == point; ++it)
+    others += it->from;
   return others;
 }
 
@@ -343,6 +364,7 @@ SearchPattern MakeSearchPattern(std::string_view text, Encoding encoding, bool i
       for (const char32_t point : pattern.points) {
         if (pattern.foldedBytes.find(static_cast<char>(point)) != std::string::npos) continue;
         for (const char32_t other : OthersFoldingTo(point)) {
+          if (other < 0x80) continue;  // a-z: the byte search folds those itself
           pattern.foldsToAscii += other;
           pattern.foldedBytes += static_cast<char>(point);
         }
