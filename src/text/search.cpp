@@ -393,8 +393,11 @@ bool ContainsPattern(const SearchPattern& pattern, std::string_view text) {
     char chars[kOneByteRoom];
     const std::size_t size = OneBytePerChar(pattern, text, chars);
     if (size != kNone) {
-      return FindWildWith(1, std::string_view(chars, size), pattern.folded, pattern.ignoreCase,
-                          pattern.bytes) != 0;
+      // The bytes are ASCII or kOtherChar, which has no case: a-z against A-Z is all the
+      // folding left.
+      const std::string_view bytes(chars, size);
+      return (pattern.ignoreCase ? FindWildNoCase(1, bytes, pattern.folded)
+                                 : FindWild(1, bytes, pattern.folded)) != 0;
     }
   }
   const std::size_t ascii = AsciiPrefix(text);
