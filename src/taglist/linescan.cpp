@@ -54,6 +54,22 @@ Masks ShortMasks(const uint8_t* bytes, int64_t n) {
   return BlockMasks(block);
 }
 
+#if defined(__x86_64__) && defined(__GNUC__)
+// The same masks in two loads of 32 bytes, where the processor has AVX2.
+[[gnu::target("avx2")]] inline Masks BlockMasksAvx2(const uint8_t* bytes) {
+  const __m256i cr = _mm256_set1_epi8(static_cast<char>(kCr));
+  const __m256i lf = _mm256_set1_epi8(static_cast<char>(kLf));
+  const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes));
+  const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + 32));
+  const auto lowCr = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(low, cr)));
+  const auto highCr = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(high, cr)));
+  const auto lowLf = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(low, lf)));
+  const auto highLf = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(high, lf)));
+  return {.cr = uint64_t{lowCr} | uint64_t{highCr} << 32,
+          .lf = uint64_t{lowLf} | uint64_t{highLf} << 32};
+}
+#endif
+
 // Calls f(offset) for the offset of each set bit of mask, lowest first; base is the offset of
 // bit 0.
 template <class F>
@@ -348,24 +364,75 @@ int64_t WithoutEndCrs(const uint8_t* bytes, int64_t start, int64_t stop) {
   return stop - start;
 }
 
-// The blocks of the part from part.scanned up to upTo.
+// The blocks of the part from part.scanned up to upTo, their masks made by MasksOf.
+template <Masks (*MasksOf)(const uint8_t*)>
 [[gnu::always_inline]] inline void ScanBlocks(PartScan& part, const uint8_t* bytes, int64_t upTo) {
   int64_t at = part.scanned;
-  for (; at + kBlock <= upTo; at += kBlock) ScanBlock(part, at, kBlock, BlockMasks(bytes + at));
+  for (; at + kBlock <= upTo; at += kBlock) ScanBlock(part, at, kBlock, MasksOf(bytes + at));
   if (at < upTo) ScanBlock(part, at, upTo - at, ShortMasks(bytes + at, upTo - at));
 }
 
 #if defined(__x86_64__) && defined(__GNUC__)
 // The scan counts bits four times a block; the oldest x86-64 processors have no instruction for
-// it, so a copy that uses the instruction runs where the processor has it.
+// it, so a copy that uses the instruction runs where the processor has it, and one that also
+// makes the masks 32 bytes at a time where it has AVX2.
 [[gnu::target("popcnt")]] void ScanBlocksWithPopcnt(PartScan& part, const uint8_t* bytes,
                                                     int64_t upTo) {
-  ScanBlocks(part, bytes, upTo);
+  ScanBlocks<BlockMasks>(part, bytes, upTo);
+}
+
+[[gnu::target("avx2,popcnt"), gnu::flatten]] void ScanBlocksWithAvx2(PartScan& part,
+                                                                     const uint8_t* bytes,
+                                                                     int64_t upTo) {
+  ScanBlocks<BlockMasksAvx2>(part, bytes, upTo);
 }
 
 bool HasPopcnt() {
   static const bool has = __builtin_cpu_supports("popcnt");
   return has;
+}
+#endif
+
+// Puts the lines that end in the part (PutPartLines), its blocks' masks made by MasksOf.
+template <Masks (*MasksOf)(const uint8_t*)>
+[[gnu::always_inline]] inline void PutLines(const TextLines& lines, const PartScan& part,
+                                            std::size_t k, const uint8_t* bytes, TagList& list,
+                                            std::vector<LongLine>& longLines) {
+  int64_t line = lines.starts[k].firstLine;
+  int64_t start = lines.starts[k].lineStart;
+  const int64_t limit = lines.ended;
+  auto put = [&](int64_t length) {
+    if (line >= limit) return;
+    if (!list.PutShortFileLine(static_cast<std::size_t>(line) + 1, static_cast<uint64_t>(start),
+                               static_cast<uint64_t>(length)))
+      longLines.push_back({line, start, length});
+    ++line;
+  };
+  for (int64_t at = part.first; at < part.last && line < limit; at += kBlock) {
+    const int64_t n = std::min(kBlock, part.last - at);
+    const Masks masks = n == kBlock ? MasksOf(bytes + at) : ShortMasks(bytes + at, n);
+    const uint64_t valid = n == kBlock ? ~uint64_t{0} : (uint64_t{1} << n) - 1;
+    if (lines.onLf) {
+      ForEachBit(masks.lf & valid, at, [&](int64_t lf) {
+        put(WithoutEndCrs(bytes, start, lf));
+        start = lf + 1;
+      });
+      continue;
+    }
+    ForEachBit(masks.cr & valid, at, [&](int64_t cr) {
+      if (cr < start) return;  // the skipped byte after a line's CR
+      put(cr - start);
+      start = cr + 2;
+    });
+  }
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+[[gnu::target("avx2"), gnu::flatten]] void PutLinesWithAvx2(const TextLines& lines,
+                                                            const PartScan& part, std::size_t k,
+                                                            const uint8_t* bytes, TagList& list,
+                                                            std::vector<LongLine>& longLines) {
+  PutLines<BlockMasksAvx2>(lines, part, k, bytes, list, longLines);
 }
 #endif
 
@@ -382,11 +449,13 @@ PartScan StartPartScan(int64_t first, int64_t last, bool checkUtf8) {
 void ScanPart(PartScan& part, const uint8_t* bytes, int64_t upTo) {
   upTo = std::min(upTo, part.last);
 #if defined(__x86_64__) && defined(__GNUC__)
-  if (HasPopcnt())
+  if (HasAvx2() && HasPopcnt())
+    ScanBlocksWithAvx2(part, bytes, upTo);
+  else if (HasPopcnt())
     ScanBlocksWithPopcnt(part, bytes, upTo);
   else
 #endif
-    ScanBlocks(part, bytes, upTo);
+    ScanBlocks<BlockMasks>(part, bytes, upTo);
   CheckUtf8(part, bytes, upTo);
   part.scanned = upTo;
 }
@@ -439,33 +508,13 @@ TextLines JoinParts(const uint8_t* buffer, int64_t size, int64_t length,
 
 void PutPartLines(const TextLines& lines, const PartScan& part, std::size_t k, const uint8_t* bytes,
                   TagList& list, std::vector<LongLine>& longLines) {
-  int64_t line = lines.starts[k].firstLine;
-  int64_t start = lines.starts[k].lineStart;
-  const int64_t limit = lines.ended;
-  auto put = [&](int64_t length) {
-    if (line >= limit) return;
-    if (!list.PutShortFileLine(static_cast<std::size_t>(line) + 1, static_cast<uint64_t>(start),
-                               static_cast<uint64_t>(length)))
-      longLines.push_back({line, start, length});
-    ++line;
-  };
-  for (int64_t at = part.first; at < part.last && line < limit; at += kBlock) {
-    const int64_t n = std::min(kBlock, part.last - at);
-    const Masks masks = n == kBlock ? BlockMasks(bytes + at) : ShortMasks(bytes + at, n);
-    const uint64_t valid = n == kBlock ? ~uint64_t{0} : (uint64_t{1} << n) - 1;
-    if (lines.onLf) {
-      ForEachBit(masks.lf & valid, at, [&](int64_t lf) {
-        put(WithoutEndCrs(bytes, start, lf));
-        start = lf + 1;
-      });
-      continue;
-    }
-    ForEachBit(masks.cr & valid, at, [&](int64_t cr) {
-      if (cr < start) return;  // the skipped byte after a line's CR
-      put(cr - start);
-      start = cr + 2;
-    });
+#if defined(__x86_64__) && defined(__GNUC__)
+  if (HasAvx2()) {
+    PutLinesWithAvx2(lines, part, k, bytes, list, longLines);
+    return;
   }
+#endif
+  PutLines<BlockMasks>(lines, part, k, bytes, list, longLines);
 }
 
 void PutLastLines(const TextLines& lines, const uint8_t* bytes, TagList& list) {
