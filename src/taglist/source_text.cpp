@@ -251,7 +251,8 @@ TextLook LookAtText(std::string_view text) {
     const std::string_view part = text.substr(cuts[p], cuts[p + 1] - cuts[p]);
     looks[p].wide = AsciiPrefix(part) < part.size();
     looks[p].valid = !looks[p].wide || IsValidUtf8(part);
-    looks[p].nul = std::memchr(part.data(), '\0', part.size()) != nullptr;
+    // An empty text may have no bytes at all to look at.
+    looks[p].nul = !part.empty() && std::memchr(part.data(), '\0', part.size()) != nullptr;
   });
   TextLook all;
   for (const TextLook& look : looks) {
