@@ -6,6 +6,7 @@
 #include <unicode/utf16.h>
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 #include <stdexcept>
 #include <vector>
@@ -290,6 +291,27 @@ std::size_t CollationHead(std::string_view utf8, uint8_t* out, std::size_t most)
   // Where the bytes of the last character with weights begin, if it may join with the next.
   std::size_t joining = kNone;
   while (at < size && made < most) {
+    // Eight ASCII characters of one byte's weight each at once; of them only the last may be
+    // one that joins with what follows.
+    if (at + 8 <= size) {
+      uint64_t word;
+      std::memcpy(&word, bytes + at, 8);
+      if ((word & 0x8080808080808080ull) == 0) {
+        uint8_t codes[8];
+        unsigned weighed = 1;
+        for (std::size_t k = 0; k < 8; ++k) {
+          codes[k] = table.ascii[bytes[at + k]];
+          weighed &= codes[k] >= kLowestByte;
+        }
+        if (weighed) {
+          std::memcpy(out + made, codes, 8);
+          joining = table.asciiJoins[bytes[at + 7]] ? made + 7 : kNone;
+          made += 8;
+          at += 8;
+          continue;
+        }
+      }
+    }
     std::size_t place = bytes[at], length = 1;
     if (place < 0x80) {
       const uint8_t code = table.ascii[place];

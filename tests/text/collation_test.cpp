@@ -125,8 +125,10 @@ TEST(CollationHead, WeighWhatStandsAlone) {
     std::string head;  // the head of a text that stops where this one does
   };
   const Case stops[] = {
-      {"al·b", Head("a").substr(0, 1)},     // L and the middle dot weigh together
-      {"L\u0387", ""},                      // so do L and the Greek one
+      {"al·b", Head("a").substr(0, 1)},  // L and the middle dot weigh together
+      {"L\u0387", ""},                   // so do L and the Greek one
+      // as the eighth of eight ASCII characters too
+      {"abcdefgl·x", Head("abcdefg").substr(0, 7)},
       {"e\u0301", Head("e").substr(0, 1)},  // a mark stops the head
       {"日本", ""},
       {"ab\xC3", Head("ab").substr(0, 2)},  // and so does a byte that is no character
