@@ -204,6 +204,35 @@ TEST(SearchUtf8, CaseCharactersAndWildcards) {
   }
 }
 
+TEST(SearchUtf8, ACharacterWithAJoinerIsMatchedWhole) {
+  struct Case {
+    const char* pattern;
+    const char* text;
+    bool found;
+  };
+  const Case cases[] = {
+      {"h\xEF\xB8\x8F", "abcdefgh\xEF\xB8\x8F", true},
+      {"g?", "abcdefgh\xEF\xB8\x8F", true},
+      {"gh", "abcdefgh\xEF\xB8\x8F", false},
+      {"GH\xEF\xB8\x8F", "abcdefgh\xEF\xB8\x8F and more", true},
+      {"\xE2\x98\x95\xEF\xB8\x8F", "coffee \xE2\x98\x95\xEF\xB8\x8F", true},
+      {"\xE2\x98\x95", "coffee \xE2\x98\x95\xEF\xB8\x8F", false},
+      {"e ?", "coffee \xE2\x98\x95\xEF\xB8\x8F", true},
+      {"\xE2\x80\x8D",
+       "\xE2\x80\x8D\xE2\x80\x8D"
+       "abc",
+       false},
+      {"?abc",
+       "\xE2\x80\x8D\xE2\x80\x8D"
+       "abc",
+       true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ContainsPattern(MakeSearchPattern(c.pattern, Encoding::kUtf8, true), c.text), c.found)
+        << c.pattern << " in " << c.text;
+  }
+}
+
 TEST(SearchUtf8, AgreesWithThePlainSearchOnRandomTexts) {
   const std::vector<std::string> pieces = {"a",
                                            "A",
