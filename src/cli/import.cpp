@@ -2,11 +2,8 @@
 
 #include <algorithm>
 #include <condition_variable>
-#include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <mutex>
-#include <new>
 #include <numeric>
 #include <utility>
 
@@ -50,9 +47,8 @@ int ReadSource(const CommandRun& run, SourceText& source) {
   if (handle == -1) return DosErrorCode();
   const int64_t size = FileSize(handle);
   int number = size < 0 ? DosErrorCode() : 0;
-  if (number == 0 && size > 0) {
+  if (number == 0 && size > 0)
     number = ReadFileText(handle, static_cast<std::size_t>(size), source);
-  }
   FileClose(handle);
   return number;
 }
