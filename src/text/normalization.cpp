@@ -15,26 +15,15 @@
 
 namespace {
 
-const icu::Normalizer2& Form(bool composed) {
-  auto make = [](bool nfc) {
+// ICU's composed form (NFC), the one every comparison of UTF-8 text uses.
+const icu::Normalizer2& Nfc() {
+  static const icu::Normalizer2* nfc = [] {
     UErrorCode status = U_ZERO_ERROR;
-    const icu::Normalizer2* form =
-        nfc ? icu::Normalizer2::getNFCInstance(status) : icu::Normalizer2::getNFDInstance(status);
+    const icu::Normalizer2* form = icu::Normalizer2::getNFCInstance(status);
     if (U_FAILURE(status)) throw std::runtime_error("the Unicode normalisation is not available");
     return form;
-  };
-  static const icu::Normalizer2* nfc = make(true);
-  static const icu::Normalizer2* nfd = make(false);
-  return composed ? *nfc : *nfd;
-}
-
-void Normalize(std::string_view utf8, std::string& out, bool composed) {
-  out.clear();
-  UErrorCode status = U_ZERO_ERROR;
-  icu::StringByteSink<std::string> sink(&out, static_cast<int32_t>(utf8.size()));
-  Form(composed).normalizeUTF8(0, icu::StringPiece(utf8.data(), static_cast<int32_t>(utf8.size())),
-                               sink, nullptr, status);
-  if (U_FAILURE(status)) out.assign(utf8);
+  }();
+  return *nfc;
 }
 
 // The first byte at or after `at` that is CCh or above (text.size() when there is none): the
@@ -77,7 +66,7 @@ class StarterPages {
  private:
   static bool IsStarterOfIcu(char32_t codePoint) {
     const auto cp = static_cast<UChar32>(codePoint);
-    return Form(true).getCombiningClass(cp) == 0 &&
+    return Nfc().getCombiningClass(cp) == 0 &&
            u_getIntPropertyValue(cp, UCHAR_NFC_QUICK_CHECK) == UNORM_YES;
   }
   void Fill(std::size_t page) {
@@ -113,7 +102,7 @@ bool IsComposed(std::string_view utf8) {
     std::size_t length = 0;
     if (!starters.IsStarter(DecodeUtf8(utf8, at, length))) {
       UErrorCode status = U_ZERO_ERROR;
-      const bool composed = Form(true).isNormalizedUTF8(
+      const bool composed = Nfc().isNormalizedUTF8(
           icu::StringPiece(utf8.data(), static_cast<int32_t>(utf8.size())), status);
       return U_FAILURE(status) || composed;
     }
@@ -127,9 +116,10 @@ bool IsComposedStarter(char32_t codePoint) {
 }
 
 void Compose(std::string_view utf8, std::string& out) {
-  Normalize(utf8, out, true);
-}
-
-void Decompose(std::string_view utf8, std::string& out) {
-  Normalize(utf8, out, false);
+  out.clear();
+  UErrorCode status = U_ZERO_ERROR;
+  icu::StringByteSink<std::string> sink(&out, static_cast<int32_t>(utf8.size()));
+  Nfc().normalizeUTF8(0, icu::StringPiece(utf8.data(), static_cast<int32_t>(utf8.size())), sink,
+                      nullptr, status);
+  if (U_FAILURE(status)) out.assign(utf8);
 }

@@ -14,6 +14,3 @@ bool IsComposed(std::string_view utf8);
 bool IsComposedStarter(char32_t codePoint);
 // The composed form (NFC) of the text, into out (replaced).
 void Compose(std::string_view utf8, std::string& out);
-// The decomposed form (NFD) of the text, into out (replaced): each character as its base and
-// its marks in their canonical order.
-void Decompose(std::string_view utf8, std::string& out);
