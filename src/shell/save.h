@@ -3,11 +3,7 @@
 // directory has gone, and what the user is told.
 #pragma once
 
-#include <string>
-
-#include "files/file_replace.h"
 #include "shell/shell_state.h"
-#include "taglist/taglist.h"
 
 // Saves the TagList to tagFilePath under "Saving NAME File", which stays for 18 ticks after (a
 // list that would read back in another encoding first asks, SettleEncodingBeforeSave);

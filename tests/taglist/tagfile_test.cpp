@@ -18,7 +18,6 @@
 #include "support/tag_data.h"
 #include "support/temp_dir.h"
 #include "taglist/plain_tag_reader.h"
-#include "taglist/textbuf.h"
 
 // The sanitizers' allocators end the program rather than fail an allocation.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
