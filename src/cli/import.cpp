@@ -1,9 +1,7 @@
 #include "cli/import.h"
 
 #include <algorithm>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
 #include <numeric>
 #include <utility>
 
@@ -15,6 +13,7 @@
 #include "cli/sayings.h"
 #include "cli/sayings_output.h"
 #include "files/files.h"
+#include "parallel/in_order.h"
 #include "parallel/parallel.h"
 #include "taglist/fortune_text.h"
 #include "taglist/source_text.h"
@@ -305,7 +304,7 @@ void EachKept(const std::vector<SourceText>& sources, const std::vector<SourcePa
 // The text of the sayings to import, made in pieces on threads of their own, a few ahead of the
 // one handed on: append(text, stored saying) adds a saying's line to a piece, and take(piece) is
 // handed each piece in order on the calling thread, until it returns non-zero; returns what it
-// returned last. The calling thread waits on `ready` and each maker on `room`.
+// returned last.
 template <class Append, class Take>
 int EachKeptPiece(const std::vector<SourceText>& sources, const std::vector<SourcePart>& parts,
                   const Stored& stored, Append append, Take take) {
@@ -322,72 +321,23 @@ int EachKeptPiece(const std::vector<SourceText>& sources, const std::vector<Sour
   if (pieces.empty()) return 0;
   const auto makers = static_cast<std::size_t>(
       std::clamp<int64_t>(UsableCores() - 1, 1, static_cast<int64_t>(pieces.size())));
-  // Each maker has a piece in hand and one ready behind it, so no more than that is held.
-  const std::size_t window = 2 * makers;
   struct Slot {
-    std::size_t piece = SIZE_MAX;  // the piece made here, SIZE_MAX while there is none
     std::string text;
+    std::string scratch;
   };
-  std::vector<Slot> slots(window);
-  std::mutex lock;
-  std::condition_variable ready, room;
-  std::size_t next = 0, taken = 0;
-  bool stopped = false;
-  int result = 0;
-  auto stop = [&] {
-    std::lock_guard guard(lock);
-    stopped = true;
-    ready.notify_all();
-    room.notify_all();
-  };
-  RunTasks(makers + 1, [&](std::size_t task) {
-    try {
-      if (task < makers) {
-        std::string scratch;
-        for (;;) {
-          std::size_t p = 0;
-          {
-            std::unique_lock guard(lock);
-            room.wait(guard,
-                      [&] { return stopped || next == pieces.size() || next < taken + window; });
-            if (stopped || next == pieces.size()) return;
-            p = next++;
-          }
-          const SourcePart& part = *pieces[p].part;
-          Slot& slot = slots[p % window];
-          slot.text.clear();
-          for (auto k = static_cast<std::size_t>(pieces[p].sayings.first);
-               k < static_cast<std::size_t>(pieces[p].sayings.last); ++k)
-            if (!part.left[k])
-              append(slot.text, StoredSaying(stored, sources[part.source], part, k, scratch));
-          std::lock_guard guard(lock);
-          slot.piece = p;
-          ready.notify_one();
-        }
-      }
-      for (std::size_t p = 0; p < pieces.size(); ++p) {
-        Slot& slot = slots[p % window];
-        {
-          std::unique_lock guard(lock);
-          ready.wait(guard, [&] { return stopped || slot.piece == p; });
-          if (stopped) return;
-        }
-        if (const int stopping = take(slot.text)) {
-          result = stopping;
-          stop();
-          return;
-        }
-        std::lock_guard guard(lock);
-        slot.piece = SIZE_MAX;
-        taken = p + 1;
-        room.notify_one();
-      }
-    } catch (...) {
-      stop();
-      throw;
-    }
-  });
-  return result;
+  std::vector<Slot> slots(InOrderSlots(makers));
+  return MakeInOrder(
+      pieces.size(), makers,
+      [&](std::size_t p, std::size_t s) {
+        const SourcePart& part = *pieces[p].part;
+        Slot& slot = slots[s];
+        slot.text.clear();
+        for (auto k = static_cast<std::size_t>(pieces[p].sayings.first);
+             k < static_cast<std::size_t>(pieces[p].sayings.last); ++k)
+          if (!part.left[k])
+            append(slot.text, StoredSaying(stored, sources[part.source], part, k, slot.scratch));
+      },
+      [&](std::size_t s) { return take(slots[s].text); });
 }
 
 // The sayings' lines in UTF-8, which writes every one.

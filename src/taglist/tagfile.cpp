@@ -5,16 +5,15 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 #include <span>
 #include <string_view>
 #include <vector>
 
 #include "files/files.h"
+#include "parallel/in_order.h"
 #include "parallel/parallel.h"
 #include "taglist/linescan.h"
 #include "text/charset.h"
@@ -334,81 +333,22 @@ int WritePiece(const TagList& list, const WrittenLines& lines, const LinePiece& 
 }
 
 // The pieces gathered on threads of their own, a few ahead of the one being written, and
-// written in order by the calling thread; the first error stops them all. The writer waits on
-// `ready` and each gatherer on `room`, so that finishing a piece wakes only the thread that
-// needs it.
+// written in order by the calling thread; the first error stops them all.
 int WritePiecesInOrder(const TagList& list, const WrittenLines& lines,
                        std::span<const LinePiece> pieces, const TagBytesSink& write) {
   const auto gatherers = static_cast<std::size_t>(std::clamp<int64_t>(
       std::min(UsableCores() - 1, kMostGatherers), 1, static_cast<int64_t>(pieces.size())));
-  // Each gatherer has a piece in hand and one ready behind it, so no more than that is held.
-  const std::size_t window = 2 * gatherers;
   struct Slot {
-    std::size_t piece = SIZE_MAX;  // the piece gathered here, SIZE_MAX while there is none
     std::string text;
     std::vector<LongText> longLines;
   };
-  std::vector<Slot> slots(window);
-  std::mutex lock;
-  std::condition_variable ready, room;
-  std::size_t next = 0, written = 0;
-  bool stopped = false;
-  int result = 0;
-  auto stop = [&] {
-    std::lock_guard guard(lock);
-    stopped = true;
-    ready.notify_all();
-    room.notify_all();
-  };
-  RunTasks(gatherers + 1, [&](std::size_t task) {
-    if (task < gatherers) {
-      for (;;) {
-        std::size_t p = 0;
-        {
-          std::unique_lock guard(lock);
-          room.wait(guard,
-                    [&] { return stopped || next == pieces.size() || next < written + window; });
-          if (stopped || next == pieces.size()) return;
-          p = next++;
-        }
-        Slot& slot = slots[p % window];
-        try {
-          GatherPiece(list, lines, pieces[p], slot.text, slot.longLines);
-        } catch (...) {
-          stop();
-          throw;
-        }
-        std::lock_guard guard(lock);
-        slot.piece = p;
-        ready.notify_one();
-      }
-    }
-    for (std::size_t p = 0; p < pieces.size(); ++p) {
-      Slot& slot = slots[p % window];
-      {
-        std::unique_lock guard(lock);
-        ready.wait(guard, [&] { return stopped || slot.piece == p; });
-        if (stopped) return;
-      }
-      int err = 0;
-      try {
-        err = WriteGathered(slot.text, slot.longLines, write);
-      } catch (...) {
-        stop();
-        throw;
-      }
-      if (err != 0) {
-        result = err;
-        stop();
-        return;
-      }
-      std::lock_guard guard(lock);
-      slot.piece = SIZE_MAX;
-      written = p + 1;
-      room.notify_one();
-    }
-  });
-  return result;
+  std::vector<Slot> slots(InOrderSlots(gatherers));
+  return MakeInOrder(
+      pieces.size(), gatherers,
+      [&](std::size_t p, std::size_t s) {
+        GatherPiece(list, lines, pieces[p], slots[s].text, slots[s].longLines);
+      },
+      [&](std::size_t s) { return WriteGathered(slots[s].text, slots[s].longLines, write); });
 }
 
 }  // namespace
