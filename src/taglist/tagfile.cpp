@@ -173,8 +173,10 @@ std::size_t LastWrittenEntry(const TagList& list, std::size_t entries) {
 constexpr std::size_t kLongText = std::size_t{1} << 20;
 // The text goes out in pieces of about this many bytes, each gathered by one thread; the
 // calling thread writes them in order. After a sort the lines of a piece lie all over the
-// file's bytes, so gathering them is most of a save's work, and it is shared out.
-constexpr std::size_t kWritePieceBytes = std::size_t{1} << 20;
+// file's bytes, so gathering them is most of a save's work, and it is shared out. Small enough
+// that the pieces held at once stay a few megabytes beside a command's file; larger ones wrote
+// no faster.
+constexpr std::size_t kWritePieceBytes = std::size_t{512} << 10;
 // A thread gathers a piece in a few times the time the system takes to write one: so many
 // keep the writing fed, and hold no more than twice as many pieces.
 constexpr int kMostGatherers = 4;
