@@ -1,8 +1,11 @@
 #include "cli/import.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <memory>
 #include <numeric>
+#include <optional>
 #include <utility>
 
 #include "cli/append.h"
@@ -24,23 +27,63 @@ namespace {
 
 constexpr OptionSpec kOptions[] = {{"-o", true}};
 constexpr std::size_t kMostRefusalsShown = 10;
+static_assert(kMostRefusalsShown <= SourcePart::kRepeatLinesKept);
 // The lines of the sayings imported are made in pieces of about this size, on every core.
 constexpr std::size_t kPieceBytes = std::size_t{1} << 17;
 
-// Standard input, gathered a part at a time in room that grows as it comes. 0 or the error
-// number.
-int ReadStandardInput(const CommandRun& run, SourceText& source) {
+// The spool standard input is read back from, and what was seen of it as it came.
+struct Spooled {
+  int handle = -1;
+  TextLookout look{};
+  Spooled() = default;
+  Spooled(const Spooled&) = delete;
+  Spooled& operator=(const Spooled&) = delete;
+  ~Spooled() {
+    if (handle != -1) close(handle);
+  }
+};
+
+// The bytes given to the spool so far, back into the source's text (`room` bytes of it).
+int ReadBackSpool(const Spooled& spooled, SourceText& source, std::size_t& room) {
+  std::string bytes(kInputPartBytes, '\0');
+  for (std::size_t at = 0; at < spooled.look.Given();) {
+    std::size_t got = 0;
+    const std::size_t want = std::min(bytes.size(), spooled.look.Given() - at);
+    int number = FileReadAt(spooled.handle, bytes.data(), want, static_cast<int64_t>(at), got);
+    if (number == 0 && got == 0) number = kErrEndOfFile;
+    if (number != 0) return number;
+    AppendToText(source, std::string_view(bytes).substr(0, got), room);
+    at += got;
+  }
+  return 0;
+}
+
+// Standard input, a part at a time: to a spool, what is needed of the whole looked at as it comes,
+// so that only the sayings kept of it are held; else (no spool can be made, or its disk is full)
+// gathered in room that grows as it comes. A text in a named charset is made UTF-8 whole, so it is
+// gathered too. 0 or the error number.
+int ReadStandardInput(const CommandRun& run, SourceText& source, Spooled& spooled) {
+  if (!run.encoding || run.encoding->charset.empty()) spooled.handle = MakeSpool();
   std::size_t room = 0;
   for (std::string part;;) {
     if (!run.readInPart(part)) return kErrDeviceFault;
     if (part.empty()) return 0;
+    if (spooled.handle != -1) {
+      if (WriteAllBytes(spooled.handle, part.data(), part.size()) == 0) {
+        spooled.look.Add(part);
+        continue;
+      }
+      if (const int number = ReadBackSpool(spooled, source, room)) return number;
+      close(spooled.handle);
+      spooled.handle = -1;
+    }
     AppendToText(source, part, room);
   }
 }
 
 // The whole of a file, or of standard input for "-". 0 or the error number.
-int ReadSource(const CommandRun& run, SourceText& source) {
-  if (source.name == "-") return ReadStandardInput(run, source);
+int ReadSource(const CommandRun& run, SourceText& source, Spooled& spooled) {
+  if (source.name == "-") return ReadStandardInput(run, source, spooled);
   int handle = -1;
   FileOpenForReading(source.name, handle);
   if (handle == -1) return DosErrorCode();
@@ -109,8 +152,13 @@ Checked CheckSayings(const std::vector<SourceText>& sources, std::vector<SourceP
     if (!stored.charset.empty()) writer.emplace(stored.charset);
     std::string scratch, inCharset;
     LineWalk lines(part);
+    std::size_t nextRepeats = 0, ownRefused = 0;
     for (std::size_t k = 0; k < part.Sayings(); ++k) {
       const std::size_t line = lines.Next(k);
+      // The sayings given again byte for byte and not held fare as this one does.
+      const SourcePart::Repeats* repeats = nullptr;
+      if (nextRepeats < part.repeats.size() && part.repeats[nextRepeats].k == k)
+        repeats = &part.repeats[nextRepeats++];
       char32_t refused = 0;
       bool holds = true;
       if (!asHeld || writer) {
@@ -123,22 +171,32 @@ Checked CheckSayings(const std::vector<SourceText>& sources, std::vector<SourceP
         holds = holds && (!writer || writer->Convert(text, inCharset, refused));
       }
       if (holds) {
-        checked[p].cleaned += part.cleaned[k];
+        checked[p].cleaned += part.cleaned[k] + (repeats ? repeats->cleaned : 0);
         continue;
       }
-      if (checked[p].refusals.size() < kMostRefusalsShown)
+      // Those shown are among the part's first few and their repeats.
+      if (ownRefused++ < kMostRefusalsShown) {
         checked[p].refusals.push_back({p, line, refused});
-      ++checked[p].refused;
+        if (repeats)
+          for (const std::size_t again : repeats->lines)
+            checked[p].refusals.push_back({p, again, refused});
+      }
+      checked[p].refused += 1 + (repeats ? repeats->count : 0);
       if (leaveRefused) part.left[k] = true;
     }
   });
   Checked all;
   for (Checked& part : checked) {
-    for (const Refusal& refusal : part.refusals)
-      if (all.refusals.size() < kMostRefusalsShown) all.refusals.push_back(refusal);
+    all.refusals.insert(all.refusals.end(), part.refusals.begin(), part.refusals.end());
     all.refused += part.refused;
     all.cleaned += part.cleaned;
   }
+  std::stable_sort(all.refusals.begin(), all.refusals.end(),
+                   [&](const Refusal& a, const Refusal& b) {
+                     const std::size_t from = parts[a.part].source, to = parts[b.part].source;
+                     return from != to ? from < to : a.line < b.line;
+                   });
+  if (all.refusals.size() > kMostRefusalsShown) all.refusals.resize(kMostRefusalsShown);
   return all;
 }
 
@@ -165,31 +223,38 @@ void NameRefusals(const CommandRun& run, const std::vector<SourceText>& sources,
                       " more sayings skipped");
 }
 
+// The sources read, and the parts of those already held (standard input read from its spool).
+struct ReadText {
+  std::vector<SourceText> sources;
+  std::vector<SourcePart> held;
+};
+
 // Reads the sources named on the command line whole and finds what each is: a tag file, a
 // fortune file or lines of text, and its encoding (the forced one, else UTF-8 when the bytes are
 // valid UTF-8 with a character of more than one byte, else CP437). A binary file is left empty,
 // after saying so. Nothing (after saying why) when one cannot be read.
-std::optional<std::vector<SourceText>> ReadSources(const CommandRun& run,
-                                                   const std::vector<std::string>& names) {
-  std::vector<SourceText> sources(names.size());
-  for (std::size_t s = 0; s < sources.size(); ++s) {
-    SourceText& source = sources[s];
+std::optional<ReadText> ReadSources(const CommandRun& run, const std::vector<std::string>& names) {
+  ReadText read{.sources = std::vector<SourceText>(names.size()), .held = {}};
+  for (std::size_t s = 0; s < read.sources.size(); ++s) {
+    SourceText& source = read.sources[s];
     source.name = names[s];
-    if (const int number = ReadSource(run, source)) {
+    Spooled spooled;
+    if (const int number = ReadSource(run, source, spooled)) {
       Complain(run, FileError(SourceName(source.name), number));
       return std::nullopt;
     }
+    const bool fromSpool = spooled.handle != -1;
     source.tagFile = IsTagFileName(source.name);
     // A source in a charset the user named is read as UTF-8.
-    if (run.encoding && !run.encoding->charset.empty() &&
+    if (!fromSpool && run.encoding && !run.encoding->charset.empty() &&
         !TextToUtf8(source, run.encoding->charset)) {
       Complain(run, SourceName(source.name) + ": " + DosErrorText(kErrNotTextInCharset) + " (" +
                         CharsetShownName(run.encoding->charset) + ")");
       return std::nullopt;
     }
     // A tag file may hold NULs anywhere, as blanks; any other text with one inside is no text.
-    if (!source.tagFile) DropEndNuls(source);
-    const TextLook look = LookAtText(source.Text());
+    if (!source.tagFile && !fromSpool) DropEndNuls(source);
+    const TextLook look = fromSpool ? spooled.look.Look() : LookAtText(source.Text());
     if (!source.tagFile && look.nul) {
       Complain(run, SourceName(source.name) + ": a binary file (it holds NUL bytes), skipped");
       source.size = 0;
@@ -199,10 +264,17 @@ std::optional<std::vector<SourceText>> ReadSources(const CommandRun& run,
                       : look.valid && look.wide ? Encoding::kUtf8
                                                 : Encoding::kCp437;
     source.validUtf8 = source.encoding == Encoding::kUtf8 && look.valid;
-    source.fortune =
-        !source.tagFile && (HasSeparatorLine(source.Text()) || HasStrfileIndex(source.name));
+    const bool separator = fromSpool ? spooled.look.Separator() : HasSeparatorLine(source.Text());
+    source.fortune = !source.tagFile && (separator || HasStrfileIndex(source.name));
+    if (fromSpool) {
+      if (const int number =
+              HoldSpooledSayings(spooled.handle, spooled.look.Size(), s, source, read.held)) {
+        Complain(run, FileError(SourceName(source.name), number));
+        return std::nullopt;
+      }
+    }
   }
-  return sources;
+  return read;
 }
 
 // The file the sayings go into, as it is now.
@@ -460,13 +532,14 @@ int RunImport(const CommandRun& run) {
                             "; nothing was read or written",
                         kImportUsage);
   }
-  std::optional<std::vector<SourceText>> sources = ReadSources(run, parsed.operands);
-  if (!sources) return kCommandFailed;
-  std::vector<SourcePart> parts = HoldSayings(*sources);
+  std::optional<ReadText> read = ReadSources(run, parsed.operands);
+  if (!read) return kCommandFailed;
+  std::vector<SourceText>& sources = read->sources;
+  std::vector<SourcePart> parts = HoldSayings(sources, std::move(read->held));
 
-  if (!target) return ImportSayings(run, *sources, parts, target, {}).exitCode;
+  if (!target) return ImportSayings(run, sources, parts, target, {}).exitCode;
   return ChangeFilesLocked(
       run, {*target}, [&](const CommandRun& tryRun, const std::vector<FileLock>& locks) {
-        return ImportSayings(tryRun, *sources, parts, target, locks[0].identity);
+        return ImportSayings(tryRun, sources, parts, target, locks[0].identity);
       });
 }

@@ -1,11 +1,16 @@
 #include "taglist/source_text.h"
 
+#include <fcntl.h>
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <new>
+#include <optional>
+#include <unordered_map>
 #include <utility>
 
 #include "files/files.h"
@@ -86,6 +91,7 @@ std::vector<SourcePart> CutIntoParts(const std::vector<SourceText>& sources) {
       std::max(kPartBytes, total / static_cast<std::size_t>(UsableCores() * 2));
   std::vector<SourcePart> parts;
   for (std::size_t s = 0; s < sources.size(); ++s) {
+    if (sources[s].held) continue;
     const std::string_view text = sources[s].Text();
     for (std::size_t start = 0; start < text.size();) {
       std::size_t end = std::min(start + partBytes, text.size());
@@ -174,7 +180,233 @@ void HoldPart(SourceText& source, SourcePart& part) {
   if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
 }
 
+// Standard input is held from its spool in windows of about this many bytes.
+constexpr std::size_t kSpoolWindowBytes = std::size_t{16} << 20;
+std::size_t spoolWindowBytes = kSpoolWindowBytes;
+
+// Where a window of the text may end: after its last line end (in a fortune file, after its last
+// line of a lone "%") whose next byte is in the window too, so that no CR LF is cut; 0 for none.
+std::size_t LastCut(std::string_view text, bool fortune) {
+  if (text.size() < 2) return 0;
+  for (std::size_t i = text.size() - 1; i-- > 0;) {
+    if (!IsLineEnd(text[i])) continue;
+    const std::size_t after = text[i] == '\r' && text[i + 1] == '\n' ? i + 2 : i + 1;
+    if (!fortune) return after;
+    const std::size_t lineEnd = text[i] == '\n' && i > 0 && text[i - 1] == '\r' ? i - 1 : i;
+    if (lineEnd > 0 && text[lineEnd - 1] == '%' && (lineEnd == 1 || IsLineEnd(text[lineEnd - 2])))
+      return after;
+  }
+  return 0;
+}
+
+// The sayings of a spooled source kept so far, found again by their bytes: an open table of
+// 32-bit hashes beside the number of the saying (from 1), grown at half full.
+class KeptSayings {
+ public:
+  // The most sayings it tells apart; those after are kept without a look.
+  static constexpr std::size_t kMost = UINT32_MAX - 1;
+
+  explicit KeptSayings(std::function<std::string_view(std::size_t)> text)
+      : text_(std::move(text)) {}
+  // The number of the saying kept with these bytes, else none: the next number is then taken by
+  // them.
+  std::optional<std::size_t> FindOrKeep(std::string_view saying) {
+    const auto hash = static_cast<uint32_t>(std::hash<std::string_view>{}(saying) >> 16);
+    if (kept_ >= kMost) {
+      ++kept_;
+      return std::nullopt;
+    }
+    std::size_t at = Find(hash, saying);
+    if (slots_[at] != 0) return (slots_[at] & UINT32_MAX) - 1;
+    slots_[at] = (uint64_t{hash} << 32) | (kept_ + 1);
+    ++kept_;
+    if (kept_ * 2 > slots_.size()) Grow();
+    return std::nullopt;
+  }
+  std::size_t Kept() const { return kept_; }
+
+ private:
+  // The slot that holds the saying, or the empty one where it would go.
+  std::size_t Find(uint32_t hash, std::string_view saying) const {
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+      const uint64_t slot = slots_[at];
+      if (slot == 0) return at;
+      if ((slot >> 32) == hash && text_((slot & UINT32_MAX) - 1) == saying) return at;
+    }
+  }
+  void Grow() {
+    std::vector<uint64_t> old(slots_.size() * 2, 0);
+    old.swap(slots_);
+    const std::size_t mask = slots_.size() - 1;
+    for (const uint64_t slot : old) {
+      if (slot == 0) continue;
+      std::size_t at = (slot >> 32) & mask;
+      while (slots_[at] != 0) at = (at + 1) & mask;
+      slots_[at] = slot;
+    }
+  }
+
+  std::function<std::string_view(std::size_t)> text_;
+  std::vector<uint64_t> slots_ = std::vector<uint64_t>(1024, 0);
+  std::size_t kept_ = 0;
+};
+
+// Appends to `parts` the sayings of the window's parts (as HoldSayings left them) that `kept` has
+// not kept yet, their bytes to the source's; a repeat is counted on the saying it repeats. `first`
+// is the number of the first saying of each part appended, for the table's look-ups.
+void KeepNew(const SourceText& window, const std::vector<SourcePart>& windowParts,
+             std::size_t linesBefore, std::size_t index, SourceText& source, std::size_t& room,
+             KeptSayings& kept, std::vector<SourcePart>& parts, std::vector<std::size_t>& first,
+             std::unordered_map<std::size_t, SourcePart::Repeats>& repeats) {
+  for (const SourcePart& from : windowParts) {
+    parts.push_back({.source = index,
+                     .begin = source.size,
+                     .end = source.size,
+                     .firstLine = from.firstLine + linesBefore,
+                     .lines = from.lines,
+                     .heldEnd = source.size});
+    first.push_back(kept.Kept());
+    LineWalk lines(from);
+    std::size_t lastLine = 0;  // of the part, from line 0, of the last saying kept
+    for (std::size_t k = 0; k < from.Sayings(); ++k) {
+      const std::size_t line = lines.Next(k) + linesBefore;
+      const std::string_view saying = from.Held(window, k);
+      if (const std::optional<std::size_t> twin = kept.FindOrKeep(saying)) {
+        SourcePart::Repeats& repeat = repeats[*twin];
+        ++repeat.count;
+        repeat.cleaned += from.cleaned[k];
+        if (repeat.lines.size() < SourcePart::kRepeatLinesKept) repeat.lines.push_back(line);
+        continue;
+      }
+      SourcePart& part = parts.back();
+      part.starts.push_back(static_cast<uint32_t>(source.size - part.begin));
+      AppendToText(source, saying, room);
+      part.heldEnd = part.end = source.size;
+      const std::size_t step =
+          line - part.firstLine + 1 - std::exchange(lastLine, line - part.firstLine + 1);
+      part.lineSteps.push_back(step < SourcePart::kLongStep ? static_cast<uint8_t>(step)
+                                                            : SourcePart::kLongStep);
+      if (step >= SourcePart::kLongStep) part.longSteps.push_back(static_cast<uint32_t>(step));
+      part.cleaned.push_back(from.cleaned[k]);
+    }
+  }
+}
+
 }  // namespace
+
+TextLook TextLookout::Look() const {
+  TextLook look;
+  look.wide = wide_;
+  look.valid = !wide_ || (valid_ && IsValidUtf8(carry_));
+  look.nul = nulInside_;
+  return look;
+}
+
+void TextLookout::Add(std::string_view part) {
+  for (std::size_t at = 0; at < part.size(); ++at) {
+    const char c = part[at];
+    if (c == '\0') {
+      // A "%" then NULs is a separator only where they end the text; before more text, they
+      // make it binary.
+      nulSeen_ = true;
+    } else {
+      nulInside_ = nulInside_ || nulSeen_;
+      textEnd_ = given_ + at + 1;
+      // A "%" that starts a line is a line of its own when a line end follows it.
+      separator_ = separator_ || (percent_ && IsLineEnd(c));
+      percent_ = c == '%' && lineStart_;
+    }
+    lineStart_ = IsLineEnd(c);
+  }
+  given_ += part.size();
+  wide_ = wide_ || AsciiPrefix(part) < part.size();
+  if (!wide_ || !valid_) return;
+  // Each piece looked at ends before the start of a character, so that none is cut.
+  std::string text = std::move(carry_);
+  text.append(part);
+  std::size_t cut = text.size();
+  for (std::size_t back = 1; back <= 4 && back <= text.size(); ++back)
+    if ((static_cast<unsigned char>(text[text.size() - back]) & 0xC0) != 0x80) {
+      cut = text.size() - back;
+      break;
+    }
+  valid_ = IsValidUtf8(std::string_view(text).substr(0, cut));
+  carry_ = text.substr(cut);
+}
+
+int MakeSpool() {
+  const char* tmp = std::getenv("TMPDIR");
+  for (const char* dir : {tmp, "/tmp"}) {
+    if (dir == nullptr || *dir == '\0') continue;
+    const int handle = open(dir, O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (handle != -1) return handle;
+  }
+  return -1;
+}
+
+void SetSpoolWindowBytes(std::size_t bytes) {
+  spoolWindowBytes = bytes > 0 ? bytes : kSpoolWindowBytes;
+}
+
+int HoldSpooledSayings(int handle, std::size_t size, std::size_t index, SourceText& source,
+                       std::vector<SourcePart>& parts) {
+  source.bytes.reset();
+  source.size = 0;
+  std::size_t room = 0;
+  const std::size_t partsBefore = parts.size();
+  std::vector<std::size_t> first;  // of each part appended: the number of its first saying
+  auto text = [&](std::size_t number) {
+    const std::size_t p = static_cast<std::size_t>(
+        std::upper_bound(first.begin(), first.end(), number) - first.begin() - 1);
+    return parts[partsBefore + p].Held(source, number - first[p]);
+  };
+  KeptSayings kept(text);
+  std::unordered_map<std::size_t, SourcePart::Repeats> repeats;
+  std::size_t read = 0, linesBefore = 0;
+  std::string carried;  // the bytes of the last window after its cut
+  std::string bytes;    // as read from the spool
+  while (read < size || !carried.empty()) {
+    std::vector<SourceText> window(1);
+    window[0].encoding = source.encoding;
+    window[0].fortune = source.fortune;
+    window[0].validUtf8 = source.validUtf8;
+    std::size_t windowRoom = 0, cut = 0;
+    if (!carried.empty()) AppendToText(window[0], carried, windowRoom);
+    carried.clear();
+    // A window grows until it holds a cut, or the rest of the text.
+    for (std::size_t want = spoolWindowBytes;; want *= 2) {
+      while (window[0].size < want && read < size) {
+        const std::size_t piece = std::min({want - window[0].size, size - read, kReadPiece});
+        bytes.resize(piece);
+        std::size_t got = 0;
+        int number = FileReadAt(handle, bytes.data(), piece, static_cast<int64_t>(read), got);
+        if (number == 0 && got == 0) number = kErrEndOfFile;
+        if (number != 0) return number;
+        AppendToText(window[0], std::string_view(bytes).substr(0, got), windowRoom);
+        read += got;
+      }
+      cut = read == size ? window[0].size : LastCut(window[0].Text(), source.fortune);
+      if (cut > 0 || read == size) break;
+    }
+    carried.assign(window[0].Text().substr(cut));
+    window[0].size = cut;
+    std::vector<SourcePart> windowParts = HoldSayings(window);
+    KeepNew(window[0], windowParts, linesBefore, index, source, room, kept, parts, first, repeats);
+    for (const SourcePart& part : windowParts) linesBefore += part.lines;
+  }
+  for (auto& [number, repeat] : repeats) {
+    const std::size_t p = static_cast<std::size_t>(
+        std::upper_bound(first.begin(), first.end(), number) - first.begin() - 1);
+    repeat.k = number - first[p];
+    parts[partsBefore + p].repeats.push_back(std::move(repeat));
+  }
+  for (std::size_t p = partsBefore; p < parts.size(); ++p)
+    std::sort(parts[p].repeats.begin(), parts[p].repeats.end(),
+              [](const auto& a, const auto& b) { return a.k < b.k; });
+  source.held = true;
+  return 0;
+}
 
 void FreeHeldBytes::operator()(char* bytes) const {
   std::free(bytes);
@@ -267,11 +499,15 @@ bool HasSeparatorLine(std::string_view text) {
   return NextSeparator(text, 0) != std::string_view::npos;
 }
 
-std::vector<SourcePart> HoldSayings(std::vector<SourceText>& sources) {
+std::vector<SourcePart> HoldSayings(std::vector<SourceText>& sources,
+                                    std::vector<SourcePart> held) {
   std::vector<SourcePart> parts = CutIntoParts(sources);
   RunTasks(parts.size(), [&](std::size_t p) { HoldPart(sources[parts[p].source], parts[p]); });
   for (std::size_t p = 1; p < parts.size(); ++p)
     if (parts[p].source == parts[p - 1].source)
       parts[p].firstLine = parts[p - 1].firstLine + parts[p - 1].lines;
+  for (SourcePart& part : held) parts.push_back(std::move(part));
+  std::stable_sort(parts.begin(), parts.end(),
+                   [](const SourcePart& a, const SourcePart& b) { return a.source < b.source; });
   return parts;
 }

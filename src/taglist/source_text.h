@@ -27,6 +27,7 @@ struct SourceText {
   bool fortune = false;
   bool tagFile = false;    // a *.TAG: its control bytes are glyphs, kept as they are
   bool validUtf8 = false;  // UTF-8 text that is valid: a UTF-8 file holds it as it is
+  bool held = false;       // its bytes are already its parts' sayings (HoldSpooledSayings)
 
   std::string_view Text() const { return {bytes.get(), size}; }
 };
@@ -53,6 +54,29 @@ TextLook LookAtText(std::string_view text);
 // True when a line of the text holds a lone "%": a fortune file's.
 bool HasSeparatorLine(std::string_view text);
 
+// What must be known of a whole text that comes a part at a time (standard input), gathered as it
+// comes, whatever is cut between two parts (a line of a lone "%", a CR LF, a UTF-8 character).
+// The text is looked at as DropEndNuls leaves it.
+class TextLookout {
+ public:
+  void Add(std::string_view part);
+  std::size_t Given() const { return given_; }   // the bytes added
+  std::size_t Size() const { return textEnd_; }  // without the NULs at the end
+  TextLook Look() const;
+  bool Separator() const { return separator_ || percent_; }  // as HasSeparatorLine
+
+ private:
+  std::size_t given_ = 0, textEnd_ = 0;
+  bool lineStart_ = true, separator_ = false, nulSeen_ = false, nulInside_ = false;
+  bool wide_ = false, valid_ = true;
+  bool percent_ = false;  // the last byte but NULs was a "%" that starts a line
+  std::string carry_;     // the start of a UTF-8 character the last part cut
+};
+
+// An unlinked file of the user's alone in $TMPDIR, else /tmp, to spool standard input to; it
+// leaves no name behind, whatever ends the program. -1 when none can be made there.
+int MakeSpool();
+
 // A part of a source read on a core of its own: whole lines and, in a fortune file, whole records
 // (it ends after a line of a lone "%"), and then the sayings it holds.
 struct SourcePart {
@@ -69,6 +93,14 @@ struct SourcePart {
   std::vector<uint32_t> longSteps{};
   std::vector<bool> cleaned{};  // its control characters were cleaned
   std::vector<bool> left{};     // for the caller's use: those not to take
+  // The sayings given again byte for byte after saying k and not held again: how many, how many
+  // of them were cleaned, and the lines of the first few (kRepeatLinesKept), by k.
+  struct Repeats {
+    std::size_t k = 0, count = 0, cleaned = 0;
+    std::vector<std::size_t> lines{};
+  };
+  std::vector<Repeats> repeats{};
+  static constexpr std::size_t kRepeatLinesKept = 10;
 
   static constexpr uint8_t kLongStep = UINT8_MAX;
 
@@ -101,5 +133,18 @@ class LineWalk {
 // in a fortune file each record, its lines cleaned of control characters (CleanControls) unless
 // it is a tag file, joined with one blank (AppendRecordLine), when it is a saying (IsSaying). Line
 // ends may be LF, CR LF or CR. The sources' bytes are then the parts' sayings. A record so long
-// that its part would pass four gigabytes is cut at a line end.
-std::vector<SourcePart> HoldSayings(std::vector<SourceText>& sources);
+// that its part would pass four gigabytes is cut at a line end. The parts of sources already held
+// (`held`, of sources marked held) are put in their places among them.
+std::vector<SourcePart> HoldSayings(std::vector<SourceText>& sources,
+                                    std::vector<SourcePart> held = {});
+
+// Reads the text spooled to a file (`size` bytes from its start, what the lookout saw) as the
+// source at `index`, in windows cut at line ends (at record ends in a fortune file), holding its
+// sayings as HoldSayings does, except that a saying byte for byte one held before it is held no
+// more but counted on that one (SourcePart::repeats): what is held grows with the sayings kept,
+// not with the text given. The source's kind and encoding must be set; its bytes become the
+// sayings kept, and the parts are appended to `parts`. 0, or the error number. Throws bad_alloc.
+int HoldSpooledSayings(int handle, std::size_t size, std::size_t index, SourceText& source,
+                       std::vector<SourcePart>& parts);
+// The most bytes a window of HoldSpooledSayings holds at once (0: the usual); for tests.
+void SetSpoolWindowBytes(std::size_t bytes);
