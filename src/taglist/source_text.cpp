@@ -304,35 +304,57 @@ TextLook TextLookout::Look() const {
 }
 
 void TextLookout::Add(std::string_view part) {
-  for (std::size_t at = 0; at < part.size(); ++at) {
-    const char c = part[at];
-    if (c == '\0') {
-      // A "%" then NULs is a separator only where they end the text; before more text, they
-      // make it binary.
-      nulSeen_ = true;
-    } else {
-      nulInside_ = nulInside_ || nulSeen_;
-      textEnd_ = given_ + at + 1;
-      // A "%" that starts a line is a line of its own when a line end follows it.
-      separator_ = separator_ || (percent_ && IsLineEnd(c));
-      percent_ = c == '%' && lineStart_;
-    }
-    lineStart_ = IsLineEnd(c);
+  if (part.empty()) return;
+  const std::size_t size = part.size();
+  // A text with a NUL before its end is binary, and then what else is seen of it matters not: so
+  // a NUL after a "%" may be taken for the end of the text.
+  std::size_t last = size;  // after the last byte that is no NUL
+  while (last > 0 && part[last - 1] == '\0') --last;
+  if (last > 0) {
+    nulInside_ = nulInside_ || nulSeen_ || std::memchr(part.data(), '\0', last) != nullptr;
+    textEnd_ = given_ + last;
   }
-  given_ += part.size();
-  wide_ = wide_ || AsciiPrefix(part) < part.size();
+  nulSeen_ = nulSeen_ || last < size || nulInside_;
+  auto endsLine = [](char c) { return IsLineEnd(c) || c == '\0'; };
+  if (percent_ && endsLine(part[0])) separator_ = true;
+  percent_ = false;
+  for (const char* at = part.data();
+       !separator_ &&
+       (at = static_cast<const char*>(std::memchr(at, '%', part.data() + size - at)));
+       ++at) {
+    const std::size_t i = static_cast<std::size_t>(at - part.data());
+    if (!(i == 0 ? lineStart_ : IsLineEnd(part[i - 1]))) continue;
+    if (i + 1 == size)
+      percent_ = true;
+    else if (endsLine(part[i + 1]))
+      separator_ = true;
+  }
+  lineStart_ = IsLineEnd(part[size - 1]);
+  given_ += size;
+  wide_ = wide_ || AsciiPrefix(part) < size;
   if (!wide_ || !valid_) return;
-  // Each piece looked at ends before the start of a character, so that none is cut.
-  std::string text = std::move(carry_);
-  text.append(part);
-  std::size_t cut = text.size();
-  for (std::size_t back = 1; back <= 4 && back <= text.size(); ++back)
-    if ((static_cast<unsigned char>(text[text.size() - back]) & 0xC0) != 0x80) {
-      cut = text.size() - back;
+  // Each piece looked at ends before the start of a character, so that none is cut: the one the
+  // last part cut is looked at with its rest from this one.
+  std::size_t rest = 0;
+  if (!carry_.empty()) {
+    while (rest < size && carry_.size() + rest < 4 &&
+           (static_cast<unsigned char>(part[rest]) & 0xC0) == 0x80)
+      ++rest;
+    // A character may be cut again, by the next part.
+    if (rest == size) {
+      carry_.append(part);
+      return;
+    }
+    valid_ = IsValidUtf8(carry_ + std::string(part.substr(0, rest)));
+  }
+  std::size_t cut = size;
+  for (std::size_t back = 1; back <= 4 && back <= size - rest; ++back)
+    if ((static_cast<unsigned char>(part[size - back]) & 0xC0) != 0x80) {
+      cut = size - back;
       break;
     }
-  valid_ = IsValidUtf8(std::string_view(text).substr(0, cut));
-  carry_ = text.substr(cut);
+  valid_ = valid_ && IsValidUtf8(part.substr(rest, cut - rest));
+  carry_ = part.substr(cut);
 }
 
 int MakeSpool() {

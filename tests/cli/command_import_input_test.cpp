@@ -103,6 +103,55 @@ TEST_F(CommandTest, ImportOfStandardInputIsTheSameOnEveryWindowEdge) {
   EXPECT_EQ(dir.Read("C.TAG"), "banner\r\nkeep\r\nx\r\ny\r\n");
 }
 
+// What is seen of a text given in parts, whatever is cut between them, is what is seen of it whole
+// (its end NULs dropped): cut at every pair of places.
+TEST(TextLookoutTest, SeesTheWholeTextWhateverItsParts) {
+  using namespace std::string_literals;
+  const std::string texts[] = {
+      "a\n%\r\nb"s,
+      "a\r%"s,
+      "%"s,
+      "x%\n"s,
+      "a\n%x\n%%\n"s,
+      "%\0\0"s,
+      "a\n%\0b"s,
+      "\0a"s,
+      "caf\u00E9\n"s,
+      "\u20AC\U0001F600"s,
+      "\xE9t\xE9\n"s,
+      "ok\xC3"s,
+      "\x80"
+      "abc"s,
+      "\xE2\x82\x41"s,
+      "\u00E9\0\0"s,
+  };
+
+  for (const std::string& whole : texts) {
+    std::string dropped = whole;
+    while (!dropped.empty() && dropped.back() == '\0') dropped.pop_back();
+    const TextLook want = LookAtText(dropped);
+    for (std::size_t one = 0; one <= whole.size(); ++one)
+      for (std::size_t two = one; two <= whole.size(); ++two) {
+        TextLookout lookout;
+        lookout.Add(std::string_view(whole).substr(0, one));
+        lookout.Add(std::string_view(whole).substr(one, two - one));
+        lookout.Add(std::string_view(whole).substr(two));
+        const TextLook got = lookout.Look();
+        const std::string where =
+            "\"" + whole + "\" cut at " + std::to_string(one) + ", " + std::to_string(two);
+        EXPECT_EQ(got.valid, want.valid) << where;
+        EXPECT_EQ(got.wide, want.wide) << where;
+        EXPECT_EQ(got.nul, want.nul) << where;
+        // Where a NUL is inside, the text is binary and no fortune file, whatever this says.
+        if (!want.nul) {
+          EXPECT_EQ(lookout.Separator(), HasSeparatorLine(dropped)) << where;
+        }
+        EXPECT_EQ(lookout.Size(), dropped.size()) << where;
+        EXPECT_EQ(lookout.Given(), whole.size()) << where;
+      }
+  }
+}
+
 // The peak memory (kB) of running the import in a child process, and whether it did its job:
 // `parts` parts of 64 KB of one line over and over, given as they are asked for.
 struct ChildRun {
