@@ -222,6 +222,38 @@ void BM_CommandMemory(benchmark::State& state, std::string words, TagKind kind, 
   state.counters["B_per_line_above_file"] = (Median(peaks) - size) / static_cast<double>(lines);
 }
 
+// The peak memory of `import -` given 200 MB of one line over and over on standard input: it
+// keeps one saying, so it should hold a few of its windows, not the input.
+void BM_ImportRepeatedInputMemory(benchmark::State& state) {
+  const std::string file = BenchDataDir() + "/repeated-line-200MB";
+  const std::string line = "The same saying, over and over again.\n";
+  const std::size_t lines = (std::size_t{200} << 20) / line.size();
+  if (!fs::exists(file) || fs::file_size(file) != lines * line.size()) {
+    std::ofstream out(file, std::ios::binary);
+    std::string block;
+    for (std::size_t k = 0; k < 1000; ++k) block += line;
+    for (std::size_t k = 0; k < lines / 1000; ++k) out << block;
+    for (std::size_t k = 0; k < lines % 1000; ++k) out << line;
+  }
+  const std::vector<std::string> args = {
+      "sh", "-c", "exec " + Quoted(ProgramPath()) + " import - < " + Quoted(file)};
+  const std::vector<std::string> env = {"LC_ALL=C", "XDG_CACHE_HOME=" + CacheHome()};
+  std::vector<double> peaks;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    const double peak = PeakMemoryOf(args, "/dev/null", env);
+    state.SetIterationTime(
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    if (peak == 0) {
+      state.SkipWithError("failed: import -");
+      return;
+    }
+    peaks.push_back(peak);
+  }
+  state.counters["peak_MB"] = Median(peaks) / 1e6;
+  state.counters["input_MB"] = static_cast<double>(fs::file_size(file)) / 1e6;
+}
+
 void BM_Stats(benchmark::State& state, int64_t lines) {
   const std::string file = Quoted(TagFilePath(lines));
   Compare(state, "LC_ALL=C wc -l " + file + ToolOut(), Ravuzer("stats " + file + OurOut()));
@@ -290,6 +322,11 @@ void Register() {
     addMemory(words, TagKind::kCp437, kLines, "1,000,000 lines");
   }
   addMemory("stats FILE", TagKind::kCp437, kTenMillion, "10,000,000 lines");
+  benchmark::RegisterBenchmark("memory: import - (200 MB of one line on standard input)",
+                               BM_ImportRepeatedInputMemory)
+      ->Unit(benchmark::kMillisecond)
+      ->UseManualTime()
+      ->Iterations(3);
 }
 
 }  // namespace
