@@ -12,6 +12,15 @@
 #include "cli/command_fixture.h"
 #include "taglist/source_text.h"
 
+// The sanitizers hold freed memory back and map shadow memory: no figure of peak memory holds.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define RAVUZER_SANITIZED_MEMORY 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define RAVUZER_SANITIZED_MEMORY 1
+#endif
+#endif
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -204,6 +213,9 @@ long ResidentKb() {
 // 96 MB of one line repeated through a pipe keeps one saying, and holds a few windows' worth
 // (windows of 1 MB here), not the input.
 TEST_F(CommandTest, ImportOfStandardInputHoldsWhatItKeeps) {
+#ifdef RAVUZER_SANITIZED_MEMORY
+  GTEST_SKIP() << "the sanitizers' memory is no measure of the program's";
+#endif
   const SpoolWindow spool(std::size_t{1} << 20);
   const long before = ResidentKb();
   const ChildRun run = ImportRepeatedLineInChild(96 * 16);
