@@ -294,13 +294,7 @@ TEST_F(JourneyE2e, TwentyFiveSayingsAddedWithoutLeavingTheEditorAreAllSaved) {
   TmuxSession session(kDemoRun);
   const std::string dir = session.WorkDir() + "/";
   ASSERT_TRUE(session.WaitFor(kMenuHelpLine)) << session.Screen();
-  session.SendKeys({"e"});
-  ASSERT_TRUE(session.WaitFor("< New File >")) << session.Screen();
-  session.SendKeys({"Enter"});
-  ASSERT_TRUE(session.WaitFor("Type name of new file (.TAG assumed)")) << session.Screen();
-  session.SendText("many");
-  session.SendKeys({"Enter"});
-  ASSERT_TRUE(WaitForTheList(session, "MANY.TAG File Maintenance")) << session.Screen();
+  ASSERT_TRUE(CreateFromTheMenu(session, "many", "MANY.TAG")) << session.Screen();
 
   std::string bytes = kBannerCrLf;
   for (int i = 1; i <= 25; ++i) {
@@ -376,13 +370,7 @@ TEST_F(JourneyE2e, TypedCharactersBeyondCp437MakeTheFileUtf8) {
                       "' . && " + kRavuzer);
   const std::string dir = session.WorkDir() + "/";
   ASSERT_TRUE(session.WaitFor(kMenuHelpLine)) << session.Screen();
-  session.SendKeys({"e"});
-  ASSERT_TRUE(session.WaitFor("< New File >")) << session.Screen();
-  session.SendKeys({"Enter"});
-  ASSERT_TRUE(session.WaitFor("Type name of new file (.TAG assumed)")) << session.Screen();
-  session.SendText("wide");
-  session.SendKeys({"Enter"});
-  ASSERT_TRUE(WaitForTheList(session, "WIDE.TAG File Maintenance")) << session.Screen();
+  ASSERT_TRUE(CreateFromTheMenu(session, "wide", "WIDE.TAG")) << session.Screen();
   const std::string typed = "Euro \u20AC and \U0001F600 and \u65E5\u672C";
   session.SendKeys({"Down", "e"});
   session.SendText(typed);

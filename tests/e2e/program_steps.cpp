@@ -11,6 +11,16 @@ bool OpenFromTheMenu(TmuxSession& session, int downs, const std::string& name) {
   return session.WaitFor(name + " File Maintenance");
 }
 
+bool CreateFromTheMenu(TmuxSession& session, const std::string& typed, const std::string& name) {
+  session.SendKeys({"e"});
+  if (!session.WaitFor("< New File >")) return false;
+  session.SendKeys({"Enter"});
+  if (!session.WaitFor("Type name of new file (.TAG assumed)")) return false;
+  session.SendText(typed);
+  session.SendKeys({"Enter"});
+  return WaitForTheList(session, name + " File Maintenance");
+}
+
 bool WaitForTheList(TmuxSession& session, const std::string& text) {
   return session.WaitFor([&](const std::vector<std::string>& rows) {
     return std::any_of(

@@ -10,6 +10,10 @@
 // true once the editor shows "`name` File Maintenance".
 bool OpenFromTheMenu(TmuxSession& session, int downs, const std::string& name);
 
+// From the main menu: E, "< New File >", `typed` as the new file's name and Enter; true once the
+// editor's list of `name` (the name as the program makes it, NAME.TAG) is shown.
+bool CreateFromTheMenu(TmuxSession& session, const std::string& typed, const std::string& name);
+
 // Waits until the editor's list is back and reading keys with `text` on the screen: a list hides
 // the cursor that a field shows, and it drops keys typed before it is drawn.
 bool WaitForTheList(TmuxSession& session, const std::string& text);
