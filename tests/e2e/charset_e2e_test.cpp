@@ -33,10 +33,7 @@ TEST_F(CharsetE2e, ALatin1FileIsEditedAndWrittenBackByteForByte) {
   EXPECT_TRUE(s.WaitFor("na\u00EFve \u263A and \uFFFD kept")) << s.Screen();
 
   // The first entry becomes a text of Latin-1 letters, typed as the terminal sends them.
-  s.SendKeys({"e", "C-End"});
-  s.SendText("Tr\u00E8s bien \u00FF");
-  s.SendKeys({"Enter"});
-  ASSERT_TRUE(WaitForTheList(s, "Tr\u00E8s bien \u00FF")) << s.Screen();
+  ASSERT_TRUE(RewriteTheEntry(s, "Tr\u00E8s bien \u00FF")) << s.Screen();
   s.SendKeys({"Escape"});
   ASSERT_TRUE(s.WaitFor("L.TAG file has changed.  Save before exit (Y/N/Oops)?")) << s.Screen();
   s.SendKeys({"y"});

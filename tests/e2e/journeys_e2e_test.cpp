@@ -271,10 +271,7 @@ TEST_F(JourneyE2e, EditAndSaveInATerminalOf24Rows) {
   // 17 list rows under the title row, then the bottom frame on row 20.
   EXPECT_NE(session.Row(20).find("[0001]"), std::string::npos) << session.Screen();
 
-  session.SendKeys({"e", "C-End"});
-  session.SendText("Twenty-four rows are enough.");
-  session.SendKeys({"Enter"});
-  ASSERT_TRUE(WaitForTheList(session, "Twenty-four rows are enough.")) << session.Screen();
+  ASSERT_TRUE(RewriteTheEntry(session, "Twenty-four rows are enough.")) << session.Screen();
   session.SendKeys({"Escape"});
   ASSERT_TRUE(session.WaitFor("Save before exit (Y/N/Oops)?")) << session.Screen();
   session.SendKeys({"y"});

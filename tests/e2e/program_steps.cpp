@@ -21,6 +21,13 @@ bool CreateFromTheMenu(TmuxSession& session, const std::string& typed, const std
   return WaitForTheList(session, name + " File Maintenance");
 }
 
+bool RewriteTheEntry(TmuxSession& session, const std::string& text) {
+  session.SendKeys({"e", "C-End"});
+  session.SendText(text);
+  session.SendKeys({"Enter"});
+  return WaitForTheList(session, text);
+}
+
 bool WaitForTheList(TmuxSession& session, const std::string& text) {
   return session.WaitFor([&](const std::vector<std::string>& rows) {
     return std::any_of(

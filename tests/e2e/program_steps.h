@@ -14,6 +14,10 @@ bool OpenFromTheMenu(TmuxSession& session, int downs, const std::string& name);
 // editor's list of `name` (the name as the program makes it, NAME.TAG) is shown.
 bool CreateFromTheMenu(TmuxSession& session, const std::string& typed, const std::string& name);
 
+// In the editor's list: E on the bar's entry, Ctrl+End to clear it, `text` typed and Enter; true
+// once the list is back with `text` on the screen.
+bool RewriteTheEntry(TmuxSession& session, const std::string& text);
+
 // Waits until the editor's list is back and reading keys with `text` on the screen: a list hides
 // the cursor that a field shows, and it drops keys typed before it is drawn.
 bool WaitForTheList(TmuxSession& session, const std::string& text);

@@ -53,10 +53,7 @@ TEST_F(ResizeE2e, StartedTooSmallAndEnlargedTo24RowsTheMenuAndTheEditorWork) {
   ASSERT_TRUE(session.WaitFor([](const std::vector<std::string>& rows) {
     return rows.size() == 24 && rows[23] == kEditorHelpLine;
   })) << session.Screen();
-  session.SendKeys({"e", "C-End"});
-  session.SendText("New one");
-  session.SendKeys({"Enter"});
-  ASSERT_TRUE(WaitForTheList(session, "New one")) << session.Screen();
+  ASSERT_TRUE(RewriteTheEntry(session, "New one")) << session.Screen();
   session.SendKeys({"Escape"});
   ASSERT_TRUE(session.WaitFor("Save before exit")) << session.Screen();
   session.SendKeys({"y"});

@@ -200,10 +200,7 @@ TEST_F(StartupE2e, ATagFileOnTheCommandLineOpensInTheEditorThenItsDirectory) {
   ASSERT_TRUE(session.WaitFor("[notes.txt File Maintenance]")) << session.Screen();
   EXPECT_NE(session.Row(3).find("Old saying"), std::string::npos) << session.Screen();
 
-  session.SendKeys({"e", "C-End"});
-  session.SendText("New saying");
-  session.SendKeys({"Enter"});
-  ASSERT_TRUE(WaitForTheList(session, "New saying")) << session.Screen();
+  ASSERT_TRUE(RewriteTheEntry(session, "New saying")) << session.Screen();
   EXPECT_NE(session.Row(3).find("New saying"), std::string::npos) << session.Screen();
   session.SendKeys({"Escape"});
   ASSERT_TRUE(session.WaitFor("notes.txt file has changed.  Save before exit (Y/N/Oops)?"))
