@@ -6,6 +6,7 @@
 #include "cli/arguments.h"
 #include "cli/command_help.h"
 #include "cli/locked_change.h"
+#include "cli/repeat_places.h"
 #include "cli/sayings.h"
 #include "cli/sayings_output.h"
 #include "cli/tag_file_save.h"
@@ -36,6 +37,7 @@ TagFileSave RemoveLines(TagFileLines& file, const std::vector<bool>& removed) {
 struct Printed {
   bool shown = true;
   int exitCode = kCommandDone;
+  std::size_t groups = 0;
 };
 
 // Prints the groups of places, "FILE:LINE:SAYING", the groups apart by an empty line. Where the
@@ -44,18 +46,23 @@ Printed PrintGroups(const CommandRun& run, const std::vector<TagFileLines>& file
                     const Repeats& groups, bool remove) {
   SayingsOutput output(run);
   bool written = true;
-  for (std::size_t g = 0; g < groups.size(); ++g) {
-    if (g > 0) output.Text() += '\n';
-    for (const SayingPlace& place : groups[g]) {
-      const TagFileLines& file = files[place.file];
-      const std::string where = ShownPath(file.path) + ':' + std::to_string(place.line);
-      written = output.Add(ShownMessage(where, run.charset) + ':', file.list.Get(place.line),
-                           file.list.format.encoding, "\n", [&] { return where; }) &&
-                written;
-    }
-  }
+  std::size_t printed = 0;
+  VisitRepeats(
+      files, groups,
+      {.group =
+           [&] {
+             if (printed++ > 0) output.Text() += '\n';
+           },
+       .place =
+           [&](const SayingPlace& place) {
+             const TagFileLines& file = files[place.file];
+             const std::string where = ShownPath(file.path) + ':' + std::to_string(place.line);
+             written = output.Add(ShownMessage(where, run.charset) + ':', file.Line(place.line),
+                                  file.list.format.encoding, "\n", [&] { return where; }) &&
+                       written;
+           }});
   const int exitCode = output.Finish(kCommandDone, remove ? "; no file was changed" : "");
-  return {written, exitCode};
+  return {written, exitCode, printed};
 }
 
 // The repeats of the files, read as they are now; false after saying why one could not be read.
@@ -152,9 +159,10 @@ int RunDups(const CommandRun& run) {
   std::vector<TagFileLines> files;
   Repeats groups;
   if (!FindGroups(run, paths, files, groups)) return kCommandFailed;
-  if (groups.empty()) {
+  const Printed printed = PrintGroups(run, files, groups, false);
+  if (printed.groups == 0 && printed.exitCode == kCommandDone) {
     Complain(run, "no saying stands more than once");
     return kNothingToDo;
   }
-  return PrintGroups(run, files, groups, false).exitCode;
+  return printed.exitCode;
 }

@@ -4,6 +4,7 @@
 #include "cli/command_help.h"
 #include "cli/sayings.h"
 #include "cli/sayings_output.h"
+#include "cli/standard_input.h"
 
 namespace {
 
@@ -22,20 +23,23 @@ int RunExport(const CommandRun& run) {
   SayingsOutput output(run);
   int64_t exported = 0;
   for (const std::string& path : paths) {
-    TagFileLines file;
-    if (const int number = ReadPath(run, path, file)) {
+    const int number =
+        ReadPathInWindows(run, path, [&](const TagFileLines& file, std::size_t linesBefore) {
+          for (std::size_t line = 1; line <= file.lines; ++line) {
+            const std::string_view text = file.Line(line);
+            if (!IsSaying(text)) continue;
+            ++exported;
+            // A saying of a lone "%" would end a record: it gets a blank.
+            const std::string_view after = !fortune ? "\n" : text == "%" ? " \n%\n" : "\n%\n";
+            output.Add("", text, file.list.format.encoding, after,
+                       [&] { return ShownPath(path) + ":" + std::to_string(linesBefore + line); });
+          }
+          return 0;
+        });
+    if (number != 0) {
       output.Flush();
       Complain(run, FileError(path, number));
       return kCommandFailed;
-    }
-    for (std::size_t line = 1; line <= file.lines; ++line) {
-      const std::string_view text = file.list.Get(line);
-      if (!IsSaying(text)) continue;
-      ++exported;
-      // A saying of a lone "%" would end a record: it gets a blank.
-      const std::string_view after = !fortune ? "\n" : text == "%" ? " \n%\n" : "\n%\n";
-      output.Add("", text, file.list.format.encoding, after,
-                 [&] { return ShownPath(path) + ":" + std::to_string(line); });
     }
   }
   if (exported == 0) {

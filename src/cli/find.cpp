@@ -3,6 +3,7 @@
 #include "cli/arguments.h"
 #include "cli/command_help.h"
 #include "cli/sayings_output.h"
+#include "cli/standard_input.h"
 #include "text/search.h"
 
 std::optional<FindText> ParseFindText(std::u32string typed) {
@@ -20,7 +21,7 @@ std::vector<std::size_t> SayingsHolding(const TagFileLines& file, const FindText
   if (!EncodeForFile(text.chars, encoding, bytes, refused)) return lines;
   const SearchPattern pattern = MakeSearchPattern(bytes, encoding, text.ignoreCase);
   for (std::size_t line = 1; line <= file.lines; ++line) {
-    const std::string_view saying = file.list.Get(line);
+    const std::string_view saying = file.Line(line);
     if (IsSaying(saying) && ContainsPattern(pattern, saying)) lines.push_back(line);
   }
   return lines;
@@ -43,17 +44,21 @@ int RunFind(const CommandRun& run) {
   SayingsOutput output(run);
   bool found = false;
   for (const std::string& path : paths) {
-    TagFileLines file;
-    if (const int number = ReadPath(run, path, file)) {
+    const int number =
+        ReadPathInWindows(run, path, [&](const TagFileLines& file, std::size_t linesBefore) {
+          for (const std::size_t line : SayingsHolding(file, *text)) {
+            found = true;
+            const std::string where =
+                ShownPath(file.path) + ':' + std::to_string(linesBefore + line);
+            output.Add(ShownMessage(where, run.charset) + ':', file.Line(line),
+                       file.list.format.encoding, "\n", [&] { return where; });
+          }
+          return 0;
+        });
+    if (number != 0) {
       output.Flush();
       Complain(run, FileError(path, number));
       return kCommandFailed;
-    }
-    for (const std::size_t line : SayingsHolding(file, *text)) {
-      found = true;
-      const std::string where = ShownPath(file.path) + ':' + std::to_string(line);
-      output.Add(ShownMessage(where, run.charset) + ':', file.list.Get(line),
-                 file.list.format.encoding, "\n", [&] { return where; });
     }
   }
   if (!found) {

@@ -82,7 +82,7 @@ struct PickFiles {
   }
   // The same for a line of a file read whole; safe from several threads at once.
   bool WholeLineQualifies(std::size_t f, std::size_t line) const {
-    return Qualifies(f, File(f).whole->list.Get(line));
+    return Qualifies(f, File(f).whole->Line(line));
   }
 };
 
@@ -183,7 +183,7 @@ Chosen Choose(const CommandRun& run, PickFiles& pick, const FileSet& set, std::m
       const auto [k, line] = LineAt(set, n);
       const std::size_t f = set.files[k];
       return {.outcome = Chosen::kFound,
-              .saying = {f, std::string(pick.File(f).whole->list.Get(line))}};
+              .saying = {f, std::string(pick.File(f).whole->Line(line))}};
     }
   }
 }

@@ -99,7 +99,7 @@ bool OpenPickLines(const CommandRun& run, const std::vector<std::string>& paths,
 
 std::optional<std::string_view> PickLineText(PickLines& lines, std::size_t f, std::size_t line) {
   PickFile& file = lines.files[f];
-  if (file.whole) return file.whole->list.Get(line);
+  if (file.whole) return file.whole->Line(line);
   const std::optional<LineSpan> span = IndexedLine(*file.index, line);
   if (!span) return std::nullopt;
   if (span->length == 0) return std::string_view();  // never a saying, whatever is there now

@@ -1,14 +1,12 @@
 #include "cli/sayings.h"
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <set>
 #include <utility>
 
 #include "cli/notices.h"
+#include "cli/standard_input.h"
 #include "files/files.h"
 #include "sorting/sorting.h"
 #include "taglist/fortune_text.h"
@@ -53,10 +51,14 @@ int ReadableFile(const std::string& file) {
 
 }  // namespace
 
+std::size_t TagFileLines::Weight(std::size_t entry) const {
+  return countOf.empty() ? 1 : countOf[entry - 1];
+}
+
 SayingLines LinesOf(const TagFileLines& file) {
-  return {.lines = file.lines,
+  return {.lines = file.Entries(),
           .encoding = file.list.format.encoding,
-          .line = [&file](std::size_t line) { return file.list.Get(line); }};
+          .line = [&file](std::size_t entry) { return file.list.Get(entry); }};
 }
 
 Repeats FindRepeats(const std::vector<const TagFileLines*>& files) {
@@ -124,6 +126,11 @@ std::string ShownPath(const std::string& path) {
 
 std::string FileError(const std::string& path, int number) {
   if (number == kErrBinaryFile) return ShownPath(path) + ": a binary file (it holds NUL bytes)";
+  // Standard input has no size to tell until it is all read, and then it is gone.
+  if (number == kErrTooLarge && path == kStandardInput)
+    return ShownPath(path) + ": too large: more than the " +
+           GroupedNumber(static_cast<std::size_t>(TagFileByteLimit())) +
+           " bytes a tag file may hold";
   if (number == kErrTooLarge)
     return ShownPath(path) + ": " + TooLargeText(FileIdentityOf(path).size);
   return ShownPath(path) + ": " + DosErrorText(number);
@@ -136,52 +143,17 @@ std::string TooLargeText(int64_t bytes) {
 
 namespace {
 
-// Standard input read whole as a tag file. The reader reads a file by its name, at offsets, which
-// a pipe cannot give, so the bytes go into a file in memory a part at a time, read through its
-// name in /proc. 0 or the error number.
-int ReadStandardInput(const CommandRun& run, TagFileLines& file) {
-  const int fd = memfd_create("ravuzer-standard-input", MFD_CLOEXEC);
-  if (fd < 0) return ErrorNumberFromErrno(errno, "");
-  int number = 0;
-  for (std::string part; number == 0;) {
-    if (!run.readInPart(part)) {
-      number = kErrDeviceFault;
-    } else if (part.empty()) {
-      break;
-    } else {
-      number = WriteAllBytes(fd, part.data(), part.size());
-    }
-  }
-  if (number == 0) number = ReadLines("/proc/self/fd/" + std::to_string(fd), run.encoding, file);
-  close(fd);
-  file.path = kStandardInput;
-  return number;
-}
-
-}  // namespace
-
-namespace {
-
 bool IsSeparator(std::string_view line) {
   return line == "%";
 }
 
-// The file's lines made its records when it is a fortune file. 0, or kErrBinaryFile for a file
-// with NULs inside its text (the reader has dropped those at its end).
-int ReadAsRecords(TagFileLines& file) {
-  const TagList& list = file.list;
-  bool fortune = HasStrfileIndex(file.path), binary = false;
-  for (std::size_t line = 1; line <= file.lines; ++line) {
-    const std::string_view text = list.Get(line);
-    fortune = fortune || IsSeparator(text);
-    binary = binary || std::memchr(text.data(), '\0', text.size()) != nullptr;
-  }
-  if (binary) return kErrBinaryFile;
-  if (!fortune) return 0;
+}  // namespace
+
+std::vector<std::string> RecordsOf(const TagList& list, std::size_t lines) {
   const Encoding encoding = list.format.encoding;
   std::vector<std::string> records(1);
   std::string clean;
-  for (std::size_t line = 1; line <= file.lines; ++line) {
+  for (std::size_t line = 1; line <= lines; ++line) {
     std::string_view text = list.Get(line);
     if (IsSeparator(text)) {
       if (!records.back().empty()) records.emplace_back();
@@ -191,21 +163,35 @@ int ReadAsRecords(TagFileLines& file) {
     AppendRecordLine(records.back(), text);
   }
   if (records.back().empty()) records.pop_back();
+  return records;
+}
+
+void MakeRecords(TagFileLines& file) {
+  const std::vector<std::string> records = RecordsOf(file.list, file.lines);
   TagList made;
   made.Create(records.size());
-  made.format = list.format;
+  made.format = file.list.format;
   for (std::size_t k = 0; k < records.size(); ++k) made.Set(k + 1, records[k]);
   file.list = std::move(made);
   file.lines = records.size();
   file.records = true;
+}
+
+int ReadAsRecords(TagFileLines& file) {
+  bool fortune = HasStrfileIndex(file.path), binary = false;
+  for (std::size_t line = 1; line <= file.lines; ++line) {
+    const std::string_view text = file.list.Get(line);
+    fortune = fortune || IsSeparator(text);
+    binary = binary || std::memchr(text.data(), '\0', text.size()) != nullptr;
+  }
+  if (binary) return kErrBinaryFile;
+  if (fortune) MakeRecords(file);
   return 0;
 }
 
-}  // namespace
-
-int ReadPath(const CommandRun& run, const std::string& path, TagFileLines& file) {
-  const int number =
-      path == kStandardInput ? ReadStandardInput(run, file) : ReadLines(path, run.encoding, file);
+int ReadPath(const CommandRun& run, const std::string& path, TagFileLines& file, InputHeld held) {
+  if (path == kStandardInput) return ReadStandardInput(run, held, file);
+  const int number = ReadLines(path, run.encoding, file);
   if (number != 0 || IsTagFileName(path)) return number;
   return ReadAsRecords(file);
 }
@@ -219,11 +205,11 @@ bool PathsOfOperands(const CommandRun& run, const std::vector<std::string>& oper
 }
 
 bool ReadEveryFile(const CommandRun& run, const std::vector<std::string>& paths,
-                   std::vector<TagFileLines>& files) {
+                   std::vector<TagFileLines>& files, InputHeld held) {
   files.clear();
   files.resize(paths.size());
   for (std::size_t f = 0; f < paths.size(); ++f) {
-    if (const int number = ReadPath(run, paths[f], files[f])) {
+    if (const int number = ReadPath(run, paths[f], files[f], held)) {
       Complain(run, FileError(paths[f], number));
       return false;
     }

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <limits>
 #include <set>
+#include <utility>
+#include <vector>
 
 #include "cli/arguments.h"
 #include "cli/command_help.h"
@@ -32,18 +34,20 @@ struct Figures {
   }
 };
 
+// The figures of a file, each of its entries counted as the lines it is.
 Figures FiguresOf(const TagFileLines& file) {
   Figures figures;
   figures.encodings.insert(FormatEncodingName(file.list.format));
   figures.lineEnds.insert(file.list.format.lineEnd);
-  for (std::size_t line = 1; line <= file.lines; ++line) {
-    const std::string_view text = file.list.Get(line);
+  for (std::size_t entry = 1; entry <= file.Entries(); ++entry) {
+    const std::string_view text = file.list.Get(entry);
     if (!IsSaying(text)) continue;
+    const auto weight = static_cast<int64_t>(file.Weight(entry));
     const auto length = static_cast<int64_t>(CharCount(text, file.list.format.encoding));
-    ++figures.sayings;
+    figures.sayings += weight;
     figures.shortest = std::min(figures.shortest, length);
     figures.longest = std::max(figures.longest, length);
-    figures.characters += length;
+    figures.characters += length * weight;
   }
   return figures;
 }
@@ -89,7 +93,7 @@ int RunStats(const CommandRun& run) {
     return kNothingToDo;
   }
   std::vector<TagFileLines> files;
-  if (!ReadEveryFile(run, paths, files)) return kCommandFailed;
+  if (!ReadEveryFile(run, paths, files, InputHeld::kCounted)) return kCommandFailed;
   std::vector<Figures> figures;
   Figures all;
   for (const TagFileLines& file : files) {
@@ -97,14 +101,35 @@ int RunStats(const CommandRun& run) {
     all.Add(figures.back());
   }
   // The duplicates: within each file its places after the first; in all, every place after the
-  // first anywhere.
+  // first anywhere. An entry of standard input stands for as many places as it is lines, and is
+  // a repeat of itself when it is more than one.
   std::vector<const TagFileLines*> searched;
   for (const TagFileLines& file : files) searched.push_back(&file);
+  std::vector<std::vector<bool>> grouped(files.size());
+  for (std::size_t f = 0; f < files.size(); ++f)
+    if (!files[f].countOf.empty()) grouped[f].assign(files[f].Entries() + 1, false);
+  std::vector<int64_t> inFile(files.size(), 0);  // a group's places in each file
+  std::vector<uint32_t> touched;
   for (const auto& group : FindRepeats(searched)) {
-    all.duplicates += static_cast<int64_t>(group.size()) - 1;
-    std::set<uint32_t> seen;
-    for (const SayingPlace& place : group)
-      if (!seen.insert(place.file).second) ++figures[place.file].duplicates;
+    for (const SayingPlace& place : group) {
+      if (inFile[place.file] == 0) touched.push_back(place.file);
+      inFile[place.file] += static_cast<int64_t>(files[place.file].Weight(place.line));
+      if (!grouped[place.file].empty()) grouped[place.file][place.line] = true;
+    }
+    --all.duplicates;
+    for (const uint32_t f : touched) {
+      figures[f].duplicates += inFile[f] - 1;
+      all.duplicates += std::exchange(inFile[f], 0);
+    }
+    touched.clear();
+  }
+  for (std::size_t f = 0; f < files.size(); ++f) {
+    for (std::size_t entry = 1; entry < grouped[f].size(); ++entry) {
+      if (grouped[f][entry] || !IsSaying(files[f].list.Get(entry))) continue;
+      const auto more = static_cast<int64_t>(files[f].Weight(entry)) - 1;
+      figures[f].duplicates += more;
+      all.duplicates += more;
+    }
   }
 
   OutputBuffer output(run);

@@ -146,5 +146,7 @@ std::vector<SourcePart> HoldSayings(std::vector<SourceText>& sources,
 // sayings kept, and the parts are appended to `parts`. 0, or the error number. Throws bad_alloc.
 int HoldSpooledSayings(int handle, std::size_t size, std::size_t index, SourceText& source,
                        std::vector<SourcePart>& parts);
-// The most bytes a window of HoldSpooledSayings holds at once (0: the usual); for tests.
+// The bytes a window of a spooled text holds, as HoldSpooledSayings and ReadSpooledLines read it
+// back (16 MB; 0 sets that again): tests set a few bytes to cut small texts into many windows.
 void SetSpoolWindowBytes(std::size_t bytes);
+std::size_t SpoolWindowBytes();

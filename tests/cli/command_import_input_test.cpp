@@ -1,38 +1,18 @@
 // ravuzer import - : standard input is spooled and read back in windows, holding only the sayings
 // it keeps; whatever stands on a window's edge, it must come out as the same text from a file.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "cli/command_fixture.h"
+#include "cli/repeated_input.h"
 #include "taglist/source_text.h"
-
-// The sanitizers hold freed memory back and map shadow memory: no figure of peak memory holds.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define RAVUZER_SANITIZED_MEMORY 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define RAVUZER_SANITIZED_MEMORY 1
-#endif
-#endif
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// Sets the spool's window for a test, and the usual one back after it.
-class SpoolWindow {
- public:
-  explicit SpoolWindow(std::size_t bytes) { SetSpoolWindowBytes(bytes); }
-  ~SpoolWindow() { SetSpoolWindowBytes(0); }
-  SpoolWindow(const SpoolWindow&) = delete;
-  SpoolWindow& operator=(const SpoolWindow&) = delete;
-};
 
 // The messages of a run from the file "source" as they are from standard input.
 std::string AsFromInput(std::string err) {
@@ -161,55 +141,6 @@ TEST(TextLookoutTest, SeesTheWholeTextWhateverItsParts) {
   }
 }
 
-// The peak memory (kB) of running the import in a child process, and whether it did its job:
-// `parts` parts of 64 KB of one line over and over, given as they are asked for.
-struct ChildRun {
-  long peakKb = 0;
-  bool done = false;
-};
-ChildRun ImportRepeatedLineInChild(std::size_t parts) {
-  const pid_t child = fork();
-  if (child == 0) {
-    const std::string line = "The same saying, over and over again.\n";
-    std::string out, part;
-    while (part.size() + line.size() <= kInputPartBytes) part += line;
-    std::size_t given = 0;
-    const CommandRun run{
-        .name = "import",
-        .args = {"-"},
-        .encoding = std::nullopt,
-        .charset = Charset::kUtf8,
-        .writeOut =
-            [&](std::string_view bytes) {
-              out += bytes;
-              return true;
-            },
-        .writeErr = [](std::string_view) {},
-        .readInPart =
-            [&](std::string& bytes) {
-              bytes = given++ < parts ? part : "";
-              return true;
-            },
-        .randomSeed = std::nullopt,
-        .cacheDir = "",
-    };
-    const bool done = RunCommand(run) == kCommandDone && out == line;
-    _exit(done ? 0 : 1);
-  }
-  int status = 0;
-  struct rusage usage {};
-  if (child < 0 || wait4(child, &status, 0, &usage) != child) return {};
-  return {usage.ru_maxrss, WIFEXITED(status) && WEXITSTATUS(status) == 0};
-}
-
-// The resident memory of this process now, in kB.
-long ResidentKb() {
-  long pages = 0, resident = 0;
-  std::ifstream statm("/proc/self/statm");
-  statm >> pages >> resident;
-  return resident * (sysconf(_SC_PAGESIZE) / 1024);
-}
-
 // 96 MB of one line repeated through a pipe keeps one saying, and holds a few windows' worth
 // (windows of 1 MB here), not the input.
 TEST_F(CommandTest, ImportOfStandardInputHoldsWhatItKeeps) {
@@ -218,7 +149,11 @@ TEST_F(CommandTest, ImportOfStandardInputHoldsWhatItKeeps) {
 #endif
   const SpoolWindow spool(std::size_t{1} << 20);
   const long before = ResidentKb();
-  const ChildRun run = ImportRepeatedLineInChild(96 * 16);
+  const ChildRun run = RunOnRepeatedLine(
+      {"import", "-"}, 96 * 16, [out = std::string()](std::string_view bytes, bool end) mutable {
+        out += bytes;
+        return !end || out == kRepeatedLine;
+      });
   EXPECT_TRUE(run.done);
   EXPECT_LT(run.peakKb - before, 24 * 1024)
       << "peak " << run.peakKb << " kB, " << before << " kB before";

@@ -1,0 +1,187 @@
+#include "taglist/spooled_lines.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "files/files.h"
+#include "taglist/tagfile.h"
+
+namespace {
+
+constexpr char kCr = '\r';
+constexpr char kLf = '\n';
+constexpr char kCtrlZ = 26;
+constexpr std::size_t kMostWindowBytes = std::size_t{1} << 20;
+
+// Where a line lies in the spooled text and where the one after it starts.
+struct Span {
+  std::size_t offset = 0, length = 0, next = 0;
+};
+
+// Where the reader's text ends and how many lines it counts, from the lookout's figures and the
+// few bytes of the spool around the end.
+struct TextEnd {
+  std::size_t end = 0;    // the offset of the text's last byte (TextLastIndex)
+  std::size_t count = 0;  // the lines walked on CR count (CountCrLines); unused on LF
+};
+
+// The spooled byte at `at`, NUL past the end as in the reader's buffer.
+char ByteAt(int handle, std::size_t size, std::size_t at) {
+  char byte = '\0';
+  std::size_t got = 0;
+  if (at < size) FileReadAt(handle, &byte, 1, static_cast<int64_t>(at), got);
+  return got == 1 ? byte : '\0';
+}
+
+TextEnd EndOf(int handle, std::size_t size, std::size_t lastNotNul, std::size_t crs) {
+  auto at = [&](std::size_t i) { return ByteAt(handle, size, i); };
+  TextEnd found;
+  std::size_t last = lastNotNul;
+  if (last > 0 && at(last) == kCtrlZ) --last;
+  found.end = last;
+  if (last == 0) {
+    const char first = at(0);
+    found.count = first == '\0' || (first == kCtrlZ && at(1) == '\0') ? 0 : 1;
+    return found;
+  }
+  const std::size_t counted = crs - (at(last) == kCr ? 1 : 0) - (at(last - 1) == kCr ? 1 : 0);
+  const bool finalLineEnd =
+      last >= 2 && at(last - 2) == kCr && at(last - 1) == kLf && at(last) == '\0';
+  found.count = 1 + counted - (finalLineEnd ? 1 : 0);
+  return found;
+}
+
+std::size_t WithoutEndCrs(const char* bytes, std::size_t start, std::size_t stop) {
+  while (stop > start && bytes[stop - 1] == kCr) --stop;
+  return stop - start;
+}
+
+// The lines of bytes [pos, pos + buffer.size()) of the text, complete ones only unless `final`
+// (the buffer reaches the end of the spool), where the text's end rules take the rest.
+class LineFinder {
+ public:
+  LineFinder(bool onLf, const TextEnd& end) : onLf_(onLf), end_(end) {}
+
+  // Appends the lines found to spans; `emitted` lines were found before pos.
+  void Find(const std::string& buffer, std::size_t pos, bool final, std::size_t emitted,
+            std::vector<Span>& spans) const {
+    const char* bytes = buffer.data() - pos;  // indexed by offsets of the text
+    const std::size_t stop = pos + buffer.size();
+    const std::size_t textStop = std::min(stop, end_.end + 1);
+    std::size_t start = pos;
+    if (onLf_) {
+      for (std::size_t at = pos; at < textStop;) {
+        const void* lf = std::memchr(bytes + at, kLf, textStop - at);
+        if (lf == nullptr) break;
+        const auto l = static_cast<std::size_t>(static_cast<const char*>(lf) - bytes);
+        spans.push_back({start, WithoutEndCrs(bytes, start, l), l + 1});
+        start = at = l + 1;
+      }
+      if (final && start < textStop)
+        spans.push_back({start, WithoutEndCrs(bytes, start, textStop), textStop});
+      return;
+    }
+    std::size_t walked = emitted;
+    for (std::size_t at = start; at < textStop && walked < end_.count;) {
+      const void* cr = std::memchr(bytes + at, kCr, textStop - at);
+      if (cr == nullptr) break;
+      const auto c = static_cast<std::size_t>(static_cast<const char*>(cr) - bytes);
+      if (!final && c + 2 > stop) break;  // the byte its walk skips is not read yet
+      spans.push_back({start, c - start, c + 2});
+      ++walked;
+      start = at = c + 2;
+    }
+    if (!final || walked >= end_.count) return;
+    if (start < textStop)
+      spans.push_back({start, textStop - start, stop});
+    else
+      spans.push_back({0, 0, stop});
+    for (++walked; walked < end_.count; ++walked) spans.push_back({0, 0, stop});
+  }
+
+ private:
+  bool onLf_;
+  TextEnd end_;
+};
+
+}  // namespace
+
+void LineLookout::Add(std::string_view part) {
+  if (part.empty()) return;
+  for (std::size_t i = 0; i < part.size(); ++i) {
+    const char c = part[i];
+    if (c == kCr) {
+      ++crs_;
+    } else if (c == kLf) {
+      ++lfs_;
+      if (i == 0 ? afterCr_ : part[i - 1] == kCr) ++crLfs_;
+    }
+  }
+  afterCr_ = part.back() == kCr;
+  percent_ = percent_ || part.find('%') != std::string_view::npos;
+  std::size_t last = part.size();
+  while (last > 0 && part[last - 1] == '\0') --last;
+  if (last > 0) lastNotNul_ = given_ + last - 1;
+  given_ += part.size();
+  utf8_.Add(part);
+}
+
+TextFormat LineLookout::Format(std::optional<Encoding> forced) const {
+  TextFormat format;
+  const TextLook look = utf8_.Look();
+  format.encoding = forced                     ? *forced
+                    : look.valid && look.wide ? Encoding::kUtf8
+                                              : Encoding::kCp437;
+  const std::size_t loneLfs = lfs_ - crLfs_;
+  format.lineEnd = OnLf() && crLfs_ <= loneLfs ? LineEnd::kLf : LineEnd::kCrLf;
+  return format;
+}
+
+int ReadSpooledLines(int handle, const LineLookout& lookout, std::optional<Encoding> forced,
+                     const WindowRules& rules, const std::function<int(LineWindow&)>& visit) {
+  const std::size_t size = lookout.Given();
+  if (size == 0) return 0;
+  const LineFinder finder(lookout.OnLf(), EndOf(handle, size, lookout.LastNotNul(), lookout.Crs()));
+  const TextFormat format = lookout.Format(forced);
+  const std::size_t usual = rules.windowBytes > 0 ? rules.windowBytes : std::min(SpoolWindowBytes(), kMostWindowBytes);
+  std::size_t pos = 0, lines = 0, windowBytes = usual;
+  std::vector<Span> spans;
+  while (pos < size) {
+    auto buffer = std::make_shared<std::string>(std::min(windowBytes, size - pos), '\0');
+    std::size_t got = 0;
+    if (const int number =
+            FileReadAt(handle, buffer->data(), buffer->size(), static_cast<int64_t>(pos), got))
+      return number;
+    if (got < buffer->size()) return kErrEndOfFile;
+    const bool final = pos + got >= size;
+    spans.clear();
+    finder.Find(*buffer, pos, final, lines, spans);
+    std::size_t taken = spans.size();
+    if (rules.recordEnds && !final) {
+      while (taken > 0 && !(spans[taken - 1].length == 1 &&
+                            (*buffer)[spans[taken - 1].offset - pos] == '%'))
+        --taken;
+    }
+    if (taken == 0 && !final) {
+      windowBytes *= 2;
+      continue;
+    }
+    if (lines + taken > static_cast<std::size_t>(kMaxTagFileLines)) return kErrFileTooLarge;
+    if (taken == 0) break;
+    TagList list;
+    list.Create(taken);
+    list.format = format;
+    list.TakeFileText(buffer, buffer->data(), buffer->size(), taken);
+    for (std::size_t k = 0; k < taken; ++k)
+      list.PutFileLine(k + 1, spans[k].length > 0 ? spans[k].offset - pos : 0, spans[k].length);
+    LineWindow window{.list = list, .firstLine = lines + 1, .lines = taken};
+    if (const int number = visit(window)) return number;
+    lines += taken;
+    pos = final && taken == spans.size() ? size : spans[taken - 1].next;
+    windowBytes = usual;
+  }
+  return 0;
+}
