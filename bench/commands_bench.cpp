@@ -222,9 +222,10 @@ void BM_CommandMemory(benchmark::State& state, std::string words, TagKind kind, 
   state.counters["B_per_line_above_file"] = (Median(peaks) - size) / static_cast<double>(lines);
 }
 
-// The peak memory of `import -` given 200 MB of one line over and over on standard input: it
-// keeps one saying, so it should hold a few of its windows, not the input.
-void BM_ImportRepeatedInputMemory(benchmark::State& state) {
+// The peak memory of a command that reads "-" given 200 MB of one line over and over on standard
+// input: it keeps one saying (and, where it must know each line's place, four bytes a line), so
+// it should hold a few of its windows, not the input.
+void BM_RepeatedInputMemory(benchmark::State& state, std::string words) {
   const std::string file = BenchDataDir() + "/repeated-line-200MB";
   const std::string line = "The same saying, over and over again.\n";
   const std::size_t lines = (std::size_t{200} << 20) / line.size();
@@ -236,7 +237,7 @@ void BM_ImportRepeatedInputMemory(benchmark::State& state) {
     for (std::size_t k = 0; k < lines % 1000; ++k) out << line;
   }
   const std::vector<std::string> args = {
-      "sh", "-c", "exec " + Quoted(ProgramPath()) + " import - < " + Quoted(file)};
+      "sh", "-c", "exec " + Quoted(ProgramPath()) + " " + words + " < " + Quoted(file)};
   const std::vector<std::string> env = {"LC_ALL=C", "XDG_CACHE_HOME=" + CacheHome()};
   std::vector<double> peaks;
   for (auto _ : state) {
@@ -245,7 +246,7 @@ void BM_ImportRepeatedInputMemory(benchmark::State& state) {
     state.SetIterationTime(
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     if (peak == 0) {
-      state.SkipWithError("failed: import -");
+      state.SkipWithError(("failed: " + words).c_str());
       return;
     }
     peaks.push_back(peak);
@@ -322,11 +323,13 @@ void Register() {
     addMemory(words, TagKind::kCp437, kLines, "1,000,000 lines");
   }
   addMemory("stats FILE", TagKind::kCp437, kTenMillion, "10,000,000 lines");
-  benchmark::RegisterBenchmark("memory: import - (200 MB of one line on standard input)",
-                               BM_ImportRepeatedInputMemory)
-      ->Unit(benchmark::kMillisecond)
-      ->UseManualTime()
-      ->Iterations(3);
+  for (const char* words : {"import -", "stats -", "dups -", "export -", "find same -", "pick -"})
+    benchmark::RegisterBenchmark(
+        (std::string("memory: ") + words + " (200 MB of one line on standard input)").c_str(),
+        BM_RepeatedInputMemory, std::string(words))
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->Iterations(3);
 }
 
 }  // namespace

@@ -18,7 +18,11 @@ struct Pending {
 class Visitor {
  public:
   Visitor(const std::vector<TagFileLines>& files, const Repeats& repeats, const RepeatVisit& visit)
-      : files_(files), repeats_(repeats), visit_(visit), slots_(files.size()), counts_(files.size()) {
+      : files_(files),
+        repeats_(repeats),
+        visit_(visit),
+        slots_(files.size()),
+        counts_(files.size()) {
     for (std::size_t f = 0; f < files.size(); ++f) {
       if (!Held(f)) continue;
       slots_[f].assign(files[f].Entries() + 1, -1);
@@ -28,7 +32,8 @@ class Visitor {
   }
 
   void Run() {
-    if (std::none_of(slots_.begin(), slots_.end(), [](const auto& slots) { return !slots.empty(); })) {
+    if (std::none_of(slots_.begin(), slots_.end(),
+                     [](const auto& slots) { return !slots.empty(); })) {
       for (const auto& group : repeats_) {
         visit_.group();
         for (const SayingPlace& place : group) visit_.place(place);

@@ -187,12 +187,13 @@ int HoldLines(const Spooled& spooled, InputHeld held, TagFileLines& file) {
   }
   // A fortune file: its records are what is held, read again in windows that end with one.
   DistinctLines records(lookout, held);
-  const int number = ReadSpooledLines(
-      spooled.handle, lookout, spooled.forced, {.windowBytes = 0, .recordEnds = true},
-      [&](LineWindow& window) {
-        for (const std::string& record : RecordsOf(window.list, window.lines)) records.Add(record);
-        return 0;
-      });
+  const int number =
+      ReadSpooledLines(spooled.handle, lookout, spooled.forced,
+                       {.windowBytes = 0, .recordEnds = true}, [&](LineWindow& window) {
+                         for (const std::string& record : RecordsOf(window.list, window.lines))
+                           records.Add(record);
+                         return 0;
+                       });
   if (number != 0) return number;
   records.MoveTo(file, format);
   file.records = true;

@@ -132,9 +132,7 @@ void LineLookout::Add(std::string_view part) {
 TextFormat LineLookout::Format(std::optional<Encoding> forced) const {
   TextFormat format;
   const TextLook look = utf8_.Look();
-  format.encoding = forced                     ? *forced
-                    : look.valid && look.wide ? Encoding::kUtf8
-                                              : Encoding::kCp437;
+  format.encoding = forced ? *forced : look.valid && look.wide ? Encoding::kUtf8 : Encoding::kCp437;
   const std::size_t loneLfs = lfs_ - crLfs_;
   format.lineEnd = OnLf() && crLfs_ <= loneLfs ? LineEnd::kLf : LineEnd::kCrLf;
   return format;
@@ -146,7 +144,8 @@ int ReadSpooledLines(int handle, const LineLookout& lookout, std::optional<Encod
   if (size == 0) return 0;
   const LineFinder finder(lookout.OnLf(), EndOf(handle, size, lookout.LastNotNul(), lookout.Crs()));
   const TextFormat format = lookout.Format(forced);
-  const std::size_t usual = rules.windowBytes > 0 ? rules.windowBytes : std::min(SpoolWindowBytes(), kMostWindowBytes);
+  const std::size_t usual =
+      rules.windowBytes > 0 ? rules.windowBytes : std::min(SpoolWindowBytes(), kMostWindowBytes);
   std::size_t pos = 0, lines = 0, windowBytes = usual;
   std::vector<Span> spans;
   while (pos < size) {
@@ -161,8 +160,8 @@ int ReadSpooledLines(int handle, const LineLookout& lookout, std::optional<Encod
     finder.Find(*buffer, pos, final, lines, spans);
     std::size_t taken = spans.size();
     if (rules.recordEnds && !final) {
-      while (taken > 0 && !(spans[taken - 1].length == 1 &&
-                            (*buffer)[spans[taken - 1].offset - pos] == '%'))
+      while (taken > 0 &&
+             !(spans[taken - 1].length == 1 && (*buffer)[spans[taken - 1].offset - pos] == '%'))
         --taken;
     }
     if (taken == 0 && !final) {

@@ -5,8 +5,8 @@
 // reader of such a text holds a window of it, never all of it.
 #pragma once
 
-#include <cstddef>
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>

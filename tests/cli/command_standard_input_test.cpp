@@ -41,10 +41,18 @@ TEST_F(CommandTest, ReadersOfStandardInputSayWhatTheySayOfAFile) {
   };
   ASSERT_TRUE(WriteFileBytes("other.TAG", "One e\r\nbeta\r\nsecond\r\n"));
   const std::vector<std::vector<std::string>> commands = {
-      {"stats", "-"},          {"stats", "other.TAG", "-"},    {"dups", "-"},
-      {"dups", "-", "other.TAG"}, {"dups", "other.TAG", "-"},  {"export", "-"},
-      {"export", "--fortune", "-"}, {"find", "e", "-"},        {"find", "^One", "other.TAG", "-"},
-      {"pick", "-"},           {"pick", "-m", "e", "-"},       {"pick", "-f", "-", "other.TAG"},
+      {"stats", "-"},
+      {"stats", "other.TAG", "-"},
+      {"dups", "-"},
+      {"dups", "-", "other.TAG"},
+      {"dups", "other.TAG", "-"},
+      {"export", "-"},
+      {"export", "--fortune", "-"},
+      {"find", "e", "-"},
+      {"find", "^One", "other.TAG", "-"},
+      {"pick", "-"},
+      {"pick", "-m", "e", "-"},
+      {"pick", "-f", "-", "other.TAG"},
   };
   for (const auto& input : inputs) {
     ASSERT_TRUE(WriteFileBytes("source", input.input));
@@ -75,7 +83,8 @@ TEST_F(CommandTest, StandardInputOverTheLimitIsRefusedAsTooLarge) {
   const CommandResult result = RunWords({"stats", "-"}, setting);
   SetTagFileByteLimit(0);
   EXPECT_EQ(result.exitCode, kCommandFailed);
-  EXPECT_EQ(result.err, "ravuzer stats: -: too large: more than the 64 bytes a tag file may hold\n");
+  EXPECT_EQ(result.err,
+            "ravuzer stats: -: too large: more than the 64 bytes a tag file may hold\n");
   EXPECT_EQ(result.out, "");
 }
 
@@ -91,8 +100,8 @@ TEST_F(CommandTest, ReadersOfStandardInputHoldWhatTheyKeep) {
   // The output's lines, each checked against what it must be, the last one perhaps cut.
   auto linesOf = [](const std::function<bool(const std::string&, std::size_t)>& each,
                     std::size_t expected) {
-    return [each, expected, count = std::size_t{0}, rest = std::string()](
-               std::string_view bytes, bool end) mutable {
+    return [each, expected, count = std::size_t{0}, rest = std::string()](std::string_view bytes,
+                                                                          bool end) mutable {
       rest += bytes;
       std::size_t start = 0;
       bool good = true;
@@ -120,8 +129,8 @@ TEST_F(CommandTest, ReadersOfStandardInputHoldWhatTheyKeep) {
        linesOf([&](const std::string& text,
                    std::size_t n) { return text == "-:" + std::to_string(n) + ":" + line; },
                lines)},
-      {{"export", "-"}, linesOf([&](const std::string& text, std::size_t) { return text == line; },
-                                lines)},
+      {{"export", "-"},
+       linesOf([&](const std::string& text, std::size_t) { return text == line; }, lines)},
       {{"find", "same", "-"},
        linesOf([&](const std::string& text,
                    std::size_t n) { return text == "-:" + std::to_string(n) + ":" + line; },

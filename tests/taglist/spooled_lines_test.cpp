@@ -34,16 +34,14 @@ WindowsRead ReadInWindows(const std::string& text, std::size_t partBytes, std::s
   }
   format = lookout.Format(forced);
   WindowsRead read;
-  read.result = ReadSpooledLines(spool, lookout, forced,
-                                 {.windowBytes = windowBytes, .recordEnds = recordEnds},
-                                 [&](LineWindow& window) {
-                                   read.numbered = read.numbered &&
-                                                   window.firstLine == read.lines.size() + 1;
-                                   for (std::size_t k = 1; k <= window.lines; ++k)
-                                     read.lines.emplace_back(window.list.Get(k));
-                                   read.lastOfWindow.push_back(read.lines.back());
-                                   return 0;
-                                 });
+  read.result = ReadSpooledLines(
+      spool, lookout, forced, {.windowBytes = windowBytes, .recordEnds = recordEnds},
+      [&](LineWindow& window) {
+        read.numbered = read.numbered && window.firstLine == read.lines.size() + 1;
+        for (std::size_t k = 1; k <= window.lines; ++k) read.lines.emplace_back(window.list.Get(k));
+        read.lastOfWindow.push_back(read.lines.back());
+        return 0;
+      });
   close(spool);
   return read;
 }
@@ -71,8 +69,9 @@ std::vector<std::string> Texts() {
       std::string("x\n%\n\0y\n", 7),
       "a\rx%\rb\r",
   };
-  const std::string alphabet[] = {"a", "b", "%", "\r", "\n", "\r\n", std::string(1, '\0'),
-                                  "\x1a", "\xC3\xA9", "\xC3", "\xFF", " "};
+  const std::string alphabet[] = {
+      "a",    "b",        "%",    "\r",   "\n", "\r\n", std::string(1, '\0'),
+      "\x1a", "\xC3\xA9", "\xC3", "\xFF", " "};
   std::mt19937 random(2027);
   for (int k = 0; k < 400; ++k) {
     std::string text;
