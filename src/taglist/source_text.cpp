@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "files/files.h"
+#include "files/memory_pages.h"
 #include "parallel/parallel.h"
 #include "taglist/fortune_text.h"
 #include "taglist/kept_sayings.h"
@@ -24,7 +25,7 @@ namespace {
 
 // Parts of a source are cut at line ends near multiples of this, to be read on every core.
 constexpr std::size_t kPartBytes = std::size_t{1} << 20;
-// A large file is read into huge pages, in pieces of this size on every core.
+// A large file is read into huge pages where they pay, in pieces of this size on every core.
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
 constexpr std::size_t kReadPiece = std::size_t{1} << 20;
 constexpr std::size_t kPageBytes = 4096;
@@ -394,7 +395,7 @@ int ReadFileText(int handle, std::size_t size, SourceText& source) {
     const std::size_t rounded = (size + kHugePage - 1) / kHugePage * kHugePage;
     bytes.reset(static_cast<char*>(std::aligned_alloc(kHugePage, rounded)));
     if (!bytes) throw std::bad_alloc();
-    madvise(bytes.get(), rounded, MADV_HUGEPAGE);
+    AdviseLargeBuffer(bytes.get(), rounded);
   }
   const std::vector<PartRange> ranges =
       SplitRange(static_cast<int64_t>(size), kReadPiece, UsableCores());

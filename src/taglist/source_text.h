@@ -33,8 +33,8 @@ struct SourceText {
 };
 
 // Reads the whole of an open file, `size` bytes of it, as the source's text: its parts on every
-// core, each faulting in its own pages (huge ones for a large file). 0, or the error number (62
-// for a file that ended early). Throws bad_alloc.
+// core, each faulting in its own pages (huge ones for a large file where they pay). 0, or the
+// error number (62 for a file that ended early). Throws bad_alloc.
 int ReadFileText(int handle, std::size_t size, SourceText& source);
 // Appends bytes to the source's text, in room (`room` bytes of it) that grows by half as it
 // fills, so that standard input is had in one block without a copy of it all. Throws bad_alloc.

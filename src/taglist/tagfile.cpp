@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "files/files.h"
+#include "files/memory_pages.h"
 #include "parallel/in_order.h"
 #include "parallel/parallel.h"
 #include "taglist/linescan.h"
@@ -59,15 +60,16 @@ int64_t MemoryBytes() {
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
 
 // Uninitialised bytes (a file of 100 MB is read straight into them, so clearing them first
-// would only cost time), or null when they cannot be had. Large buffers ask for huge pages:
-// faulting in a hundred megabytes 4 KB at a time costs more than reading them.
+// would only cost time), or null when they cannot be had. Large buffers ask for huge pages where
+// they pay (AdviseLargeBuffer): faulting in a hundred megabytes 4 KB at a time can cost more than
+// reading them.
 uint8_t* NewBytes(int64_t count) {
   if (count > MemoryBytes()) return nullptr;
   const auto size = static_cast<std::size_t>(count);
   if (size < 2 * kHugePage) return static_cast<uint8_t*>(std::malloc(size));
   const std::size_t rounded = (size + kHugePage - 1) / kHugePage * kHugePage;
   void* bytes = std::aligned_alloc(kHugePage, rounded);
-  if (bytes != nullptr) madvise(bytes, rounded, MADV_HUGEPAGE);
+  if (bytes != nullptr) AdviseLargeBuffer(bytes, rounded);
   return static_cast<uint8_t*>(bytes);
 }
 
