@@ -65,23 +65,26 @@ class LineFinder {
  public:
   LineFinder(bool onLf, const TextEnd& end) : onLf_(onLf), end_(end) {}
 
-  // Appends the lines found to spans; `emitted` lines were found before pos.
+  // Appends the lines found to spans (at offsets of the text); `emitted` lines were found
+  // before pos. The walk goes over offsets within the buffer.
   void Find(const std::string& buffer, std::size_t pos, bool final, std::size_t emitted,
             std::vector<Span>& spans) const {
-    const char* bytes = buffer.data() - pos;  // indexed by offsets of the text
-    const std::size_t stop = pos + buffer.size();
-    const std::size_t textStop = std::min(stop, end_.end + 1);
-    std::size_t start = pos;
+    const char* bytes = buffer.data();
+    const std::size_t stop = buffer.size();
+    const std::size_t textStop = std::min(stop, end_.end + 1 - std::min(pos, end_.end + 1));
+    auto add = [&](std::size_t start, std::size_t length, std::size_t next) {
+      spans.push_back({pos + start, length, pos + next});
+    };
+    std::size_t start = 0;
     if (onLf_) {
-      for (std::size_t at = pos; at < textStop;) {
+      for (std::size_t at = 0; at < textStop;) {
         const void* lf = std::memchr(bytes + at, kLf, textStop - at);
         if (lf == nullptr) break;
         const auto l = static_cast<std::size_t>(static_cast<const char*>(lf) - bytes);
-        spans.push_back({start, WithoutEndCrs(bytes, start, l), l + 1});
+        add(start, WithoutEndCrs(bytes, start, l), l + 1);
         start = at = l + 1;
       }
-      if (final && start < textStop)
-        spans.push_back({start, WithoutEndCrs(bytes, start, textStop), textStop});
+      if (final && start < textStop) add(start, WithoutEndCrs(bytes, start, textStop), textStop);
       return;
     }
     std::size_t walked = emitted;
@@ -90,16 +93,16 @@ class LineFinder {
       if (cr == nullptr) break;
       const auto c = static_cast<std::size_t>(static_cast<const char*>(cr) - bytes);
       if (!final && c + 2 > stop) break;  // the byte its walk skips is not read yet
-      spans.push_back({start, c - start, c + 2});
+      add(start, c - start, c + 2);
       ++walked;
       start = at = c + 2;
     }
     if (!final || walked >= end_.count) return;
     if (start < textStop)
-      spans.push_back({start, textStop - start, stop});
+      add(start, textStop - start, stop);
     else
-      spans.push_back({0, 0, stop});
-    for (++walked; walked < end_.count; ++walked) spans.push_back({0, 0, stop});
+      spans.push_back({0, 0, pos + stop});
+    for (++walked; walked < end_.count; ++walked) spans.push_back({0, 0, pos + stop});
   }
 
  private:
