@@ -11,6 +11,10 @@ namespace {
 constexpr int kHugePageOrder = 9;
 // The balloon's feature bit of free page reporting, as its features file lists them from bit 0.
 constexpr std::size_t kReportingFeature = 5;
+// Past this a buffer takes huge pages even where they come back through the host: the work done
+// on a text of ten million lines afterwards (its save, say: 0.4 against 0.6-1.1 s for 933 MB)
+// gains more from their reach than its first touch loses.
+constexpr std::size_t kOrdinaryPagesMost = std::size_t{256} << 20;
 
 }  // namespace
 
@@ -36,5 +40,6 @@ bool HugePagesPay() {
 }
 
 void AdviseLargeBuffer(void* bytes, std::size_t size) {
-  madvise(bytes, size, HugePagesPay() ? MADV_HUGEPAGE : MADV_NOHUGEPAGE);
+  const bool huge = size > kOrdinaryPagesMost || HugePagesPay();
+  madvise(bytes, size, huge ? MADV_HUGEPAGE : MADV_NOHUGEPAGE);
 }

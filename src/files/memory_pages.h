@@ -13,6 +13,6 @@
 bool HugePagesPayOn(const std::string& sysRoot);
 // HugePagesPayOn("/sys"), looked at once.
 bool HugePagesPay();
-// Asks for the pages of a large buffer, before any is touched: huge ones where they pay, else
-// ordinary ones.
+// Asks for the pages of a large buffer, before any is touched: huge ones where they pay or the
+// buffer is past 256 MB, else ordinary ones.
 void AdviseLargeBuffer(void* bytes, std::size_t size);
