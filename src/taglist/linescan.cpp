@@ -344,20 +344,6 @@ PartWalk WalkOf(const PartScan& part, bool firstSkipped) {
   return walk;
 }
 
-// The lines of a text walked on CR, as TextLineCount counts them over the text up to end: every
-// CR but those among its last two bytes starts another line, and a final CR LF that a NUL
-// follows is no line end at all.
-int64_t CountCrLines(const uint8_t* bytes, int64_t end, int64_t crs) {
-  if (end == 0) {
-    // The text is at most the byte at offset 0: none when that is NUL or the final Ctrl-Z.
-    return bytes[0] == 0 || (bytes[0] == kCtrlZ && bytes[1] == 0) ? 0 : 1;
-  }
-  const int64_t counted = crs - (bytes[end] == kCr) - (bytes[end - 1] == kCr);
-  const bool finalLineEnd =
-      end >= 2 && bytes[end - 2] == kCr && bytes[end - 1] == kLf && bytes[end] == 0;
-  return 1 + counted - (finalLineEnd ? 1 : 0);
-}
-
 // The length of the line bytes[start, stop) without the CRs at its end.
 int64_t WithoutEndCrs(const uint8_t* bytes, int64_t start, int64_t stop) {
   while (stop > start && bytes[stop - 1] == kCr) --stop;
@@ -437,6 +423,17 @@ template <Masks (*MasksOf)(const uint8_t*)>
 #endif
 
 }  // namespace
+
+int64_t CountCrLines(const uint8_t* bytes, int64_t end, int64_t crs) {
+  if (end == 0) {
+    // The text is at most the byte at offset 0: none when that is NUL or the final Ctrl-Z.
+    return bytes[0] == 0 || (bytes[0] == kCtrlZ && bytes[1] == 0) ? 0 : 1;
+  }
+  const int64_t counted = crs - (bytes[end] == kCr) - (bytes[end - 1] == kCr);
+  const bool finalLineEnd =
+      end >= 2 && bytes[end - 2] == kCr && bytes[end - 1] == kLf && bytes[end] == 0;
+  return 1 + counted - (finalLineEnd ? 1 : 0);
+}
 
 PartScan StartPartScan(int64_t first, int64_t last, bool checkUtf8) {
   PartScan part;

@@ -76,6 +76,12 @@ struct TextLines {
   std::vector<PartStart> starts;  // one a part
 };
 
+// The lines of a text walked on CR, as TextLineCount counts them over the text up to end (its
+// last byte, TextLastIndex), `crs` the CRs of the whole text: every CR but those among its last
+// two bytes starts another line, and a final CR LF that a NUL follows is no line end at all.
+// Only bytes[end - 2] to bytes[end + 1] are looked at.
+int64_t CountCrLines(const uint8_t* bytes, int64_t end, int64_t crs);
+
 // Joins the scans of parts that cover bytes [0, size) in order. buffer holds those bytes and
 // NULs up to `length` (even, more than size). `forced`: the encoding to take, else it is found.
 TextLines JoinParts(const uint8_t* buffer, int64_t size, int64_t length,

@@ -7,13 +7,14 @@
 #include <vector>
 
 #include "files/files.h"
+#include "taglist/linescan.h"
 #include "taglist/tagfile.h"
+#include "taglist/textbuf.h"
 
 namespace {
 
 constexpr char kCr = '\r';
 constexpr char kLf = '\n';
-constexpr char kCtrlZ = 26;
 constexpr std::size_t kMostWindowBytes = std::size_t{1} << 20;
 
 // Where a line lies in the spooled text and where the one after it starts.
@@ -28,30 +29,20 @@ struct TextEnd {
   std::size_t count = 0;  // the lines walked on CR count (CountCrLines); unused on LF
 };
 
-// The spooled byte at `at`, NUL past the end as in the reader's buffer.
-char ByteAt(int handle, std::size_t size, std::size_t at) {
-  char byte = '\0';
+// The text's end and its count on CR, by the reader's own rules over the last few bytes of the
+// spool: those up to the last that is not NUL, NULs after them as in the reader's buffer.
+int EndOf(int handle, std::size_t lastNotNul, std::size_t crs, TextEnd& found) {
+  const std::size_t base = lastNotNul > 3 ? lastNotNul - 3 : 0;
+  uint8_t tail[6] = {};
   std::size_t got = 0;
-  if (at < size) FileReadAt(handle, &byte, 1, static_cast<int64_t>(at), got);
-  return got == 1 ? byte : '\0';
-}
-
-TextEnd EndOf(int handle, std::size_t size, std::size_t lastNotNul, std::size_t crs) {
-  auto at = [&](std::size_t i) { return ByteAt(handle, size, i); };
-  TextEnd found;
-  std::size_t last = lastNotNul;
-  if (last > 0 && at(last) == kCtrlZ) --last;
-  found.end = last;
-  if (last == 0) {
-    const char first = at(0);
-    found.count = first == '\0' || (first == kCtrlZ && at(1) == '\0') ? 0 : 1;
-    return found;
-  }
-  const std::size_t counted = crs - (at(last) == kCr ? 1 : 0) - (at(last - 1) == kCr ? 1 : 0);
-  const bool finalLineEnd =
-      last >= 2 && at(last - 2) == kCr && at(last - 1) == kLf && at(last) == '\0';
-  found.count = 1 + counted - (finalLineEnd ? 1 : 0);
-  return found;
+  if (const int number =
+          FileReadAt(handle, tail, lastNotNul + 1 - base, static_cast<int64_t>(base), got))
+    return number;
+  if (got < lastNotNul + 1 - base) return kErrEndOfFile;
+  const int64_t end = TextLastIndex(tail, static_cast<int64_t>(got));
+  found.end = base + static_cast<std::size_t>(end);
+  found.count = static_cast<std::size_t>(CountCrLines(tail, end, static_cast<int64_t>(crs)));
+  return 0;
 }
 
 std::size_t WithoutEndCrs(const char* bytes, std::size_t start, std::size_t stop) {
@@ -114,15 +105,13 @@ class LineFinder {
 
 void LineLookout::Add(std::string_view part) {
   if (part.empty()) return;
-  for (std::size_t i = 0; i < part.size(); ++i) {
-    const char c = part[i];
-    if (c == kCr) {
-      ++crs_;
-    } else if (c == kLf) {
-      ++lfs_;
-      if (i == 0 ? afterCr_ : part[i - 1] == kCr) ++crLfs_;
-    }
-  }
+  // The reader's own scan counts the line ends; the UTF-8 is looked at across parts below.
+  const auto size = static_cast<int64_t>(part.size());
+  PartScan scan = StartPartScan(0, size, false);
+  ScanPart(scan, reinterpret_cast<const uint8_t*>(part.data()), size);
+  crs_ += static_cast<std::size_t>(scan.crs);
+  lfs_ += static_cast<std::size_t>(scan.lfs);
+  crLfs_ += static_cast<std::size_t>(scan.crLfs) + (afterCr_ && part.front() == kLf ? 1 : 0);
   afterCr_ = part.back() == kCr;
   percent_ = percent_ || part.find('%') != std::string_view::npos;
   std::size_t last = part.size();
@@ -145,7 +134,9 @@ int ReadSpooledLines(int handle, const LineLookout& lookout, std::optional<Encod
                      const WindowRules& rules, const std::function<int(LineWindow&)>& visit) {
   const std::size_t size = lookout.Given();
   if (size == 0) return 0;
-  const LineFinder finder(lookout.OnLf(), EndOf(handle, size, lookout.LastNotNul(), lookout.Crs()));
+  TextEnd end;
+  if (const int number = EndOf(handle, lookout.LastNotNul(), lookout.Crs(), end)) return number;
+  const LineFinder finder(lookout.OnLf(), end);
   const TextFormat format = lookout.Format(forced);
   const std::size_t usual =
       rules.windowBytes > 0 ? rules.windowBytes : std::min(SpoolWindowBytes(), kMostWindowBytes);
