@@ -81,22 +81,12 @@ class Visitor {
   // line's.
   std::vector<Pending> AllPending() const {
     std::vector<Pending> pending;
-    std::vector<std::vector<bool>> grouped(files_.size());
-    for (std::size_t f = 0; f < files_.size(); ++f)
-      if (Held(f)) grouped[f].assign(files_[f].Entries() + 1, false);
-    for (std::size_t g = 0; g < repeats_.size(); ++g) {
+    for (std::size_t g = 0; g < repeats_.size(); ++g)
       pending.push_back({.first = repeats_[g].front(), .group = static_cast<int64_t>(g)});
-      for (const SayingPlace& place : repeats_[g])
-        if (Held(place.file)) grouped[place.file][place.line] = true;
-    }
-    for (std::size_t f = 0; f < files_.size(); ++f) {
-      for (std::size_t entry = 1; entry < grouped[f].size(); ++entry) {
-        if (grouped[f][entry] || counts_[f][entry] < 2 || !IsSaying(files_[f].list.Get(entry)))
-          continue;
-        const SayingPlace place{static_cast<uint32_t>(f), static_cast<uint32_t>(entry)};
-        pending.push_back({.first = place, .group = -1, .alone = place});
-      }
-    }
+    for (const SayingPlace& place : RepeatsAlone(files_, repeats_, [&](const SayingPlace& entry) {
+           return std::size_t{counts_[entry.file][entry.line]};
+         }))
+      pending.push_back({.first = place, .group = -1, .alone = place});
     std::stable_sort(pending.begin(), pending.end(),
                      [](const Pending& a, const Pending& b) { return a.first < b.first; });
     return pending;
@@ -172,7 +162,31 @@ class Visitor {
   std::vector<std::vector<uint32_t>> counts_;  // of held files, by entry: its lines
 };
 
+bool HeldAsDistinctLines(const TagFileLines& file) {
+  return !file.entryOf.empty() || !file.countOf.empty();
+}
+
 }  // namespace
+
+std::vector<SayingPlace> RepeatsAlone(const std::vector<TagFileLines>& files,
+                                      const Repeats& repeats,
+                                      const std::function<std::size_t(const SayingPlace&)>& lines) {
+  std::vector<std::vector<bool>> grouped(files.size());
+  for (std::size_t f = 0; f < files.size(); ++f)
+    if (HeldAsDistinctLines(files[f])) grouped[f].assign(files[f].Entries() + 1, false);
+  for (const auto& group : repeats)
+    for (const SayingPlace& place : group)
+      if (!grouped[place.file].empty()) grouped[place.file][place.line] = true;
+  std::vector<SayingPlace> alone;
+  for (std::size_t f = 0; f < files.size(); ++f) {
+    for (std::size_t entry = 1; entry < grouped[f].size(); ++entry) {
+      const SayingPlace place{static_cast<uint32_t>(f), static_cast<uint32_t>(entry)};
+      if (!grouped[f][entry] && lines(place) > 1 && IsSaying(files[f].list.Get(entry)))
+        alone.push_back(place);
+    }
+  }
+  return alone;
+}
 
 void VisitRepeats(const std::vector<TagFileLines>& files, const Repeats& repeats,
                   const RepeatVisit& visit) {

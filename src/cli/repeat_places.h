@@ -3,6 +3,7 @@
 // that is it, and an entry of more than one line is a repeat of its own.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <vector>
 
@@ -20,3 +21,10 @@ struct RepeatVisit {
 // what is held beside the files is the places of a batch, not of them all.
 void VisitRepeats(const std::vector<TagFileLines>& files, const Repeats& repeats,
                   const RepeatVisit& visit);
+
+// The entries of the files held as their distinct lines that are sayings of more than one line
+// (`lines` says how many lines an entry is) and in no group of the repeats: each is a repeat of
+// its own. In the files' order, then by entry.
+std::vector<SayingPlace> RepeatsAlone(const std::vector<TagFileLines>& files,
+                                      const Repeats& repeats,
+                                      const std::function<std::size_t(const SayingPlace&)>& lines);

@@ -10,6 +10,7 @@
 
 #include "cli/arguments.h"
 #include "cli/command_help.h"
+#include "cli/repeat_places.h"
 #include "cli/sayings.h"
 
 namespace {
@@ -105,16 +106,13 @@ int RunStats(const CommandRun& run) {
   // a repeat of itself when it is more than one.
   std::vector<const TagFileLines*> searched;
   for (const TagFileLines& file : files) searched.push_back(&file);
-  std::vector<std::vector<bool>> grouped(files.size());
-  for (std::size_t f = 0; f < files.size(); ++f)
-    if (!files[f].countOf.empty()) grouped[f].assign(files[f].Entries() + 1, false);
   std::vector<int64_t> inFile(files.size(), 0);  // a group's places in each file
   std::vector<uint32_t> touched;
-  for (const auto& group : FindRepeats(searched)) {
+  const Repeats repeats = FindRepeats(searched);
+  for (const auto& group : repeats) {
     for (const SayingPlace& place : group) {
       if (inFile[place.file] == 0) touched.push_back(place.file);
       inFile[place.file] += static_cast<int64_t>(files[place.file].Weight(place.line));
-      if (!grouped[place.file].empty()) grouped[place.file][place.line] = true;
     }
     --all.duplicates;
     for (const uint32_t f : touched) {
@@ -123,13 +121,11 @@ int RunStats(const CommandRun& run) {
     }
     touched.clear();
   }
-  for (std::size_t f = 0; f < files.size(); ++f) {
-    for (std::size_t entry = 1; entry < grouped[f].size(); ++entry) {
-      if (grouped[f][entry] || !IsSaying(files[f].list.Get(entry))) continue;
-      const auto more = static_cast<int64_t>(files[f].Weight(entry)) - 1;
-      figures[f].duplicates += more;
-      all.duplicates += more;
-    }
+  auto lines = [&](const SayingPlace& entry) { return files[entry.file].Weight(entry.line); };
+  for (const SayingPlace& entry : RepeatsAlone(files, repeats, lines)) {
+    const auto more = static_cast<int64_t>(lines(entry)) - 1;
+    figures[entry.file].duplicates += more;
+    all.duplicates += more;
   }
 
   OutputBuffer output(run);
