@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -181,6 +182,27 @@ void BM_PickBesideFortune(benchmark::State& state) {
   state.counters["tool_MB"] = Median(memory[1]) / 1e6;
 }
 
+// The peaks of a command run by itself once an iteration (`before` readies each run), each
+// run's wall time the iteration's; empty, the benchmark skipped, when a run failed.
+std::vector<double> PeaksOf(benchmark::State& state, const std::vector<std::string>& args,
+                            const std::string& words, const std::function<void()>& before) {
+  const std::vector<std::string> env = {"LC_ALL=C", "XDG_CACHE_HOME=" + CacheHome()};
+  std::vector<double> peaks;
+  for (auto _ : state) {
+    before();
+    const auto start = std::chrono::steady_clock::now();
+    const double peak = PeakMemoryOf(args, "/dev/null", env);
+    state.SetIterationTime(
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    if (peak == 0) {
+      state.SkipWithError(("failed: " + words).c_str());
+      return {};
+    }
+    peaks.push_back(peak);
+  }
+  return peaks;
+}
+
 // The peak memory of a command on a file, run by itself three times (the median kept): what it
 // holds beyond the file's size, per line. A command that changes a file works on a copy; one
 // that makes a file makes it anew each time.
@@ -196,22 +218,12 @@ void BM_CommandMemory(benchmark::State& state, std::string words, TagKind kind, 
     args.push_back(word == "FILE" ? file : word == "COPY" ? copy : word == "MADE" ? made : word);
     start = end + 1;
   }
-  const std::vector<std::string> env = {"LC_ALL=C", "XDG_CACHE_HOME=" + CacheHome()};
-  std::vector<double> peaks;
-  for (auto _ : state) {
+  const std::vector<double> peaks = PeaksOf(state, args, words, [&] {
     std::error_code ignored;
     fs::remove(made, ignored);
     fs::copy_file(file, copy, fs::copy_options::overwrite_existing);
-    const auto start = std::chrono::steady_clock::now();
-    const double peak = PeakMemoryOf(args, "/dev/null", env);
-    state.SetIterationTime(
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    if (peak == 0) {
-      state.SkipWithError(("failed: " + words).c_str());
-      return;
-    }
-    peaks.push_back(peak);
-  }
+  });
+  if (peaks.empty()) return;
   std::error_code ignored;
   fs::remove(copy, ignored);
   fs::remove(copy.substr(0, copy.size() - 3) + "BAK", ignored);
@@ -238,19 +250,8 @@ void BM_RepeatedInputMemory(benchmark::State& state, std::string words) {
   }
   const std::vector<std::string> args = {
       "sh", "-c", "exec " + Quoted(ProgramPath()) + " " + words + " < " + Quoted(file)};
-  const std::vector<std::string> env = {"LC_ALL=C", "XDG_CACHE_HOME=" + CacheHome()};
-  std::vector<double> peaks;
-  for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    const double peak = PeakMemoryOf(args, "/dev/null", env);
-    state.SetIterationTime(
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    if (peak == 0) {
-      state.SkipWithError(("failed: " + words).c_str());
-      return;
-    }
-    peaks.push_back(peak);
-  }
+  const std::vector<double> peaks = PeaksOf(state, args, words, [] {});
+  if (peaks.empty()) return;
   state.counters["peak_MB"] = Median(peaks) / 1e6;
   state.counters["input_MB"] = static_cast<double>(fs::file_size(file)) / 1e6;
 }
